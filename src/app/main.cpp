@@ -1,0 +1,55 @@
+// The terminal's entry.
+
+#include "core/builder.h"
+#include "core/exception.h"
+#include "core/guarded_application.h"
+#include "core/log.h"
+#include "core/message_service.h"
+#include "shell/dialog_message_service.h"
+#include "shell/main_window.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s\n", ProgramVersion());
+            return 0;
+        }
+    }
+
+    TGuardedApplication<QApplication> app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("RAVO Quillet"));
+    QApplication::setApplicationDisplayName(QStringLiteral("RAVO Quillet"));
+    QApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion()));
+
+    TDialogMessageService dialogs;
+    SetMessageService(&dialogs);
+
+    std::unique_ptr<TfrmMain> mainWindow;
+    Builder().ShowMainWindow = [&mainWindow] {
+        if (!mainWindow) mainWindow = std::make_unique<TfrmMain>();
+        mainWindow->show();
+    };
+
+    int code = 0;
+    try {
+        Builder().CreateStartServices();
+        code = app.exec();
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+        code = 1;
+    }
+    mainWindow.reset();
+    try {
+        Builder().FreeStartServices();
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessage(e));
+    }
+    SetMessageService(nullptr);
+    return code;
+}

@@ -1,0 +1,123 @@
+#include "core/app_folders.h"
+
+#include "core/events.h"
+#include "core/exception.h"
+#include "core/format.h"
+#include "core/log.h"
+#include "core/message_service.h"
+#include "core/translator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+TAppFolders* AppFolders = nullptr;
+
+namespace {
+
+const QString kCompanyFolder = QStringLiteral("/RAVO/RAVO Quillet");
+
+QString ProgramFolder() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+}
+
+QString XdgFolder(const char* variable, const QString& fallback) {
+    const QString value = qEnvironmentVariable(variable);
+    // A relative value is invalid by the XDG rules and ignored.
+    if (!value.isEmpty() && QDir::isAbsolutePath(value)) return QDir::cleanPath(value);
+    return QDir::homePath() + fallback;
+}
+
+}  // namespace
+
+void ForcePrivateDirectories(const QString& path) {
+    if (path.isEmpty() || QFileInfo(path).isDir()) return;
+    const QString parent = QFileInfo(path).path();
+    if (parent != path) ForcePrivateDirectories(parent);
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        throw Exception(Format(QStringLiteral("Can not create folder \"%s\": %s"),
+                               {path, QString::fromLocal8Bit(std::strerror(errno))}));
+    }
+}
+
+TAppFolders::TAppFolders() {
+    AddAction<TOnUserLoggedIn>();
+    AddAction<TOnUserLoggedOut>();
+    folders_[fProgram] = ProgramFolder();
+    folders_[fDefaults] = folders_[fProgram] + QStringLiteral("/Default");
+    folders_[fLanguages] = folders_[fProgram] + QStringLiteral("/Languages");
+    folders_[fLocal] = XdgFolder("XDG_CACHE_HOME", QStringLiteral("/.cache")) + kCompanyFolder;
+    folders_[fRoaming] = XdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")) + kCompanyFolder;
+}
+
+bool TAppFolders::IsValidLogin(const QString& login) {
+    static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9_]{1,12}$"));
+    return rule.match(login).hasMatch();
+}
+
+void TAppFolders::SetUser(const QString& login) {
+    const QString name = login.trimmed().toUpper();
+    if (name.isEmpty()) {
+        userFolder_.clear();
+        folders_[fUserLocal].clear();
+        folders_[fUserRoaming].clear();
+        return;
+    }
+    if (!IsValidLogin(name)) {
+        throw Exception(Format(GetText(QStringLiteral("Folders"), QStringLiteral("InvalidLogin"),
+                                       QStringLiteral("Invalid login \"%s\": use 1 to 12 letters, digits or \"_\".")),
+                               {login.trimmed()}));
+    }
+    userFolder_ = name;
+    folders_[fUserLocal] = folders_[fLocal] + QStringLiteral("/Profiles/") + name;
+    folders_[fUserRoaming] = folders_[fRoaming] + QStringLiteral("/Profiles/") + name;
+}
+
+void TAppFolders::CreateFolders() {
+    for (int i = 0; i < FolderCount; ++i) {
+        if (i == fLanguages || i == fProgram || i == fDefaults) continue;  // read-only program folders
+        if (!folders_[i].isEmpty()) ForcePrivateDirectories(folders_[i]);
+    }
+}
+
+QString TAppFolders::Folder(int index) const {
+    return index >= 0 && index < FolderCount ? folders_[index] : QString();
+}
+
+QString TAppFolders::FileName(int index, const QString& fileName) const {
+    const QString folder = Folder(index);
+    if (folder.isEmpty()) {
+        throw Exception(Format(GetText(QStringLiteral("Folders"), QStringLiteral("NoFileName"),
+                                       QStringLiteral("Can not get full file name for %s.")),
+                               {fileName}));
+    }
+    return folder + QLatin1Char('/') + fileName;
+}
+
+bool TAppFolders::ActionExecute(TDAction* action) {
+    if (!action) return false;
+    try {
+        if (auto* in = As<TOnUserLoggedIn>(action)) {
+            SetUser(in->Login);
+            CreateFolders();
+            return true;
+        }
+        if (As<TOnUserLoggedOut>(action)) {
+            SetUser(QString());
+            CreateFolders();
+            return true;
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("AppFolders.ActionExecute error"), e);
+        ShowError(ExceptionMessage(e));
+    }
+    return false;
+}

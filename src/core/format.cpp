@@ -1,0 +1,107 @@
+#include "core/format.h"
+
+#include <QLocale>
+
+namespace {
+
+QString Pad(QString text, int width, bool left) {
+    if (width > text.size()) {
+        const QString fill(width - text.size(), QLatin1Char(' '));
+        text = left ? text + fill : fill + text;
+    }
+    return text;
+}
+
+}  // namespace
+
+QString Format(const QString& format, const QVariantList& args) {
+    QString out;
+    out.reserve(format.size() + 16);
+    int next = 0;
+    const int n = format.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = format[i];
+        if (c != QLatin1Char('%')) {
+            out += c;
+            continue;
+        }
+        if (i + 1 < n && format[i + 1] == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        bool left = false;
+        int width = -1, precision = -1;
+        if (j < n && format[j] == QLatin1Char('-')) {
+            left = true;
+            ++j;
+        }
+        int w = 0;
+        bool hasWidth = false;
+        while (j < n && format[j].isDigit()) {
+            w = w * 10 + format[j].digitValue();
+            hasWidth = true;
+            ++j;
+        }
+        if (hasWidth) width = w;
+        if (j < n && format[j] == QLatin1Char('.')) {
+            ++j;
+            int p = 0;
+            while (j < n && format[j].isDigit()) {
+                p = p * 10 + format[j].digitValue();
+                ++j;
+            }
+            precision = p;
+        }
+        if (j >= n || next >= args.size()) {
+            out += format.mid(i, j - i + (j < n ? 1 : 0));
+            i = j;
+            continue;
+        }
+        const QChar type = format[j].toLower();
+        const QVariant& arg = args[next];
+        QString text;
+        switch (type.unicode()) {
+        case 'd':
+            text = QString::number(arg.toLongLong());
+            if (precision > 0 && text.size() < precision) text = text.rightJustified(precision, QLatin1Char('0'));
+            break;
+        case 'u':
+            text = QString::number(arg.toULongLong());
+            break;
+        case 'x':
+            text = QString::number(arg.toULongLong(), 16).toUpper();
+            if (precision > 0) text = text.rightJustified(precision, QLatin1Char('0'));
+            break;
+        case 'f':
+            text = QString::number(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
+            break;
+        case 'e':
+            text = QString::number(arg.toDouble(), 'e', precision < 0 ? 6 : precision);
+            break;
+        case 'g':
+            text = QString::number(arg.toDouble(), 'g', precision < 0 ? 15 : precision);
+            break;
+        case 'n': {
+            QLocale c = QLocale::c();
+            c.setNumberOptions(QLocale::DefaultNumberOptions);
+            text = c.toString(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
+            text.replace(QLatin1Char(','), QLatin1Char(' '));
+            break;
+        }
+        case 's':
+            text = arg.toString();
+            if (precision >= 0) text = text.left(precision);
+            break;
+        default:
+            out += format.mid(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        ++next;
+        out += Pad(text, width, left);
+        i = j;
+    }
+    return out;
+}

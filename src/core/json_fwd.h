@@ -1,0 +1,5 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+using TJson = nlohmann::ordered_json;

@@ -1,0 +1,193 @@
+#include "core/log.h"
+
+#include "core/app_folders.h"
+#include "core/exception.h"
+#include "core/format.h"
+
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+std::mutex writerLock;
+TLogWriter* writer = nullptr;
+std::atomic<int32_t> nextSource{0};
+
+const char* LevelName(uint8_t level) {
+    switch (level) {
+    case llError: return "ERROR";
+    case llInfo: return "INFO";
+    case llWarning: return "WARNING";
+    case llDebug: return "DEBUG";
+    case llDebug2: return "DEBUG2";
+    case llDebug3: return "DEBUG3";
+    default: return "";
+    }
+}
+
+QString DefaultLogFileName() {
+    if (!AppFolders) return QString();
+    try {
+        const int index = AppFolders->UserFolderName().isEmpty() ? int(TAppFolders::fRoaming) : int(TAppFolders::fUserRoaming);
+        return AppFolders->FileName(index, QStringLiteral("Debug.log"));
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+}  // namespace
+
+// ---- TLogWriter ----
+
+TLogWriter::TLogWriter() {
+    StartHandler<TLogWriteThread>();
+}
+
+TLogWriter::~TLogWriter() {
+    StopHandler();
+}
+
+QString TLogWriter::FileName() const {
+    std::lock_guard lock(fileNameLock_);
+    return fileName_;
+}
+
+void TLogWriter::SetFileName(const QString& fileName) {
+    std::lock_guard lock(fileNameLock_);
+    fileName_ = fileName;
+}
+
+QString TLogWriter::FormatLine(const TLogMessage& message) {
+    if (message.Level == llNone) return message.Text;
+    const QString source =
+        message.Source > 0 ? QString::number(message.Source) : QString(8, QLatin1Char(' '));
+    return message.Time.toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss.zzz")) + QLatin1Char('\t') +
+           QLatin1String(LevelName(message.Level)) + QLatin1Char('\t') + source + QLatin1Char('\t') + message.Text;
+}
+
+bool TLogWriter::AppendLine(const QString& fileName, const QByteArray& line) {
+    const QByteArray path = fileName.toLocal8Bit();
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    qsizetype done = 0;
+    bool ok = true;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.constData() + done, static_cast<size_t>(line.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        done += n;
+    }
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
+
+bool TLogWriter::WriteMessage(const TLogMessage& message) {
+    const QString fileName = FileName();
+    if (fileName.isEmpty()) return true;
+    QByteArray bytes;
+    const int lost = lost_.load();
+    if (lost > 0) {
+        // Say what was lost as soon as the file takes lines again.
+        TLogMessage note;
+        note.Time = QDateTime::currentDateTime();
+        note.Level = llWarning;
+        note.Text = Format(QStringLiteral("%d log line(s) could not be written."), {lost});
+        bytes = FormatLine(note).toUtf8() + '\n';
+    }
+    bytes += FormatLine(message).toUtf8() + '\n';
+    if (!AppendLine(fileName, bytes)) {
+        ++lost_;
+        return false;
+    }
+    lost_ -= lost;
+    return true;
+}
+
+void TLogWriteThread::ProcessItem() {
+    Continue = true;
+    std::unique_ptr<TQueueItem> item(Queue()->Pop());
+    if (auto* message = dynamic_cast<TLogMessage*>(item.get())) writer_->WriteMessage(*message);
+}
+
+// ---- global operations ----
+
+int32_t CurrentLogSource() {
+    if (IsMainThread()) return 0;
+    thread_local int32_t source = ++nextSource;
+    return source;
+}
+
+void OpenLog() {
+    const QString fileName = DefaultLogFileName();
+    std::lock_guard lock(writerLock);
+    if (!writer) writer = new TLogWriter;
+    writer->SetFileName(fileName);
+}
+
+void CloseLog() {
+    TLogWriter* gone;
+    {
+        std::lock_guard lock(writerLock);
+        gone = writer;
+        writer = nullptr;
+    }
+    delete gone;  // writes what is still queued
+}
+
+void SetLogLevel(uint8_t level) {
+    std::lock_guard lock(writerLock);
+    if (!writer) writer = new TLogWriter;
+    writer->SetLevel(level);
+}
+
+uint8_t LogLevel() {
+    std::lock_guard lock(writerLock);
+    return writer ? writer->Level() : uint8_t(llNone);
+}
+
+QString LogFileName() {
+    std::lock_guard lock(writerLock);
+    return writer ? writer->FileName() : QString();
+}
+
+void Log(const QString& text, uint8_t level, int32_t source) {
+    try {
+        std::lock_guard lock(writerLock);
+        if (!writer || writer->Level() < level) return;
+        auto* message = new TLogMessage;
+        message->Text = text;
+        message->Time = QDateTime::currentDateTime();
+        message->Level = level;
+        message->Source = source == LogSourceAuto ? CurrentLogSource() : source;
+        writer->Push(message);
+    } catch (...) {
+    }
+}
+
+void LogFmt(const QString& format, const QVariantList& args, int32_t source, uint8_t level) {
+    Log(Format(format, args), level, source);
+}
+
+void LogError(const QString& context, const std::exception* error, int32_t source) {
+    if (!error) return;
+    Log(context + QStringLiteral(": ") + ExceptionMessage(*error), llError, source);
+}
+
+void LogError(const QString& context, const std::exception& error, int32_t source) {
+    LogError(context, &error, source);
+}
+
+void LogSeparator() {
+    for (int i = 0; i < 3; ++i) Log(QString(), llNone, 0);
+}
+
+void LogBlankLine() {
+    if (LogLevel() > llWarning) Log(QString(), llNone, 0);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The debug log: lines are queued from any thread and written on the main
+// thread, one file open and close per line.
+
+#include "core/fifo.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+
+enum TLogLevel : uint8_t {
+    llNone = 0,  // the text alone, without time or level
+    llError = 1,
+    llInfo = 2,
+    llWarning = 3,
+    llDebug = 4,
+    llDebug2 = 5,
+    llDebug3 = 6,
+};
+
+// Source number meaning "the calling thread": 0 on the main thread, the worker's number elsewhere.
+constexpr int32_t LogSourceAuto = -1;
+
+class TLogMessage : public TQueueItem {
+public:
+    QString Text;
+    QDateTime Time;
+    uint8_t Level = llNone;
+    int32_t Source = 0;
+};
+
+class TLogWriter : public TFifo {
+public:
+    TLogWriter();
+    ~TLogWriter() override;
+
+    uint8_t Level() const { return level_.load(); }
+    void SetLevel(uint8_t level) { level_.store(level); }
+    QString FileName() const;
+    void SetFileName(const QString& fileName);
+    // Lines that could not be written since the last successful write.
+    int LostLines() const { return lost_.load(); }
+
+    // One line as the file holds it (without the line break).
+    static QString FormatLine(const TLogMessage& message);
+    // Appends one line; false when the file could not be written.
+    bool WriteMessage(const TLogMessage& message);
+
+private:
+    bool AppendLine(const QString& fileName, const QByteArray& line);
+    std::atomic<uint8_t> level_{llWarning};
+    mutable std::mutex fileNameLock_;
+    QString fileName_;
+    std::atomic<int> lost_{0};
+};
+
+class TLogWriteThread : public TFifoHandleThread {
+public:
+    TLogWriteThread(TFifo* writer, TBaseQueue* queue, TSemaphore* semaphore)
+        : TFifoHandleThread(queue, semaphore), writer_(static_cast<TLogWriter*>(writer)) {}
+
+protected:
+    void InitHandler() override { WaitTimeout = 100; }
+    void ProcessItem() override;
+
+private:
+    TLogWriter* writer_;
+};
+
+// Global log operations; safe from any thread.
+void OpenLog();
+void CloseLog();
+void SetLogLevel(uint8_t level);
+uint8_t LogLevel();
+QString LogFileName();
+void Log(const QString& text, uint8_t level = llInfo, int32_t source = LogSourceAuto);
+void LogFmt(const QString& format, const QVariantList& args, int32_t source = LogSourceAuto,
+            uint8_t level = llInfo);
+// "<context>: <message>" at level ERROR.
+void LogError(const QString& context, const std::exception* error, int32_t source = LogSourceAuto);
+void LogError(const QString& context, const std::exception& error, int32_t source = LogSourceAuto);
+void LogSeparator();
+void LogBlankLine();
+
+// The number written in the source column for the calling thread.
+int32_t CurrentLogSource();

@@ -1,0 +1,56 @@
+#pragma once
+
+// Model-to-view notification: numbered events, each with its subscribers.
+
+#include "core/dobject.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TDPublisherEvent {
+public:
+    explicit TDPublisherEvent(int32_t id) : id_(id) {}
+    int32_t Id() const { return id_; }
+    std::vector<IDObject*>& Subscribers() { return subscribers_; }
+
+private:
+    int32_t id_;
+    std::vector<IDObject*> subscribers_;
+};
+
+class TDPublisher {
+public:
+    TDPublisher();
+    ~TDPublisher();
+    TDPublisher(const TDPublisher&) = delete;
+    TDPublisher& operator=(const TDPublisher&) = delete;
+
+    void Subscribe(IDObject* subscriber, int32_t eventId = 0);
+    void Unsubscribe(IDObject* subscriber, int32_t eventId = 0);
+    // Every subscriber of the id, then every subscriber of the default event.
+    void Notify(int32_t eventId, intptr_t param = 0);
+    TDPublisherEvent* DefaultEvent() { return events_.front().get(); }
+
+private:
+    TDPublisherEvent* FindEvent(int32_t eventId) const;
+    std::vector<std::unique_ptr<TDPublisherEvent>> events_;
+};
+
+// What a form offers to its subscriber.
+class IFormNotifiable {
+public:
+    virtual ~IFormNotifiable() = default;
+    virtual void OnNotify(int32_t eventId, intptr_t param) = 0;
+};
+
+// Stands in for a form on publishers: passes every notification to the form.
+class TBasicFormSubscriber : public TDObject {
+public:
+    explicit TBasicFormSubscriber(IFormNotifiable* form = nullptr) : form_(form) {}
+    void SetForm(IFormNotifiable* form) { form_ = form; }
+    void Notify(int32_t eventId, intptr_t param) override;
+
+private:
+    IFormNotifiable* form_;
+};
