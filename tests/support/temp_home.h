@@ -24,3 +24,5 @@ QByteArray ReadFileBytes(const QString& fileName);
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes);
 // Runs the main thread's event loop until the condition holds or the time runs out.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+// The permission bits of a file or folder (e.g. 0600).
+unsigned FileMode(const QString& path);
