@@ -147,6 +147,12 @@ void SetLogLevel(uint8_t level) {
     writer->SetLevel(level);
 }
 
+void SetLogFileName(const QString& fileName) {
+    std::lock_guard lock(writerLock);
+    if (!writer) writer = new TLogWriter;
+    writer->SetFileName(fileName);
+}
+
 uint8_t LogLevel() {
     std::lock_guard lock(writerLock);
     return writer ? writer->Level() : uint8_t(llNone);

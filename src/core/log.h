@@ -74,6 +74,8 @@ private:
 void OpenLog();
 void CloseLog();
 void SetLogLevel(uint8_t level);
+// Points the log at another file (creates the writer if needed).
+void SetLogFileName(const QString& fileName);
 uint8_t LogLevel();
 QString LogFileName();
 void Log(const QString& text, uint8_t level = llInfo, int32_t source = LogSourceAuto);

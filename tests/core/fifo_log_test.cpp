@@ -1,1 +1,175 @@
+#include "core/exception.h"
+#include "core/fifo.h"
+#include "core/log.h"
+#include "support/temp_home.h"
+
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct TNumbered : TQueueItem {
+    TNumbered(int t, int n) : thread(t), number(n) {}
+    int thread;
+    int number;
+};
+
+struct TStep {
+    int thread;
+    int number;
+    bool onMain;
+};
+
+class TRecordingHandler : public TFifoHandleThread {
+public:
+    TRecordingHandler(TFifo* fifo, TBaseQueue* queue, TSemaphore* semaphore);
+
+protected:
+    void ProcessItem() override;
+
+private:
+    std::vector<TStep>* steps_;
+};
+
+class TRecordingFifo : public TFifo {
+public:
+    explicit TRecordingFifo(std::vector<TStep>* out) : steps(*out) { StartHandler<TRecordingHandler>(); }
+    ~TRecordingFifo() override { StopHandler(); }
+    std::vector<TStep>& steps;  // touched on the main thread only
+};
+
+TRecordingHandler::TRecordingHandler(TFifo* fifo, TBaseQueue* queue, TSemaphore* semaphore)
+    : TFifoHandleThread(queue, semaphore), steps_(&static_cast<TRecordingFifo*>(fifo)->steps) {}
+
+void TRecordingHandler::ProcessItem() {
+    std::unique_ptr<TQueueItem> item(Queue()->Pop());
+    auto* n = static_cast<TNumbered*>(item.get());
+    if (n) steps_->push_back({n->thread, n->number, IsMainThread()});
+}
+
+QStringList LogLines(const QString& file) {
+    QStringList lines = QString::fromUtf8(ReadFileBytes(file)).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// Opens the global log on a file of the temporary home and closes it at the end.
+struct TTestLog {
+    explicit TTestLog(const TTempHome& home) : file(home.Path() + "/Debug.log") {
+        CloseLog();
+        SetLogFileName(file);
+        SetLogLevel(llWarning);
+    }
+    ~TTestLog() { CloseLog(); }
+    QStringList Flush() {
+        CloseLog();  // writes what is queued
+        return LogLines(file);
+    }
+    QString file;
+};
+
+}  // namespace
+
+TEST(Fifo, ItemsFromManyThreadsAreProcessedOnTheMainThreadInPushOrder) {
+    std::vector<TStep> steps;
+    TRecordingFifo fifo(&steps);
+    constexpr int kThreads = 4, kPerThread = 250;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&fifo, t] {
+            for (int i = 0; i < kPerThread; ++i) fifo.Push(new TNumbered(t, i));
+        });
+    }
+    for (auto& w : workers) w.join();
+    ASSERT_TRUE(WaitUntil([&] { return steps.size() == kThreads * kPerThread; }));
+    std::map<int, int> next;
+    for (const TStep& s : steps) {
+        EXPECT_TRUE(s.onMain);
+        EXPECT_EQ(s.number, next[s.thread]++) << "thread " << s.thread;
+    }
+}
+
+TEST(Fifo, DestroyingWithItemsQueuedProcessesThemAllInOrder) {
+    std::vector<TStep> steps;
+    {
+        // The handler thread waits for the main thread, which is busy destroying the queue.
+        TRecordingFifo fifo(&steps);
+        for (int i = 0; i < 200; ++i) fifo.Push(new TNumbered(0, i));
+    }
+    ASSERT_EQ(steps.size(), 200u);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(steps[static_cast<size_t>(i)].number, i);
+        EXPECT_TRUE(steps[static_cast<size_t>(i)].onMain);
+    }
+}
+
+TEST(Log, LevelsAndLineFormat) {
+    TTempHome home;
+    TTestLog log(home);
+    Log("plain", llNone);
+    for (uint8_t level = llError; level <= llDebug3; ++level) Log(QStringLiteral("level %1").arg(level), level);
+    LogError("Ctx.Op error", nullptr);
+    Exception failure(QStringLiteral("boom"));
+    LogError("Ctx.Op error", failure);
+    const QStringList lines = log.Flush();
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "plain");
+    const QRegularExpression line(
+        R"(^\d\d\.\d\d\.\d{4}  \d\d:\d\d:\d\d\.\d{3}\t(ERROR|INFO|WARNING)\t {8}\t(.*)$)");
+    const char* expected[][2] = {{"ERROR", "level 1"}, {"INFO", "level 2"}, {"WARNING", "level 3"}, {"ERROR", "Ctx.Op error: boom"}};
+    for (int i = 0; i < 4; ++i) {
+        auto m = line.match(lines[i + 1]);
+        ASSERT_TRUE(m.hasMatch()) << lines[i + 1].toStdString();
+        EXPECT_EQ(m.captured(1), expected[i][0]);
+        EXPECT_EQ(m.captured(2), expected[i][1]);
+    }
+}
+
+TEST(Log, WorkerLinesCarryTheirSourceNumber) {
+    TTempHome home;
+    TTestLog log(home);
+    std::thread([] { Log("from worker", llError); }).join();
+    Log("from main", llError);
+    Log("explicit", llError, 77);
+    const QStringList lines = log.Flush();
+    ASSERT_EQ(lines.size(), 3);
+    const QString workerSource = lines[0].section('\t', 2, 2);
+    EXPECT_GT(workerSource.toInt(), 0) << lines[0].toStdString();
+    EXPECT_EQ(lines[1].section('\t', 2, 2), QString(8, ' '));
+    EXPECT_EQ(lines[2].section('\t', 2, 2), "77");
+}
+
+TEST(Log, WritingResumesAfterFailuresAndCountsTheLostLines) {
+    TTempHome home;
+    const QString folder = home.Path() + "/later";
+    auto message = [](const char* text) {
+        auto* m = new TLogMessage;
+        m->Text = QString::fromUtf8(text);
+        m->Time = QDateTime::currentDateTime();
+        m->Level = llError;
+        return m;
+    };
+    {
+        TLogWriter writer;
+        writer.SetFileName(folder + "/Debug.log");  // the folder does not exist yet
+        writer.Push(message("lost 1"));
+        writer.Push(message("lost 2"));
+        writer.Push(message("lost 3"));
+        ASSERT_TRUE(WaitUntil([&] { return writer.LostLines() == 3; }));
+        QDir().mkpath(folder);
+        writer.Push(message("back"));
+        writer.Push(message("again"));
+    }
+    const QStringList lines = LogLines(folder + "/Debug.log");
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith("\tWARNING\t        \t3 log line(s) could not be written.")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("\tback"));
+    EXPECT_TRUE(lines[2].endsWith("\tagain"));
+}
