@@ -9,17 +9,21 @@
 #include "shell/main_window.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    int quitAfterMs = -1;  // smoke runs: leave the event loop after this long
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("%s\n", ProgramVersion());
             return 0;
         }
+        if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) quitAfterMs = std::atoi(argv[++i]);
     }
 
     TGuardedApplication<QApplication> app(argc, argv);
@@ -39,6 +43,7 @@ int main(int argc, char* argv[]) {
     int code = 0;
     try {
         Builder().CreateStartServices();
+        if (quitAfterMs >= 0) QTimer::singleShot(quitAfterMs, &app, &QApplication::quit);
         code = app.exec();
     } catch (const std::exception& e) {
         ShowError(ExceptionMessage(e));
