@@ -133,8 +133,10 @@ TEST(Collection, OwnershipAndWrongClass) {
     EXPECT_EQ(item->Collection(), b.get());
     EXPECT_EQ(item->Index(), 0);
 
-    a->Remove(a->At(0));  // taken out, not freed: the test frees it
+    std::unique_ptr<TKeyItem> taken(a->At(0));
+    a->Remove(taken.get());  // taken out, not freed
     EXPECT_EQ(a->Count(), 2);
+    EXPECT_EQ(taken->Collection(), nullptr);
 
     item->SetIndex(0);
     a->At(1)->SetIndex(0);

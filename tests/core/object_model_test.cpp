@@ -143,14 +143,17 @@ TEST(ObjectModel, AHandlerMayFreeServicesDuringTheWalk) {
     auto b = ObjectFactory().CreateObject<TProbe>(QStringLiteral("b"), &journal);
     auto c = ObjectFactory().CreateObject<TProbe>(QStringLiteral("c"), &journal);
     auto d = ObjectFactory().CreateObject<TProbe>(QStringLiteral("d"), &journal);
-    // b frees itself and the next one; the walk goes on with d.
+    // b frees the one before it and the one after it; the walk goes on with d.
     b->OnCall = [&] {
+        a.reset();
         c.reset();
-        b.reset();
     };
     EXPECT_TRUE(host->LogIn(QStringLiteral("w")));
     EXPECT_EQ(journal, (QStringList{QStringLiteral("a:w"), QStringLiteral("b:w"), QStringLiteral("d:w")}));
-    EXPECT_EQ(b, nullptr);
+    b->OnCall = nullptr;
+    journal.clear();
+    EXPECT_TRUE(host->LogIn(QStringLiteral("v")));
+    EXPECT_EQ(journal, (QStringList{QStringLiteral("b:v"), QStringLiteral("d:v")}));
 }
 
 TEST(ObjectModel, Errors) {
