@@ -47,6 +47,7 @@ public:
     uint16_t Port = 0;
     QString ServerPath;
     QString Language;
+    QString Scheme;  // "https" for an encrypted link; empty: plain HTTP
 };
 
 class TOnApplyUserProfile : public TDAction {
