@@ -54,8 +54,16 @@ TAppFolders::TAppFolders() {
     folders_[fProgram] = ProgramFolder();
     folders_[fDefaults] = folders_[fProgram] + QStringLiteral("/Default");
     folders_[fLanguages] = folders_[fProgram] + QStringLiteral("/Languages");
-    folders_[fLocal] = XdgFolder("XDG_CACHE_HOME", QStringLiteral("/.cache")) + kCompanyFolder;
-    folders_[fRoaming] = XdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")) + kCompanyFolder;
+    folders_[fLocal] = LocalFolder();
+    folders_[fRoaming] = RoamingFolder();
+}
+
+QString TAppFolders::LocalFolder() {
+    return XdgFolder("XDG_CACHE_HOME", QStringLiteral("/.cache")) + kCompanyFolder;
+}
+
+QString TAppFolders::RoamingFolder() {
+    return XdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")) + kCompanyFolder;
 }
 
 bool TAppFolders::IsValidLogin(const QString& login) {

@@ -34,6 +34,10 @@ public:
     // that is not 1 to 12 letters, digits or "_". An empty login clears it.
     void SetUser(const QString& login);
 
+    // The shared data folders, also when no TAppFolders exists.
+    static QString LocalFolder();
+    static QString RoamingFolder();
+
     // The login rule of user folder names.
     static bool IsValidLogin(const QString& login);
 

@@ -23,8 +23,7 @@ TMutex::~TMutex() {
 }
 
 QString TMutex::LockFileName(const QString& name) {
-    const QString folder = AppFolders ? AppFolders->Folder(TAppFolders::fLocal)
-                                      : QDir::homePath() + QStringLiteral("/.cache/RAVO/RAVO Quillet");
+    const QString folder = AppFolders ? AppFolders->Folder(TAppFolders::fLocal) : TAppFolders::LocalFolder();
     ForcePrivateDirectories(folder);
     // The name may hold any characters; the file is named by its digest.
     const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
