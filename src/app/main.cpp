@@ -1,6 +1,7 @@
 // The terminal's entry.
 
 #include "core/builder.h"
+#include "core/version.h"
 #include "core/exception.h"
 #include "core/guarded_application.h"
 #include "core/log.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& e) {
         ShowError(ExceptionMessage(e));
     }
+    Builder().ShowAlert();
     SetMessageService(nullptr);
     return code;
 }

@@ -8,12 +8,11 @@ class TBuilder {
 public:
     void CreateStartServices();
     void FreeStartServices();
+    // After the message loop: the alert monitor's message, if it ended the run.
+    void ShowAlert();
 
     // Shows the main window, creating it first; set by the program entry.
     std::function<void()> ShowMainWindow;
 };
 
 TBuilder& Builder();
-
-// The program's four-number version, as "1.2.3.4".
-const char* ProgramVersion();

@@ -1,6 +1,7 @@
 #include "net/user.h"
 
 #include "core/builder.h"
+#include "core/version.h"
 #include "core/events.h"
 #include "core/exception.h"
 #include "core/format.h"

@@ -1,0 +1,5 @@
+#include "core/version.h"
+
+const char* ProgramVersion() {
+    return RAVO_VERSION_TEXT;
+}
