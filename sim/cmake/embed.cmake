@@ -1,0 +1,17 @@
+# Writes OUTPUT: a C++ source that returns the bytes of each INPUT file from a named function.
+# Usage: cmake -DOUTPUT=out.cpp -DINPUTS="fn1=file1;fn2=file2" -P embed.cmake
+set(code "// Generated from the simulator's data files; do not edit.\n#include <string>\n\nnamespace ravo::sim {\n")
+foreach(pair IN LISTS INPUTS)
+  string(REPLACE "=" ";" parts "${pair}")
+  list(GET parts 0 fn)
+  list(GET parts 1 file)
+  file(READ "${file}" hex HEX)
+  string(LENGTH "${hex}" len)
+  math(EXPR bytes "${len} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," body "${hex}")
+  string(REGEX REPLACE "(([^,]*,){24})" "\\1\n" body "${body}")
+  string(APPEND code "\nconst std::string& ${fn}() {\n    static const char data[] = {\n${body}\n    0};\n    static const std::string text(data, ${bytes});\n    return text;\n}\n")
+endforeach()
+string(APPEND code "\n}  // namespace ravo::sim\n")
+file(WRITE "${OUTPUT}.tmp" "${code}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -1,0 +1,81 @@
+// The exchange simulator as an HTTP server: start it on a host and port (0 = any free port),
+// talk to it as the terminal does, stop it. Tests run it in-process; the program wraps it.
+#pragma once
+
+#include "ravosim/exchange.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ravo::sim {
+
+enum class FaultKind {
+    Delay,         // answer late
+    Drop,          // close the connection without an answer
+    Http500,       // HTTP 500 with a text body
+    Malformed,     // a broken JSON text instead of the answer
+    Halt,          // {"halt":N,...}
+    RefuseLogon,   // log-ons answered with an error
+    Silence,       // never answer (until the fault is cleared or the server stops)
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::Delay;
+    std::string resource;                     // empty: every resource
+    double rate = 1.0;                        // share of matching requests hit, 0..1
+    int count = -1;                           // requests to hit; -1 = no limit
+    std::chrono::milliseconds delay{1000};    // Delay
+    std::chrono::seconds after{0};            // takes effect this long after it was added
+    int halt = 1;                             // Halt
+    std::string body = "Internal server error";  // Http500
+};
+
+// Parses "kind=delay,resource=table,ms=500,rate=0.5,count=3,after=10,value=1,body=text".
+Fault parseFault(const std::string& spec);  // throws std::invalid_argument
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;                                   // 0: an ephemeral port
+    std::string serverPath = "TradeEngine";          // routed lower-cased: /<path>/cs/<resource>
+    std::string scenarioText;                       // empty: the demo scenario
+    std::string metadataText;                       // empty: the built-in description
+    ExchangeOptions exchange;
+    std::size_t maxBodyBytes = 64 * 1024;
+    int threads = 16;
+    std::function<void(const std::string&)> log;    // one line per request; none = silent
+    std::vector<Fault> faults;
+};
+
+class Server {
+public:
+    explicit Server(ServerOptions options);  // loads the scenario; throws std::runtime_error
+    ~Server();                               // stops
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    void start();  // binds and serves in the background; throws std::runtime_error
+    void stop();
+    int port() const;
+    std::string rootUrl() const;  // http://host:port/<path in lower case>
+
+    Exchange& exchange();
+    void addFault(const Fault& fault);
+    void clearFaults();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// A salted hash of a password, as scenario files keep them.
+std::string makePasswordHash(const std::string& password);
+
+// The scenario and description shipped with the simulator.
+const std::string& demoScenarioText();
+const std::string& builtinMetadataText();
+
+}  // namespace ravo::sim

@@ -1,0 +1,477 @@
+// The HTTP front of the simulator: routing under /<server path>/cs/<resource>, defensive reading
+// of request bodies, fault injection and the request log.
+#include "ravosim/server.h"
+
+#include "metadata.h"
+#include "passwords.h"
+#include "scenario.h"
+#include "text.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <dirent.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace ravo::sim {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr const char* kText = "text/plain; charset=utf-8";
+
+// Requests nest no deeper than this; deeper texts are refused before they are parsed.
+bool nestedTooDeep(const std::string& body, int limit) {
+    int depth = 0;
+    bool inString = false, escape = false;
+    for (char c : body) {
+        if (inString) {
+            if (escape)
+                escape = false;
+            else if (c == '\\')
+                escape = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit) return true;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+json parseBody(const std::string& body) {
+    if (nestedTooDeep(body, 16)) throw ProtocolError(err::BadRequest, "Request is nested too deeply.");
+    json j = json::parse(body, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) throw ProtocolError(err::BadRequest, "Request is not a JSON object.");
+    return j;
+}
+
+const json& member(const json& j, const char* name) {
+    auto it = j.find(name);
+    if (it == j.end()) throw ProtocolError(err::BadMember, std::string("Member \"") + name + "\" is missing.");
+    return *it;
+}
+
+std::string text(const json& j, const char* name, std::size_t maxLen = 256) {
+    const json& v = member(j, name);
+    if (!v.is_string()) throw ProtocolError(err::BadMember, std::string("Member \"") + name + "\" must be a text.");
+    const auto& s = v.get_ref<const std::string&>();
+    if (s.size() > maxLen) throw ProtocolError(err::BadMember, std::string("Member \"") + name + "\" is too long.");
+    return s;
+}
+
+int64_t number(const json& j, const char* name) {
+    const json& v = member(j, name);
+    if (v.is_number_unsigned()) {
+        auto u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(INT64_MAX)) throw ProtocolError(err::BadMember, std::string("Member \"") + name + "\" is out of range.");
+        return static_cast<int64_t>(u);
+    }
+    if (!v.is_number_integer()) throw ProtocolError(err::BadMember, std::string("Member \"") + name + "\" must be a whole number.");
+    return v.get<int64_t>();
+}
+
+std::string stamp() {
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    std::tm tm{};
+    localtime_r(&tv.tv_sec, &tm);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(tv.tv_usec / 1000));
+    return buf;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Shuts the connection of a request down without an answer. The HTTP library does not hand the
+// socket to handlers, so it is found among the process's sockets by both of its ends.
+void dropConnection(const httplib::Request& req, int serverPort) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        auto fd = parseInteger(e->d_name);
+        if (!fd || *fd < 0) continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t ll = sizeof local, pl = sizeof peer;
+        int s = static_cast<int>(*fd);
+        if (getsockname(s, reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
+        if (getpeername(s, reinterpret_cast<sockaddr*>(&peer), &pl) != 0) continue;
+        auto port = [](const sockaddr_storage& a) -> int {
+            if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+            if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+            return -1;
+        };
+        if (port(local) == serverPort && port(peer) == req.remote_port) {
+            shutdown(s, SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(dir);
+}
+
+const char* kindName(FaultKind k) {
+    switch (k) {
+    case FaultKind::Delay: return "delay";
+    case FaultKind::Drop: return "drop";
+    case FaultKind::Http500: return "error500";
+    case FaultKind::Malformed: return "malformed";
+    case FaultKind::Halt: return "halt";
+    case FaultKind::RefuseLogon: return "refuse-logon";
+    case FaultKind::Silence: return "silence";
+    }
+    return "?";
+}
+
+}  // namespace
+
+std::string makePasswordHash(const std::string& password) { return hashPassword(password); }
+
+Fault parseFault(const std::string& spec) {
+    Fault f;
+    bool haveKind = false;
+    std::size_t start = 0;
+    while (start < spec.size()) {
+        std::size_t comma = spec.find(',', start);
+        std::string item = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        start = comma == std::string::npos ? spec.size() : comma + 1;
+        auto eq = item.find('=');
+        if (eq == std::string::npos) throw std::invalid_argument("fault item \"" + item + "\" is not key=value");
+        std::string key = trim(item.substr(0, eq)), value = trim(item.substr(eq + 1));
+        auto num = [&](double lo, double hi) {
+            char* end = nullptr;
+            double v = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end || v < lo || v > hi) throw std::invalid_argument("fault " + key + "=" + value + " is out of range");
+            return v;
+        };
+        if (key == "kind") {
+            haveKind = true;
+            if (value == "delay") f.kind = FaultKind::Delay;
+            else if (value == "drop") f.kind = FaultKind::Drop;
+            else if (value == "error500") f.kind = FaultKind::Http500;
+            else if (value == "malformed") f.kind = FaultKind::Malformed;
+            else if (value == "halt") f.kind = FaultKind::Halt;
+            else if (value == "refuse-logon") f.kind = FaultKind::RefuseLogon;
+            else if (value == "silence") f.kind = FaultKind::Silence;
+            else throw std::invalid_argument("unknown fault kind " + value);
+        } else if (key == "resource") {
+            f.resource = lower(value);
+        } else if (key == "ms") {
+            f.delay = std::chrono::milliseconds(static_cast<int64_t>(num(0, 600000)));
+        } else if (key == "rate") {
+            f.rate = num(0, 1);
+        } else if (key == "count") {
+            f.count = static_cast<int>(num(-1, 1e9));
+        } else if (key == "after") {
+            f.after = std::chrono::seconds(static_cast<int64_t>(num(0, 1e7)));
+        } else if (key == "value") {
+            f.halt = static_cast<int>(num(-1000, 1000));
+        } else if (key == "body") {
+            f.body = value;
+        } else {
+            throw std::invalid_argument("unknown fault setting " + key);
+        }
+    }
+    if (!haveKind) throw std::invalid_argument("a fault needs kind=...");
+    return f;
+}
+
+struct Server::Impl {
+    ServerOptions opt;
+    std::shared_ptr<const Metadata> md;
+    std::unique_ptr<Exchange> exchange;
+    httplib::Server http;
+    std::thread listener;
+    int port = 0;
+    std::string prefix;  // /<path>/cs/
+
+    struct ActiveFault {
+        Fault fault;
+        std::chrono::steady_clock::time_point added;
+    };
+    std::mutex faultMu;
+    std::condition_variable faultCv;
+    std::vector<ActiveFault> faults;
+    uint64_t faultGeneration = 0;
+    bool stopping = false;
+    std::mt19937_64 faultRng{12345};
+
+    std::optional<Fault> takeFault(const std::string& resource);
+    void wait(std::chrono::milliseconds d, bool untilCleared);
+    void handle(const httplib::Request& req, httplib::Response& res);
+    void answer(const std::string& resource, const httplib::Request& req, httplib::Response& res, std::string& user);
+};
+
+std::optional<Fault> Server::Impl::takeFault(const std::string& resource) {
+    std::lock_guard<std::mutex> g(faultMu);
+    auto now = std::chrono::steady_clock::now();
+    for (auto& a : faults) {
+        Fault& f = a.fault;
+        if (f.count == 0) continue;
+        if (!f.resource.empty() && f.resource != resource) continue;
+        if (f.kind == FaultKind::RefuseLogon && resource != "login") continue;
+        if (now - a.added < f.after) continue;
+        if (f.rate < 1.0 && std::uniform_real_distribution<double>(0, 1)(faultRng) >= f.rate) continue;
+        if (f.count > 0) --f.count;
+        return f;
+    }
+    return std::nullopt;
+}
+
+// Sleeps for a delay, or until the faults are cleared; the server's stop wakes it either way.
+void Server::Impl::wait(std::chrono::milliseconds d, bool untilCleared) {
+    std::unique_lock<std::mutex> lk(faultMu);
+    uint64_t gen = faultGeneration;
+    if (untilCleared)
+        faultCv.wait(lk, [&] { return stopping || faultGeneration != gen; });
+    else
+        faultCv.wait_for(lk, d, [&] { return stopping; });
+}
+
+void Server::Impl::handle(const httplib::Request& req, httplib::Response& res) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::string resource, user, note;
+    if (startsWith(req.path, prefix)) resource = req.path.substr(prefix.size());
+    res.status = 200;
+    try {
+        if (resource.empty() || resource.size() > 40 || resource.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789/") != std::string::npos) {
+            res.status = 404;
+            res.set_content(errorBody(err::NoResource, "Resource is not found."), kJson);
+            resource = resource.empty() ? "-" : "?";
+        } else if (auto f = takeFault(resource)) {
+            note = std::string("fault ") + kindName(f->kind);
+            switch (f->kind) {
+            case FaultKind::Delay:
+                wait(f->delay, false);
+                answer(resource, req, res, user);
+                break;
+            case FaultKind::Drop:
+                dropConnection(req, port);
+                res.set_content("", kJson);
+                break;
+            case FaultKind::Silence:
+                wait({}, true);
+                dropConnection(req, port);
+                break;
+            case FaultKind::Http500:
+                res.status = 500;
+                res.set_content(f->body, kText);
+                break;
+            case FaultKind::Malformed:
+                res.set_content("{\"records\":[{\"r\":\"00", kJson);
+                break;
+            case FaultKind::Halt:
+                res.set_content("{\"halt\":" + std::to_string(f->halt) + ",\"msg\":\"Trading system is stopped.\"}", kJson);
+                break;
+            case FaultKind::RefuseLogon:
+                res.set_content(errorBody(err::LogonsRefused, "The trading system does not accept log-ons now."), kJson);
+                break;
+            }
+        } else {
+            answer(resource, req, res, user);
+        }
+    } catch (const ProtocolError& e) {
+        res.set_content(errorBody(e.code(), e.what()), kJson);
+        note = "error " + std::to_string(e.code());
+    } catch (const std::exception& e) {
+        res.status = 500;
+        res.set_content(errorBody(err::Internal, "Internal error of the trading system."), kJson);
+        note = std::string("internal ") + e.what();
+    }
+    if (opt.log) {
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " %d %zu %.1f ms", res.status, res.body.size(), ms);
+        opt.log(stamp() + " " + req.remote_addr + " " + req.method + " " + resource + buf + (user.empty() ? "" : " " + user) +
+                (note.empty() ? "" : " (" + note + ")"));
+    }
+}
+
+void Server::Impl::answer(const std::string& resource, const httplib::Request& req, httplib::Response& res, std::string& user) {
+    Exchange& ex = *exchange;
+    static const std::set<std::string> known = {"login", "logout", "ver", "metadata", "time", "boards", "table", "read",
+                                                "open", "close", "refresh", "securities", "seccurr", "bridgetable"};
+    if (!known.count(resource)) {
+        res.status = 404;
+        res.set_content(errorBody(err::NoResource, "Resource \"" + resource + "\" is not available."), kJson);
+        return;
+    }
+    if (resource == "time") {
+        res.set_content(ex.time(), kJson);
+        return;
+    }
+    if (req.method != "POST") {
+        res.status = 405;
+        res.set_content(errorBody(err::BadMethod, "Use POST for this resource."), kJson);
+        return;
+    }
+    json body = parseBody(req.body);
+    if (resource == "login") {
+        user = upper(trim(text(body, "userid", 64)));
+        res.set_content(ex.login(text(body, "userid", 64), text(body, "password", 64), text(body, "language", 32), req.remote_addr), kJson);
+        return;
+    }
+    int64_t sid = number(body, "sessionid");
+    user = ex.sessionUser(sid);
+    if (resource == "logout") {
+        res.set_content(ex.logout(sid), kJson);
+    } else if (resource == "ver") {
+        res.set_content(ex.checkVersion(sid, text(body, "version", 64)), kText);
+    } else if (resource == "metadata") {
+        res.set_content(ex.metadata(sid), kJson);
+    } else if (resource == "boards") {
+        res.set_content(ex.selectBoards(sid, text(body, "boards", 4096)), kJson);
+    } else if (resource == "table") {
+        std::string name = text(body, "name", 64);
+        user += " " + name;
+        res.set_content(ex.table(sid, name, text(body, "params", 256), number(body, "ver")), kJson);
+    } else if (resource == "read") {
+        res.set_content(ex.read(sid, text(body, "name", 64), text(body, "params", 256)), kJson);
+    } else if (resource == "open") {
+        res.set_content(ex.open(sid, text(body, "name", 64), text(body, "params", 256)), kJson);
+    } else if (resource == "close") {
+        res.set_content(ex.close(sid, text(body, "name", 64), text(body, "params", 256)), kJson);
+    } else if (resource == "refresh") {
+        const json& list = member(body, "tables");
+        if (!list.is_array() || list.size() > 1000)
+            throw ProtocolError(err::BadMember, "Member \"tables\" must be a list of at most 1000 tables.");
+        std::vector<Exchange::TableKey> keys;
+        for (const auto& t : list) {
+            if (!t.is_object()) throw ProtocolError(err::BadMember, "Every table of \"tables\" must be an object.");
+            keys.push_back({text(t, "name", 64), text(t, "params", 256), number(t, "ver")});
+        }
+        res.set_content(ex.refresh(sid, keys), kJson);
+    } else if (resource == "securities") {
+        res.set_content(ex.securities(sid), kText);
+    } else if (resource == "seccurr") {
+        res.set_content(ex.settlementCurrencies(sid), kText);
+    } else {
+        res.set_content(ex.bridgeClients(sid), kText);
+    }
+}
+
+Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.opt = std::move(options);
+    m.md = Metadata::parse(m.opt.metadataText.empty() ? builtinMetadataText() : m.opt.metadataText);
+    Scenario sc = Scenario::parse(m.opt.scenarioText.empty() ? demoScenarioText() : m.opt.scenarioText);
+    m.exchange = std::make_unique<Exchange>(m.md, sc, m.opt.exchange);
+    std::string path = lower(trim(m.opt.serverPath));
+    if (path.empty() || path.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+        throw std::runtime_error("the server path may hold only letters, digits and _");
+    m.prefix = "/" + path + "/cs/";
+    auto now = std::chrono::steady_clock::now();
+    for (const auto& f : m.opt.faults) m.faults.push_back({f, now});
+}
+
+Server::~Server() { stop(); }
+
+void Server::start() {
+    Impl& m = *impl_;
+    if (m.listener.joinable()) return;
+    // A client that hangs up before its answer is written must not end the process.
+    signal(SIGPIPE, SIG_IGN);
+    m.http.new_task_queue = [n = std::max(2, m.opt.threads)] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
+    m.http.set_payload_max_length(m.opt.maxBodyBytes);
+    m.http.set_keep_alive_max_count(1000);
+    m.http.set_keep_alive_timeout(2);
+    m.http.set_read_timeout(10);
+    m.http.set_write_timeout(10);
+    m.http.set_tcp_nodelay(true);
+    // Answers go uncompressed whatever the terminal offers.
+    m.http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    auto handler = [&m](const httplib::Request& req, httplib::Response& res) { m.handle(req, res); };
+    m.http.Get(".*", handler);
+    m.http.Post(".*", handler);
+    m.http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (res.status == 413)
+            res.set_content(errorBody(err::TooLarge, "Request is too large."), kJson);
+        else if (res.status == 405 || res.status == 404)
+            res.set_content(errorBody(err::BadMethod, "Use GET for time and POST for other resources."), kJson);
+        else
+            res.set_content(errorBody(err::BadRequest, "Request is not understood."), kJson);
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    m.http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        res.status = 500;
+        res.set_content(errorBody(err::Internal, "Internal error of the trading system."), kJson);
+    });
+    if (m.opt.port == 0) {
+        m.port = m.http.bind_to_any_port(m.opt.host);
+        if (m.port <= 0) throw std::runtime_error("cannot listen on " + m.opt.host);
+    } else {
+        if (!m.http.bind_to_port(m.opt.host, m.opt.port))
+            throw std::runtime_error("cannot listen on " + m.opt.host + ":" + std::to_string(m.opt.port));
+        m.port = m.opt.port;
+    }
+    {
+        std::lock_guard<std::mutex> g(m.faultMu);
+        m.stopping = false;
+    }
+    m.listener = std::thread([&m] { m.http.listen_after_bind(); });
+    m.exchange->start();
+}
+
+void Server::stop() {
+    Impl& m = *impl_;
+    {
+        std::lock_guard<std::mutex> g(m.faultMu);
+        m.stopping = true;
+    }
+    m.faultCv.notify_all();
+    if (m.listener.joinable()) {
+        m.http.stop();
+        m.listener.join();
+    }
+    m.exchange->stop();
+}
+
+int Server::port() const { return impl_->port; }
+
+std::string Server::rootUrl() const {
+    return "http://" + impl_->opt.host + ":" + std::to_string(impl_->port) + impl_->prefix.substr(0, impl_->prefix.size() - 4);
+}
+
+Exchange& Server::exchange() { return *impl_->exchange; }
+
+void Server::addFault(const Fault& fault) {
+    std::lock_guard<std::mutex> g(impl_->faultMu);
+    impl_->faults.push_back({fault, std::chrono::steady_clock::now()});
+}
+
+void Server::clearFaults() {
+    {
+        std::lock_guard<std::mutex> g(impl_->faultMu);
+        impl_->faults.clear();
+        impl_->faultGeneration++;
+    }
+    impl_->faultCv.notify_all();
+}
+
+}  // namespace ravo::sim

@@ -1,0 +1,121 @@
+#include "versioned_table.h"
+
+#include <stdexcept>
+
+namespace ravo::sim {
+
+namespace {
+const std::string kNull = "null";
+}
+
+Row::Row(const TableDef& table) : table_(&table), values_(table.fields.size(), kNull) {}
+
+Row& Row::set(std::string_view field, std::string value) {
+    int i = table_->fieldIndex(field);
+    if (i < 0) throw std::logic_error("table " + table_->name + " has no field " + std::string(field));
+    values_[static_cast<std::size_t>(i)] = std::move(value);
+    return *this;
+}
+
+const std::string& Row::get(std::string_view field) const {
+    int i = table_->fieldIndex(field);
+    if (i < 0) throw std::logic_error("table " + table_->name + " has no field " + std::string(field));
+    return values_[static_cast<std::size_t>(i)];
+}
+
+std::string Row::record(const std::vector<int>* subset) const {
+    std::string r;
+    r.reserve(values_.size() * 8);
+    auto add = [&](int i) {
+        if (!r.empty()) r.push_back('\x7f');
+        r.push_back(static_cast<char>('0' + i / 10));
+        r.push_back(static_cast<char>('0' + i % 10));
+        r += values_[static_cast<std::size_t>(i)];
+    };
+    if (subset) {
+        for (int i : *subset) add(i);
+    } else {
+        for (int i = 0; i < static_cast<int>(values_.size()); ++i) add(i);
+    }
+    return r;
+}
+
+void VersionedTable::reset(VersionCounter& counter) {
+    rows_.clear();
+    byVersion_.clear();
+    version_ = clearedAt_ = counter.next();
+}
+
+bool VersionedTable::upsert(const std::string& key, std::string record, VersionCounter& counter) {
+    auto it = rows_.find(key);
+    if (it != rows_.end()) {
+        if (it->second.record == record) return false;
+        byVersion_.erase(it->second.version);
+        it->second.record = std::move(record);
+        it->second.version = version_ = counter.next();
+        byVersion_[version_] = &*it;
+        if (keyless_) clearedAt_ = version_;
+        return true;
+    }
+    version_ = counter.next();
+    auto ins = rows_.emplace(key, Entry{std::move(record), version_});
+    byVersion_[version_] = &*ins.first;
+    return true;
+}
+
+bool VersionedTable::remove(const std::string& key, VersionCounter& counter) {
+    auto it = rows_.find(key);
+    if (it == rows_.end()) return false;
+    byVersion_.erase(it->second.version);
+    rows_.erase(it);
+    version_ = clearedAt_ = counter.next();
+    return true;
+}
+
+bool VersionedTable::replaceAll(std::vector<std::pair<std::string, std::string>> rows, VersionCounter& counter) {
+    if (rows.size() == rows_.size()) {
+        bool same = true;
+        for (const auto& [key, record] : rows) {
+            auto it = rows_.find(key);
+            if (it == rows_.end() || it->second.record != record) {
+                same = false;
+                break;
+            }
+        }
+        if (same) return false;
+    }
+    rows_.clear();
+    byVersion_.clear();
+    clearedAt_ = counter.next();
+    version_ = clearedAt_;
+    for (auto& [key, record] : rows) {
+        version_ = counter.next();
+        auto ins = rows_.insert_or_assign(key, Entry{std::move(record), version_});
+        byVersion_[version_] = &*ins.first;
+    }
+    return true;
+}
+
+void VersionedTable::answer(int32_t since, std::vector<TableRecord>& out) const {
+    out.clear();
+    if (since >= version_) return;
+    if (since <= 0 || since < clearedAt_) {
+        if (rows_.empty()) {
+            out.push_back({std::string_view(), -1, true});
+            return;
+        }
+        all(out);
+        out.front().clear = true;
+        return;
+    }
+    for (auto it = byVersion_.upper_bound(since); it != byVersion_.end(); ++it)
+        out.push_back({it->second->second.record, it->first, false});
+}
+
+void VersionedTable::all(std::vector<TableRecord>& out) const {
+    out.clear();
+    out.reserve(rows_.size());
+    for (const auto& [version, row] : byVersion_) out.push_back({row->second.record, version, false});
+}
+
+}  // namespace ravo::sim
