@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/translator.h"
 #include "core/ui_facade.h"
+#include "meta/access_manager.h"
 #include "net/alert_monitor.h"
 #include "net/profile.h"
 #include "net/user.h"
@@ -37,12 +38,15 @@ void TBuilder::CreateStartServices() {
     Profile = factory.CreateObject<TProfile>().release();
     Profile->Init();
     User = factory.CreateObject<TUser>().release();
+    AccessManager = factory.CreateObject<TAccessManager>().release();
+    AccessManager->Init();
     if (ShowMainWindow) ShowMainWindow();
 }
 
 void TBuilder::FreeStartServices() {
     OpenLog();  // back in the application folder
     if (AlertMonitor) AlertMonitor->Stop();
+    FreeAndNil(AccessManager);
     FreeAndNil(Translator);
     FreeAndNil(UIFacade);
     FreeAndNil(User);

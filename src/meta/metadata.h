@@ -1,0 +1,72 @@
+#pragma once
+
+// The server's description of its tables, transactions and types, kept in
+// "MetaData-<language>.json" and downloaded once per metadata version.
+
+#include "core/persisted.h"
+#include "meta/metadata_classes.h"
+#include "meta/transaction.h"
+
+#include <memory>
+
+class TBasicMetaData : public TPersistedObject {
+public:
+    TBasicMetaData();
+    ~TBasicMetaData() override;
+
+    void InitFileNames() override;
+    bool Load() override;
+    bool Save() override { return false; }  // the file is the server's text, written on download
+
+    TMDTables& Tables() { return tables_; }
+    TMDTransactions& Transactions() { return transactions_; }
+    TMDTypes& Types() { return types_; }
+    QString Version() const { return version_; }
+
+    TMDTableItem* FindTable(const QString& name) const { return tables_.Find(name); }
+    TMDTransactionItem* FindTransaction(const QString& name) const { return transactions_.Find(name); }
+    TMDTypeItem* FindType(const QString& name) const { return types_.Find(name); }
+    static TMDFieldItem* FindField(const TMDFields& fields, const QString& name) { return fields.Find(name); }
+    TMDParamItem* FindConst(const QString& typeName, const QString& value) const;
+    QString GetConstCaption(const QString& typeName, const QString& value) const;
+    void RemoveConst(const QString& typeName, const QString& value);
+    // A new transaction with its default values (null when there is none); the caller frees it.
+    std::unique_ptr<TTransaction> CreateTransaction(const QString& name);
+
+    // Constants the terminal does not offer (quote basis "A"; security types 8, A, B, C, M).
+    void RemoveObsoleteConsts();
+    // Parses the metadata text (raises the format error naming the file).
+    void LoadText(const QByteArray& text, const QString& fileName);
+
+protected:
+    bool quietLoad_ = false;  // a failure is only logged (a retry follows)
+    // The interface language while loading: 0 English, 1 Russian, 2 Ukrainian.
+    virtual int LanguageIndex() const;
+
+private:
+    void ReadFields(const TJson& array, TMDFields& fields);
+    void AppendCommonFields(TMDTableItem& table);
+    void AddOwnTables();
+    void AdjustUkrainian();
+
+    TMDTables tables_;
+    TMDTransactions transactions_;
+    TMDTypes types_;
+    QString version_;
+};
+
+class TMetaData : public TBasicMetaData {
+public:
+    TMetaData();
+    // Uses the file when its version matches the log-on's, else downloads it; then loads.
+    bool Init() override;
+
+    // True when the file's first 32 bytes carry this version.
+    static bool CheckMetaVersion(const QString& fileName, const QString& version);
+    QString StatusText;
+
+private:
+    bool Download();
+};
+
+extern TMetaData* MetaData;
