@@ -1,0 +1,182 @@
+#include "sim_client.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace simtest {
+
+namespace {
+
+struct CurlInit {
+    CurlInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+} curlInit;
+
+size_t onBody(char* p, size_t size, size_t n, void* user) {
+    static_cast<std::string*>(user)->append(p, size * n);
+    return size * n;
+}
+
+size_t onHeader(char* p, size_t size, size_t n, void* user) {
+    std::string line(p, size * n);
+    auto colon = line.find(':');
+    if (colon != std::string::npos) {
+        std::string name = line.substr(0, colon), value = line.substr(colon + 1);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.pop_back();
+        while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+        (*static_cast<std::map<std::string, std::string>*>(user))[name] = value;
+    }
+    return size * n;
+}
+
+}  // namespace
+
+Client::Client(std::string rootUrl) : root_(std::move(rootUrl)), curl_(curl_easy_init()) {}
+
+Client::~Client() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
+
+Reply Client::perform(const std::string& resource, const std::string* body, long timeoutMs) {
+    CURL* c = static_cast<CURL*>(curl_);
+    curl_easy_reset(c);
+    Reply r;
+    std::string url = root_ + "/cs/" + resource;
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 2000L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.headers);
+    // The terminal's headers; gzip is offered but never decoded, so the answer must come plain.
+    curl_slist* h = nullptr;
+    h = curl_slist_append(h, resource == "securities" ? "Accept: text/plain" : "Accept: application/json");
+    h = curl_slist_append(h, "Accept-Encoding: gzip");
+    h = curl_slist_append(h, "Accept-Language: ru-RU,ru;q=0.8,en-US;q=0.6,en;q=0.4");
+    h = curl_slist_append(h, "Content-Type: application/json");
+    h = curl_slist_append(h, "Content-Encoding: application/json");
+    h = curl_slist_append(h, "Expect:");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, h);
+    if (body) {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
+    }
+    CURLcode rc = curl_easy_perform(c);
+    r.curlCode = rc;
+    if (rc == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+    curl_slist_free_all(h);
+    return r;
+}
+
+Reply Client::post(const std::string& resource, const std::string& body, long timeoutMs) {
+    return perform(resource, &body, timeoutMs);
+}
+
+Reply Client::get(const std::string& resource, long timeoutMs) { return perform(resource, nullptr, timeoutMs); }
+
+int64_t Client::login(const std::string& user, const std::string& language) {
+    Reply r = post("login", nlohmann::json{{"userid", user}, {"password", "demo1"}, {"language", language}});
+    EXPECT_EQ(r.status, 200) << r.body;
+    auto j = parse(r.body);
+    EXPECT_TRUE(j.contains("sessionid")) << user << ": " << r.body;
+    return j.value("sessionid", int64_t{0});
+}
+
+std::unique_ptr<ravo::sim::Server> startServer(ravo::sim::ServerOptions options) {
+    options.host = "127.0.0.1";
+    options.port = 0;
+    auto s = std::make_unique<ravo::sim::Server>(std::move(options));
+    s->start();
+    return s;
+}
+
+nlohmann::json parse(const std::string& text) {
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    return j;
+}
+
+std::vector<std::string> split(const std::string& text, char sep, bool keepEmpty) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (true) {
+        auto p = text.find(sep, start);
+        std::string part = text.substr(start, p == std::string::npos ? std::string::npos : p - start);
+        if (keepEmpty || !part.empty()) out.push_back(part);
+        if (p == std::string::npos) break;
+        start = p + 1;
+    }
+    return out;
+}
+
+std::map<int, std::string> pieces(const std::string& record) {
+    std::map<int, std::string> out;
+    for (const auto& p : split(record, '\x7f', false)) {
+        if (p.size() < 2 || !std::isdigit(static_cast<unsigned char>(p[0])) || !std::isdigit(static_cast<unsigned char>(p[1])))
+            return {};
+        out[(p[0] - '0') * 10 + (p[1] - '0')] = p.substr(2);
+    }
+    return out;
+}
+
+CachedTable::CachedTable(const nlohmann::json& t, bool keyOnVersion, const std::vector<std::string>& columns) {
+    const auto& fields = t.at("fields");
+    fieldCount_ = fields.size();
+    auto kept = [&](const std::string& name) {
+        return columns.empty() || std::find(columns.begin(), columns.end(), name) != columns.end();
+    };
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::string name = fields[i].value("name", "");
+        if (kept(name)) allowed_.insert(static_cast<int>(i));
+        if (!keyOnVersion && fields[i].value("isKey", false) && kept(name)) keyFields_.push_back(static_cast<int>(i));
+    }
+}
+
+bool CachedTable::apply(const nlohmann::json& answer, std::string* why) {
+    auto fail = [&](const std::string& w) {
+        if (why) *why = w;
+        return false;
+    };
+    if (!answer.contains("ver") || !answer.contains("records") || !answer["records"].is_array()) return fail("no ver or records");
+    int64_t ver = answer["ver"].get<int64_t>();
+    const auto& recs = answer["records"];
+    if (version_ >= ver && recs.empty()) return true;
+    version_ = ver;
+    if (recs.empty()) return true;
+    int clear = -1;
+    for (std::size_t i = 0; i < recs.size(); ++i)
+        if (recs[i].value("f", false)) clear = static_cast<int>(i);
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        int64_t v = recs[i].at("v").get<int64_t>();
+        if (static_cast<int>(i) == clear) {
+            rows_.clear();
+            if (v < 0 && recs.size() == 1) return true;
+        }
+        if (v <= 0) return fail("record version not positive");
+        if (v > ver) return fail("record version above the table version");
+        auto p = pieces(recs[i].at("r").get<std::string>());
+        if (p.size() < 2) return fail("record with fewer than two pieces");
+        for (const auto& [ix, val] : p) {
+            if (ix >= static_cast<int>(fieldCount_)) return fail("field number beyond the table");
+            if (!allowed_.count(ix)) return fail("a piece for a column the cache table does not have");
+        }
+        std::string key;
+        if (keyFields_.empty()) {
+            key = std::to_string(v);
+        } else {
+            for (int k : keyFields_) {
+                auto it = p.find(k);
+                if (it == p.end() || it->second == "null") return fail("key field missing or null");
+                key += it->second + "|";
+            }
+        }
+        rows_[key] = p;
+    }
+    return true;
+}
+
+}  // namespace simtest
