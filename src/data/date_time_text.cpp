@@ -1,7 +1,6 @@
 #include "data/date_time_text.h"
 
 #include <QLocale>
-
 #include <cmath>
 
 namespace {
@@ -16,7 +15,7 @@ QString Digits(int value, int width) {
     return QString::number(value).rightJustified(width, QLatin1Char('0'));
 }
 
-}  // namespace
+} // namespace
 
 double DateTimeToDayCount(const QDateTime& value) {
     if (!value.isValid()) return 0;
@@ -56,7 +55,7 @@ QString FormatDateTime(const QString& format, const QDate& date, const QTime& ti
     const QLocale locale;
     QString out;
     out.reserve(format.size() + 8);
-    QChar lastLetter;  // an m right after an hour means minutes
+    QChar lastLetter; // an m right after an hour means minutes
     const int n = format.size();
     int i = 0;
     while (i < n) {
@@ -78,7 +77,8 @@ QString FormatDateTime(const QString& format, const QDate& date, const QTime& ti
             continue;
         }
         int count = 1;
-        while (i + count < n && format[i + count].toUpper() == letter) ++count;
+        while (i + count < n && format[i + count].toUpper() == letter)
+            ++count;
         i += count;
         QChar token = letter;
         if (token == QLatin1Char('M') && lastLetter == QLatin1Char('H')) token = QLatin1Char('N');
@@ -90,7 +90,8 @@ QString FormatDateTime(const QString& format, const QDate& date, const QTime& ti
             else if (count == 2)
                 out += Digits(date.day(), 2);
             else
-                out += locale.dayName(date.dayOfWeek(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out +=
+                    locale.dayName(date.dayOfWeek(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case 'M':
             if (count == 1)
@@ -98,7 +99,8 @@ QString FormatDateTime(const QString& format, const QDate& date, const QTime& ti
             else if (count == 2)
                 out += Digits(date.month(), 2);
             else
-                out += locale.monthName(date.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out +=
+                    locale.monthName(date.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case 'Y':
             out += count <= 2 ? Digits(date.year() % 100, 2) : Digits(date.year(), 4);

@@ -7,7 +7,6 @@
 
 #include <QLocale>
 #include <QStringList>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,8 +18,8 @@ namespace {
 
 struct TTypeInfo {
     const char* name;
-    int size;        // declared bytes
-    int keyDigits;   // digits of the key text of the integer types
+    int size;      // declared bytes
+    int keyDigits; // digits of the key text of the integer types
     qint64 min;
     qint64 max;
 };
@@ -93,7 +92,8 @@ const QString DateTimeKeyFormat = QStringLiteral("yyyy-mm-dd-hh-nn-ss-zzz");
 QString FloatText(double value) {
     if (value == 0) return QStringLiteral("0");
     const double magnitude = std::fabs(value);
-    if (magnitude >= 1e-4 && magnitude < 1e15) return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (magnitude >= 1e-4 && magnitude < 1e15)
+        return QString::number(value, 'f', QLocale::FloatingPointShortest);
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -126,7 +126,8 @@ QString LinesText(const QString& value) {
     QString text = value;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    while (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
 }
@@ -141,8 +142,7 @@ QStringList SplitLines(const QString& value) {
     return lines;
 }
 
-template <class T>
-int Compare3(T a, T b) {
+template <class T> int Compare3(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
@@ -157,7 +157,7 @@ bool NullVariant(const QVariant& value) {
     return !value.isValid() || value.isNull();
 }
 
-}  // namespace
+} // namespace
 
 QString MemFieldTypeName(int type) {
     return KnownType(type) ? QString::fromLatin1(TypeInfo[type].name) : QString();
@@ -179,8 +179,7 @@ int MemFieldTypeSize(int type, int length) {
 // ---- TMemRecord ----
 
 TMemRecord::TMemRecord(int dataSize, int fieldCount, int textCount)
-    : data_(static_cast<size_t>(dataSize), 0),
-      nulls_(static_cast<size_t>(fieldCount), 0),
+    : data_(static_cast<size_t>(dataSize), 0), nulls_(static_cast<size_t>(fieldCount), 0),
       texts_(static_cast<size_t>(textCount)) {}
 
 void TMemRecord::Grow(int dataSize, int fieldCount, int textCount) {
@@ -191,15 +190,13 @@ void TMemRecord::Grow(int dataSize, int fieldCount, int textCount) {
 
 // ---- TBaseMemField ----
 
-template <class T>
-T TBaseMemField::Read(const TMemRecord& rec) const {
+template <class T> T TBaseMemField::Read(const TMemRecord& rec) const {
     T value;
     std::memcpy(&value, rec.data_.data() + dataOffset_, sizeof value);
     return value;
 }
 
-template <class T>
-void TBaseMemField::Write(TMemRecord& rec, T value) const {
+template <class T> void TBaseMemField::Write(TMemRecord& rec, T value) const {
     std::memcpy(rec.data_.data() + dataOffset_, &value, sizeof value);
     rec.nulls_[static_cast<size_t>(fieldNo_)] = 0;
 }
@@ -210,7 +207,8 @@ TMemRecord& TBaseMemField::Access(int type, int otherType) const {
     TMemRecord* rec = CurrentRecord();
     if (!rec) Raise(QStringLiteral("There is not selected record."));
     if (type >= 0 && type_ != type && type_ != otherType) {
-        Raise(Format(QStringLiteral("Cannot access field '%s' as type %s."), {name_, MemFieldTypeName(type)}));
+        Raise(
+            Format(QStringLiteral("Cannot access field '%s' as type %s."), {name_, MemFieldTypeName(type)}));
     }
     return *rec;
 }
@@ -407,14 +405,16 @@ QString TBaseMemField::DisplayTextIn(const TMemRecord& rec) const {
     }
     case mftSingle: {
         const float value = Read<float>(rec);
-        return displayFormat_.isEmpty() ? SingleText(value) : Format(displayFormat_, {static_cast<double>(value)});
+        return displayFormat_.isEmpty() ? SingleText(value)
+                                        : Format(displayFormat_, {static_cast<double>(value)});
     }
     case mftDouble: {
         const double value = Read<double>(rec);
         return displayFormat_.isEmpty() ? FloatText(value) : Format(displayFormat_, {value});
     }
     case mftDateTime:
-        return FormatDayCount(displayFormat_.isEmpty() ? DateTimeDisplayFormat : displayFormat_, Read<double>(rec));
+        return FormatDayCount(displayFormat_.isEmpty() ? DateTimeDisplayFormat : displayFormat_,
+                              Read<double>(rec));
     case mftChar:
         return FormatText(CharText(CharIn(rec)));
     case mftString:
@@ -585,7 +585,8 @@ TMemField* TMemFields::AddField(const QString& name, int type, int length) {
 TMemField* TMemFields::AddFieldDecl(const QString& line) {
     QString text = line.trimmed().toUpper();
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    if (text.isEmpty()) Raise(QStringLiteral("Cannot append field. Field's declaration string is not defined."));
+    if (text.isEmpty())
+        Raise(QStringLiteral("Cannot append field. Field's declaration string is not defined."));
     const int blank = text.indexOf(QLatin1Char(' '));
     if (blank < 0) RaiseNotValid();
     const QString name = text.left(blank).trimmed();
@@ -616,10 +617,12 @@ void TMemFields::AddFieldDecls(const QString& lines) {
     const int count = Count();
     const TDeclareState state = state_;
     try {
-        for (const QString& line : SplitLines(lines)) AddFieldDecl(line);
+        for (const QString& line : SplitLines(lines))
+            AddFieldDecl(line);
     } catch (...) {
         // All lines or none.
-        while (Count() > count) delete Field(Count() - 1);
+        while (Count() > count)
+            delete Field(Count() - 1);
         state_ = state;
         throw;
     }
@@ -643,7 +646,8 @@ void TMemFields::EndDeclare() {
     textCount_ = texts;
     // Fields appended to a declaration lie after the earlier ones: records only grow.
     if (table_) {
-        for (auto& rec : table_->records_) rec->Grow(dataSize_, declaredCount_, textCount_);
+        for (auto& rec : table_->records_)
+            rec->Grow(dataSize_, declaredCount_, textCount_);
     }
     state_ = dsDeclared;
 }
@@ -750,8 +754,9 @@ bool TMemFieldIndex::Locate(const QVariant& value) {
 }
 
 void TMemFieldIndex::Forget(const TMemRecord* record) {
-    keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [record](const TKey& k) { return k.record == record; }),
-                keys_.end());
+    keys_.erase(
+        std::remove_if(keys_.begin(), keys_.end(), [record](const TKey& k) { return k.record == record; }),
+        keys_.end());
     if (record_ == record) record_ = nullptr;
 }
 
@@ -773,8 +778,10 @@ void TMemFieldIndex::QuickSort(int lo, int hi, int direction) {
     while (lo < hi) {
         int i = lo, j = hi, pivot = (lo + hi) / 2;
         do {
-            while (compare(i, pivot) < 0) ++i;
-            while (compare(j, pivot) > 0) --j;
+            while (compare(i, pivot) < 0)
+                ++i;
+            while (compare(j, pivot) > 0)
+                --j;
             if (i <= j) {
                 if (i != j) table_->SwapRecords(i, j);
                 // The pivot is a record: follow it when it moves.
@@ -914,11 +921,13 @@ void TMemTable::Clear() {
 }
 
 TMemRecord* TMemTable::CurrentRecord() const {
-    return current_ >= 0 && current_ < RecordCount() ? records_[static_cast<size_t>(current_)].get() : nullptr;
+    return current_ >= 0 && current_ < RecordCount() ? records_[static_cast<size_t>(current_)].get()
+                                                     : nullptr;
 }
 
 TMemRecord* TMemTable::Record(int position) const {
-    return position >= 0 && position < RecordCount() ? records_[static_cast<size_t>(position)].get() : nullptr;
+    return position >= 0 && position < RecordCount() ? records_[static_cast<size_t>(position)].get()
+                                                     : nullptr;
 }
 
 int TMemTable::IndexOfRecord(const TMemRecord* record) const {
