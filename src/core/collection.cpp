@@ -83,7 +83,10 @@ void TDCollection::Add(TDCollectionItem* item) {
 
 void TDCollection::Remove(TDCollectionItem* item) {
     if (!item || item->collection_ != this) return;
-    items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
+    if (!items_.empty() && items_.back() == item)
+        items_.pop_back();  // the common case of Clear, kept linear
+    else
+        items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
     item->collection_ = nullptr;
 }
 

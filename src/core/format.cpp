@@ -64,8 +64,12 @@ QString Format(const QString& format, const QVariantList& args) {
         QString text;
         switch (type.unicode()) {
         case 'd':
-            text = QString::number(arg.toLongLong());
+        {
+            const qlonglong v = arg.toLongLong();
+            text = QString::number(v < 0 ? -v : v);
             if (precision > 0 && text.size() < precision) text = text.rightJustified(precision, QLatin1Char('0'));
+            if (v < 0) text.prepend(QLatin1Char('-'));
+        }
             break;
         case 'u':
             text = QString::number(arg.toULongLong());

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/message_service.h"
 #include "core/translator.h"
+#include "data/memory_table.h"
 #include "net/user.h"
 #include "net/user_client.h"
 
@@ -87,6 +88,23 @@ void TBasicMetaData::RemoveConst(const QString& typeName, const QString& value) 
 std::unique_ptr<TTransaction> TBasicMetaData::CreateTransaction(const QString& name) {
     TMDTransactionItem* item = FindTransaction(name);
     return item ? std::make_unique<TTransaction>(this, item) : nullptr;
+}
+
+bool TBasicMetaData::DefineMemTable(const QString& tableName, const QString& extraFieldDefs, TMemTable*& table) {
+    TMDTableItem* item = FindTable(tableName);
+    if (!item) return false;
+    if (!table) table = ObjectFactory().CreateObject<TMemTable>().release();
+    TMemFields& fields = *table->Fields();
+    fields.BeginDeclare();
+    for (const auto& f : item->fields) {
+        const int type = MemFieldTypeByName(MemTableTypeName(*f));
+        if (type == mftNone) continue;  // nothing to hold it in
+        TMemField* field = fields.AddField(WrittenName(f->name), type, f->size);
+        field->SetDisplayLabel(f->caption);
+    }
+    if (!extraFieldDefs.trimmed().isEmpty()) fields.AddFieldDecls(extraFieldDefs);
+    fields.EndDeclare();
+    return true;
 }
 
 void TBasicMetaData::ReadFields(const TJson& array, TMDFields& fields) {

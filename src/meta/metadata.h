@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class TMemTable;
+
 class TBasicMetaData : public TPersistedObject {
 public:
     TBasicMetaData();
@@ -30,6 +32,9 @@ public:
     TMDParamItem* FindConst(const QString& typeName, const QString& value) const;
     QString GetConstCaption(const QString& typeName, const QString& value) const;
     void RemoveConst(const QString& typeName, const QString& value);
+    // Declares the memory table's fields from a server table (creating the table when none is
+    // given), then the extra definition lines; false when there is no such table.
+    bool DefineMemTable(const QString& tableName, const QString& extraFieldDefs, TMemTable*& table);
     // A new transaction with its default values (null when there is none); the caller frees it.
     std::unique_ptr<TTransaction> CreateTransaction(const QString& name);
 

@@ -1,4 +1,5 @@
 #include "core/exception.h"
+#include "data/memory_table.h"
 #include "meta/metadata.h"
 #include "support/temp_home.h"
 
@@ -248,4 +249,30 @@ TEST(Transactions, FixedWidthText) {
     EXPECT_EQ(t->Message(), "(262)");
     t->ResultMessage = "Done";
     EXPECT_EQ(t->Message(), "Done");
+}
+
+TEST(MetaData, DefineMemTableFromATable) {
+    TTestMetaData md;
+    md.LoadText(kMetadata, "m.json");
+    TMemTable* table = nullptr;
+    EXPECT_FALSE(md.DefineMemTable("NOPE", QString(), table));
+    EXPECT_EQ(table, nullptr);
+    ASSERT_TRUE(md.DefineMemTable("EXT_ORDERBOOK", "NOTE STRING(20)\r\nFLAG BOOLEAN", table));
+    std::unique_ptr<TMemTable> owned(table);
+    struct Case {
+        const char* name;
+        int type;
+    };
+    const Case cases[] = {
+        {"SECBOARD", mftString}, {"BUYSELL", mftChar},  {"PRICE", mftDouble}, {"ACTIVATIONTIME", mftDateTime},
+        {"QUANTITY", mftInt64},  {"VER", mftInteger},   {"NOTE", mftString},  {"FLAG", mftBoolean},
+    };
+    for (const Case& c : cases) {
+        TMemField* f = owned->FindField(c.name);
+        ASSERT_NE(f, nullptr) << c.name;
+        EXPECT_EQ(f->DataType(), c.type) << c.name;
+    }
+    EXPECT_EQ(owned->Fields()->Count(), 12);
+    EXPECT_EQ(WrittenName("value"), "\"value\"");
+    EXPECT_EQ(WrittenName("VALUES"), "VALUES");
 }
