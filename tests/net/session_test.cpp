@@ -14,6 +14,7 @@
 #include "net/user_client.h"
 #include "ravosim/server.h"
 #include "support/message_recorder.h"
+#include "support/session_fixture.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -32,81 +33,7 @@ namespace {
 
 using ravo::sim::Fault;
 using ravo::sim::FaultKind;
-
-// The start services of the connection, logged into a temporary home, against a fresh simulator.
-class Session : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ravo::sim::ServerOptions options;
-        options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
-        server = std::make_unique<ravo::sim::Server>(options);
-        server->start();
-
-        CloseLog();
-        logFile = home.Path() + "/Debug.log";
-        SetLogFileName(logFile);
-        SetLogLevel(llDebug2);
-        auto& f = ObjectFactory();
-        AppFolders = f.CreateObject<TAppFolders>().release();
-        AppFolders->CreateFolders();
-        Translator = f.CreateObject<TTranslator>().release();
-        UIFacade = f.CreateObject<TUIFacade>().release();
-        UIFacade->ShellHandler = [this](uint8_t code) {
-            if (code == TUIFacade::uiExit) ++exits;
-            return true;
-        };
-        AlertMonitor = f.CreateObject<TAlertMonitor>().release();
-        AlertMonitor->HostName = [] { return Profile->Networks().Selected()->Host; };
-        UserClient = f.CreateObject<TUserClient>().release();
-        UserClient->Monitor = AlertMonitor;
-        Profile = f.CreateObject<TProfile>().release();
-        Profile->Init();
-        TNetwork* n = Profile->Networks().Selected();
-        n->Host = "127.0.0.1";
-        n->Port = static_cast<uint16_t>(server->port());
-        Profile->SetLanguage("English");
-        messages.Messages.clear();
-        User = f.CreateObject<TUser>().release();
-        User->LogoffPause = 1500;
-        AccessManager = f.CreateObject<TAccessManager>().release();
-        AccessManager->Init();
-        ASSERT_TRUE(Profile->Apply());
-    }
-
-    void TearDown() override {
-        if (User && User->IsLogged()) User->ExecuteLogout();
-        FreeAndNil(AccessManager);
-        FreeAndNil(User);
-        FreeAndNil(Profile);
-        FreeAndNil(UserClient);
-        FreeAndNil(AlertMonitor);
-        FreeAndNil(UIFacade);
-        FreeAndNil(Translator);
-        FreeAndNil(AppFolders);
-        CloseLog();
-        server.reset();
-    }
-
-    bool LogOn(const QString& login, const QString& password = "demo1") {
-        User->SetLogin(login);
-        User->SetPassword(password);
-        return User->ExecuteLogin();
-    }
-
-    QString LogText() {
-        CloseLog();
-        const QString text = QString::fromUtf8(ReadFileBytes(logFile));
-        SetLogFileName(logFile);
-        SetLogLevel(llDebug2);
-        return text;
-    }
-
-    TTempHome home;
-    TMessageRecorder messages;
-    std::unique_ptr<ravo::sim::Server> server;
-    QString logFile;
-    int exits = 0;
-};
+using Session = TSessionTest;
 
 }  // namespace
 
