@@ -357,11 +357,12 @@ bool Exchange::Impl::placeRobotOrder(std::size_t sec, char sd, int64_t price, Di
 double Exchange::Impl::unit() { return static_cast<double>(rng() >> 11) * (1.0 / 9007199254740992.0); }
 
 void Exchange::Impl::generate(bool force) {
-    ++actions;
     Dirty d;
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < secs.size(); ++i)
         if (secs[i].board->status == "A" && (force || boardOpen(*secs[i].board))) open.push_back(i);
+    if (open.empty()) return;  // the market is closed
+    ++actions;
     double r = unit();
     if (r < 0.01 && !sc.activityMessages.empty()) {
         Message m;

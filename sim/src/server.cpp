@@ -106,11 +106,17 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Shuts the connection of a request down without an answer. The HTTP library does not hand the
-// socket to handlers, so it is found among the process's sockets by both of its ends.
-void dropConnection(const httplib::Request& req, int serverPort) {
+// Shuts connections to the server's port down: one (by the peer's port) or all (peer port -1).
+// The HTTP library does not hand sockets to handlers, so they are found among the process's
+// descriptors by both of their ends. Shutting down leaves closing to the library.
+void shutdownConnections(int serverPort, int peerPort) {
     DIR* dir = opendir("/proc/self/fd");
     if (!dir) return;
+    auto port = [](const sockaddr_storage& a) -> int {
+        if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+        if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+        return -1;
+    };
     while (dirent* e = readdir(dir)) {
         auto fd = parseInteger(e->d_name);
         if (!fd || *fd < 0) continue;
@@ -119,18 +125,14 @@ void dropConnection(const httplib::Request& req, int serverPort) {
         int s = static_cast<int>(*fd);
         if (getsockname(s, reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
         if (getpeername(s, reinterpret_cast<sockaddr*>(&peer), &pl) != 0) continue;
-        auto port = [](const sockaddr_storage& a) -> int {
-            if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
-            if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
-            return -1;
-        };
-        if (port(local) == serverPort && port(peer) == req.remote_port) {
-            shutdown(s, SHUT_RDWR);
-            break;
-        }
+        if (port(local) != serverPort || (peerPort >= 0 && port(peer) != peerPort)) continue;
+        shutdown(s, SHUT_RDWR);
+        if (peerPort >= 0) break;
     }
     closedir(dir);
 }
+
+void dropConnection(const httplib::Request& req, int serverPort) { shutdownConnections(serverPort, req.remote_port); }
 
 const char* kindName(FaultKind k) {
     switch (k) {
@@ -447,6 +449,8 @@ void Server::stop() {
     m.faultCv.notify_all();
     if (m.listener.joinable()) {
         m.http.stop();
+        // Idle keep-alive connections would hold the workers for their whole time-out.
+        shutdownConnections(m.port, -1);
         m.listener.join();
     }
     m.exchange->stop();

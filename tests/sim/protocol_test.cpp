@@ -11,7 +11,7 @@ using nlohmann::json;
 
 namespace {
 
-class Protocol : public ::testing::Test {
+class SimProtocol : public ::testing::Test {
 protected:
     void SetUp() override {
         server = startServer();
@@ -60,7 +60,7 @@ std::string role(const std::string& firmType, const std::string& userType) {
 
 }  // namespace
 
-TEST_F(Protocol, LogOnAnswersEveryMemberAndTheRolesTheDemoUsersNeed) {
+TEST_F(SimProtocol, LogOnAnswersEveryMemberAndTheRolesTheDemoUsersNeed) {
     struct Case {
         const char* user;
         const char* firm;
@@ -100,7 +100,7 @@ TEST_F(Protocol, LogOnAnswersEveryMemberAndTheRolesTheDemoUsersNeed) {
     EXPECT_LT(neighbours, 2);
 }
 
-TEST_F(Protocol, LogOnRefusalsAreErrorsWithACode) {
+TEST_F(SimProtocol, LogOnRefusalsAreErrorsWithACode) {
     struct Case {
         json body;
         std::string prefix;
@@ -123,7 +123,7 @@ TEST_F(Protocol, LogOnRefusalsAreErrorsWithACode) {
     EXPECT_GT(client->login(" trader1 "), 0);
 }
 
-TEST_F(Protocol, VersionCheckAnswersTheBareVerdict) {
+TEST_F(SimProtocol, VersionCheckAnswersTheBareVerdict) {
     int64_t sid = client->login("TRADER1", "Ukrainian");
     EXPECT_EQ(client->post("ver", json{{"sessionid", sid}, {"version", RAVO_TERMINAL_VERSION}}).body, "1");
     EXPECT_EQ(client->post("ver", json{{"sessionid", sid}, {"version", "9.9.9.9"}}).body, "1");
@@ -134,7 +134,7 @@ TEST_F(Protocol, VersionCheckAnswersTheBareVerdict) {
     EXPECT_NE(client->post("ver", json{{"sessionid", sid}, {"version", "garbage"}}).body, "1");
 }
 
-TEST_F(Protocol, MetadataBeginsWithItsVersionAndFollowsTheLanguage) {
+TEST_F(SimProtocol, MetadataBeginsWithItsVersionAndFollowsTheLanguage) {
     int64_t en = client->login("TRADER1", "English"), ua = client->login("TRADER1", "Ukrainian");
     json login = parse(client->post("login", json{{"userid", "TRADER2"}, {"password", "demo1"}, {"language", "Russian"}}).body);
     std::string version = login["metaversion"];
@@ -156,7 +156,7 @@ TEST_F(Protocol, MetadataBeginsWithItsVersionAndFollowsTheLanguage) {
     EXPECT_NE(caption(parse(textUa), "TRADES"), caption(md, "TRADES"));
 }
 
-TEST_F(Protocol, TimeIsAGetWithoutSession) {
+TEST_F(SimProtocol, TimeIsAGetWithoutSession) {
     Reply r = client->get("time");
     ASSERT_EQ(r.status, 200);
     EXPECT_TRUE(std::regex_match(r.body, std::regex(R"(\{"1":"\d{4}-\d\d-\d\d","2":"\d\d:\d\d:\d\d"\})"))) << r.body;
@@ -166,7 +166,7 @@ TEST_F(Protocol, TimeIsAGetWithoutSession) {
     EXPECT_GE(parse(r.body)["2"].get<std::string>(), "10:30:00");
 }
 
-TEST_F(Protocol, BoardSelectionLoadsMarketsAndBoardsByFixedFieldNumbers) {
+TEST_F(SimProtocol, BoardSelectionLoadsMarketsAndBoardsByFixedFieldNumbers) {
     int64_t sid = client->login("TRADER1");
     std::set<std::string> activeMarkets;
     json rows1 = table(sid, "MARKETS");
@@ -196,7 +196,7 @@ TEST_F(Protocol, BoardSelectionLoadsMarketsAndBoardsByFixedFieldNumbers) {
     EXPECT_TRUE(boards("EQBR")["msg"].is_string());
 }
 
-TEST_F(Protocol, EveryCommonTableLoadsForMembersAndViewers) {
+TEST_F(SimProtocol, EveryCommonTableLoadsForMembersAndViewers) {
     const std::vector<std::pair<std::string, std::string>> common = {
         {"BOARDS", ""}, {"MARKETS", ""}, {"EXCHANGES", ""}, {"CURRENCY", ""}, {"INSTRUMENTS", ""}, {"TRDTIMETYPES", ""},
         {"SECURITIES", "DESCRIPTIONS"}, {"SETTLECODES", ""}, {"CLIENTCODES", ""}, {"TRDACC_CLIENTCODE", ""}, {"TRDACC", ""},
@@ -241,7 +241,7 @@ TEST_F(Protocol, EveryCommonTableLoadsForMembersAndViewers) {
     }
 }
 
-TEST_F(Protocol, TextAnswersOfSecuritiesCurrenciesAndBridgeClients) {
+TEST_F(SimProtocol, TextAnswersOfSecuritiesCurrenciesAndBridgeClients) {
     int64_t sid = client->login("TRADER1");
     Reply sec = client->post("securities", json{{"sessionid", sid}});
     ASSERT_EQ(sec.status, 200);
@@ -290,7 +290,7 @@ TEST_F(Protocol, TextAnswersOfSecuritiesCurrenciesAndBridgeClients) {
     }
 }
 
-TEST_F(Protocol, UserTablesOpenReadAndCloseWithTheTerminalsParameterTexts) {
+TEST_F(SimProtocol, UserTablesOpenReadAndCloseWithTheTerminalsParameterTexts) {
     int64_t sid = client->login("TRADER1");
     const std::string b12(12, ' '), b24(24, ' ');
     struct Case {
@@ -344,7 +344,7 @@ TEST_F(Protocol, UserTablesOpenReadAndCloseWithTheTerminalsParameterTexts) {
     EXPECT_EQ(client->post("close", json{{"sessionid", sid}, {"name", "ORDERS"}, {"params", ""}}).body, R"({"result":"1"})");
 }
 
-TEST_F(Protocol, FirmsSeeOnlyTheirOwnPrivateRows) {
+TEST_F(SimProtocol, FirmsSeeOnlyTheirOwnPrivateRows) {
     int64_t a = client->login("TRADER1"), b = client->login("TRADER2"), m = client->login("MANAGER1");
     auto firmsIn = [&](int64_t sid, const char* name, const std::string& params, int firmField) {
         std::set<std::string> firms;
@@ -376,7 +376,7 @@ TEST_F(Protocol, FirmsSeeOnlyTheirOwnPrivateRows) {
     EXPECT_EQ(textsB.size(), 2u);  // FIRM01's reminder is not FIRM02's, but TRADER2 sees what he sent
 }
 
-TEST_F(Protocol, LogOutEndsTheSessionAndTheUsersTableFollows) {
+TEST_F(SimProtocol, LogOutEndsTheSessionAndTheUsersTableFollows) {
     int64_t sid = client->login("TRADER1"), watcher = client->login("MANAGER1");
     auto loggedOn = [&](const char* user) {
         json rows8 = table(watcher, "USERS");
@@ -395,7 +395,7 @@ TEST_F(Protocol, LogOutEndsTheSessionAndTheUsersTableFollows) {
     EXPECT_EQ(client->post("table", json{{"sessionid", sid}, {"name", "ORDERS"}, {"params", ""}, {"ver", 0}}).body.rfind(R"({"error":"(102) )", 0), 0u);
 }
 
-TEST_F(Protocol, ErrorsAreCompactCodedAndNamed) {
+TEST_F(SimProtocol, ErrorsAreCompactCodedAndNamed) {
     int64_t sid = client->login("TRADER1");
     struct Case {
         const char* resource;
@@ -432,7 +432,7 @@ TEST_F(Protocol, ErrorsAreCompactCodedAndNamed) {
     EXPECT_EQ(elsewhere.get("time").status, 404);
 }
 
-TEST_F(Protocol, ARefreshListsOnlyChangedKeysAndSkipsKeysThatNameNothing) {
+TEST_F(SimProtocol, ARefreshListsOnlyChangedKeysAndSkipsKeysThatNameNothing) {
     int64_t sid = client->login("TRADER1");
     json orders = table(sid, "ORDERS"), trades = table(sid, "ALL_TRADES");
     json body = {{"sessionid", sid},

@@ -123,6 +123,28 @@ std::map<int, std::string> pieces(const std::string& record) {
     return out;
 }
 
+Schema::Schema(const nlohmann::json& metadata) {
+    for (const auto& t : metadata.at("tables")) tables_[t.at("name").get<std::string>()] = t;
+}
+
+const nlohmann::json& Schema::table(const std::string& name) const { return tables_.at(name); }
+
+int Schema::index(const std::string& table, const std::string& field) const {
+    const auto& fields = tables_.at(table).at("fields");
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].at("name") == field) return static_cast<int>(i);
+    ADD_FAILURE() << table << " has no field " << field;
+    return -1;
+}
+
+std::map<std::string, std::string> Schema::named(const std::string& table, const std::string& record) const {
+    std::map<std::string, std::string> out;
+    const auto& fields = tables_.at(table).at("fields");
+    for (const auto& [ix, value] : pieces(record))
+        if (ix < static_cast<int>(fields.size())) out[fields[static_cast<std::size_t>(ix)].at("name").get<std::string>()] = value;
+    return out;
+}
+
 CachedTable::CachedTable(const nlohmann::json& t, bool keyOnVersion, const std::vector<std::string>& columns) {
     const auto& fields = t.at("fields");
     fieldCount_ = fields.size();

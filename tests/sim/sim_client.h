@@ -67,6 +67,19 @@ private:
     int64_t version_ = 0;
 };
 
+// Field numbers of the served metadata, so tests name fields instead of counting them.
+class Schema {
+public:
+    explicit Schema(const nlohmann::json& metadata);
+    const nlohmann::json& table(const std::string& name) const;
+    int index(const std::string& table, const std::string& field) const;
+    // A record as field name -> value.
+    std::map<std::string, std::string> named(const std::string& table, const std::string& record) const;
+
+private:
+    std::map<std::string, nlohmann::json> tables_;
+};
+
 // Pieces of a record string: field number -> value; empty when a piece is malformed.
 std::map<int, std::string> pieces(const std::string& record);
 
