@@ -1,0 +1,296 @@
+#include "cache/cache_snapshot.h"
+
+#include "core/app_folders.h"
+#include "core/exception.h"
+#include "core/format.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "core/message_service.h"
+#include "core/text_compare.h"
+#include "core/translator.h"
+#include "meta/sql_names.h"
+#include "net/user.h"
+
+#include <QFile>
+#include <algorithm>
+#include <limits>
+
+TCacheSnapshot* CacheSnapshot = nullptr;
+
+namespace {
+
+Exception FormatError(const QString& fileName) {
+    return Exception(Format(GetText(QStringLiteral("CacheSnapshot"), QStringLiteral("FormatError"),
+                                    QStringLiteral("Ошибочный формат файла снимка кеш-данных \"%s\".")),
+                            {fileName}));
+}
+
+// A value as it stands between the quotes of a JSON string, so that a quote or
+// a backslash from the server cannot break the file the header goes into.
+QString JsonText(const QString& value) {
+    const std::string quoted = TJson(ToStd(value)).dump();
+    return FromStd(quoted.substr(1, quoted.size() - 2));
+}
+
+// "yyyy-mm-dd", optionally followed by " hh:nn:ss".
+QDateTime ParseTradeDate(const QString& text) {
+    QDateTime value = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!value.isValid()) value = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return value;
+}
+
+// Closes an update of the collection also when the work inside raises.
+struct TUpdateScope {
+    explicit TUpdateScope(TDCollection& collection) : collection_(collection) { collection_.BeginUpdate(); }
+    ~TUpdateScope() { collection_.EndUpdate(); }
+    TUpdateScope(const TUpdateScope&) = delete;
+    TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+private:
+    TDCollection& collection_;
+};
+
+} // namespace
+
+TSnapshotLogon SnapshotLogonOfUser() {
+    TSnapshotLogon logon;
+    if (!User) return logon;
+    logon.UserID = User->Login();
+    logon.TradeDate = User->TradeDate();
+    logon.StartTime = User->StartTime();
+    logon.MetaVersion = User->MetadataVersion();
+    logon.Version = User->Version();
+    logon.Boards = User->SelectedBoards();
+    return logon;
+}
+
+// ---- TCacheTableItem ----
+
+TCacheTableItem::~TCacheTableItem() {
+    if (Collection()) Collection()->Remove(this);
+}
+
+void TCacheTableItem::SetVersion(int64_t version) {
+    if (version == version_) return;
+    version_ = version;
+    if (Collection()) Collection()->Changed(this);
+}
+
+// ---- TCacheTables ----
+
+QString TCacheTables::MakeKey(const QString& name, const QString& params) {
+    return name.trimmed().toUpper() + QLatin1Char('|') + params;
+}
+
+TCacheTableItem* TCacheTables::Register(const QString& name, const QString& params, const QString& alias) {
+    if (TCacheTableItem* existing = FindTable(name, params)) return existing;
+    const QString sqlName = alias.trimmed().toUpper();
+    if (!sqlName.isEmpty()) {
+        // The alias becomes a table name in SQL, and one SQL table holds one server table.
+        CheckSqlName(sqlName);
+        if (FindByAlias(sqlName)) {
+            throw Exception(Format(GetText(QStringLiteral("CacheSnapshot"), QStringLiteral("AliasInUse"),
+                                           QStringLiteral("Cache table alias \"%s\" is already in use.")),
+                                   {sqlName}));
+        }
+    }
+    auto item = std::make_unique<TCacheTableItem>();
+    item->name_ = name.trimmed().toUpper();
+    item->params_ = params;
+    item->alias_ = sqlName;
+    TUpdateScope update(*this); // one save, after the indexes know the item
+    Add(item.get());
+    TCacheTableItem* added = item.release();
+    byKey_.insert(IndexKey(MakeKey(added->name_, added->params_)), added);
+    if (!sqlName.isEmpty()) byAlias_.insert(IndexKey(sqlName), added);
+    return added;
+}
+
+TCacheTableItem* TCacheTables::FindTable(const QString& name, const QString& params) const {
+    return byKey_.value(IndexKey(MakeKey(name, params)), nullptr);
+}
+
+TCacheTableItem* TCacheTables::FindByAlias(const QString& alias) const {
+    const QString sqlName = alias.trimmed().toUpper();
+    if (sqlName.isEmpty()) return nullptr;
+    return byAlias_.value(IndexKey(sqlName), nullptr);
+}
+
+void TCacheTables::Remove(TDCollectionItem* item) {
+    if (!item || item->Collection() != this) return;
+    if (auto* table = dynamic_cast<TCacheTableItem*>(item)) {
+        const QString key = IndexKey(MakeKey(table->name_, table->params_));
+        if (byKey_.value(key) == table) byKey_.remove(key);
+        if (!table->alias_.isEmpty()) {
+            const QString aliasKey = IndexKey(table->alias_);
+            if (byAlias_.value(aliasKey) == table) byAlias_.remove(aliasKey);
+        }
+    }
+    TDTypedCollection<TCacheTableItem>::Remove(item);
+    Changed(nullptr);
+}
+
+void TCacheTables::Changed(TDCollectionItem*) {
+    if (!Updating() && snapshot_) snapshot_->Changed();
+}
+
+// ---- TCacheSnapshot ----
+
+TCacheSnapshot::TCacheSnapshot() : tables_(std::make_unique<TCacheTables>(this)) {}
+
+TCacheSnapshot::~TCacheSnapshot() {
+    SetState(psDestroying);
+}
+
+void TCacheSnapshot::InitFileNames() {
+    SetFileNames(AppFolders ? AppFolders->FileName(TAppFolders::fUserRoaming, QStringLiteral("snapshot.json"))
+                            : QString());
+}
+
+TSnapshotLogon TCacheSnapshot::Logon() const {
+    return logon_ ? *logon_ : SnapshotLogonOfUser();
+}
+
+QString TCacheSnapshot::BoardsText(const QStringList& boards) {
+    QStringList sorted = boards;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        const int c = CompareTextCI(a, b);
+        return c != 0 ? c < 0 : a < b; // one order whatever order the boards came in
+    });
+    return sorted.join(QLatin1Char(','));
+}
+
+QString TCacheSnapshot::Header(const TSnapshotLogon& logon) {
+    const QString tradeDate =
+        logon.TradeDate.isValid() ? logon.TradeDate.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return Format(
+        QStringLiteral("\"UserID\":\"%s\",\"TradeDate\":\"%s\",\"StartTime\":\"%s\",\"MetaVersion\":\"%s\","
+                       "\"Version\":\"%s\",\"Boards\":\"%s\""),
+        {JsonText(logon.UserID), JsonText(tradeDate), JsonText(logon.StartTime), JsonText(logon.MetaVersion),
+         JsonText(logon.Version), JsonText(BoardsText(logon.Boards))});
+}
+
+bool TCacheSnapshot::CheckVersionData() {
+    try {
+        InitFileNames();
+        if (FileName().isEmpty() || !QFile::exists(FileName())) return false;
+        QFile file(FileName());
+        if (!file.open(QIODevice::ReadOnly))
+            throw Exception(Format(QStringLiteral("Can not read file \"%s\"."), {FileName()}));
+        const QByteArray head = file.read(HeaderWindow);
+        return head.contains(Header(Logon()).toUtf8());
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("CacheSnapshot.CheckVersionData"), e);
+        throw;
+    }
+}
+
+bool TCacheSnapshot::Reset() {
+    const TSnapshotLogon logon = Logon();
+    tradeDate_ = logon.TradeDate.isValid() ? QDateTime(logon.TradeDate.date(), QTime(0, 0)) : QDateTime();
+    boards_ = BoardsText(logon.Boards);
+    metaVersion_ = logon.MetaVersion;
+    version_ = logon.Version;
+    tables_->Clear();
+    return true;
+}
+
+bool TCacheSnapshot::Load() {
+    bodyCorrupt_ = false;
+    bool reading = false;
+    try {
+        if (FileName().isEmpty()) InitFileNames();
+        if (FileName().isEmpty() || !QFile::exists(FileName())) {
+            // One save, of the fresh log-on, rather than one more for the emptied registry.
+            SetState(psLoading);
+            Reset();
+            SetState(psLoaded);
+            return Save();
+        }
+        reading = true;
+        ReadFile();
+        return true;
+    } catch (const std::exception& e) {
+        bodyCorrupt_ = reading;
+        LogError(QStringLiteral("CacheSnapshot.Load error"), e);
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}
+
+void TCacheSnapshot::ReadFile() {
+    // Loading from the start: emptying the registry must not save over the file being read.
+    SetState(psLoading);
+    struct TLoaded {
+        TCacheSnapshot* self;
+        ~TLoaded() { self->SetState(psLoaded); }
+    } loaded{this};
+
+    tables_->Clear();
+    TJson json;
+    if (!LoadJson(FileName(), json) || !json.is_object()) throw FormatError(FileName());
+    const QString tradeDate = JsonString(json, "TradeDate");
+    const QString version = JsonString(json, "Version");
+    const QString metaVersion = JsonString(json, "MetaVersion");
+    const QString boards = JsonString(json, "Boards");
+    if (tradeDate.isEmpty() || version.isEmpty() || metaVersion.isEmpty() || boards.isEmpty() ||
+        !json.contains("Tables") || !json["Tables"].is_array()) {
+        throw FormatError(FileName());
+    }
+    const QDateTime parsedDate = ParseTradeDate(tradeDate);
+    if (!parsedDate.isValid()) throw FormatError(FileName());
+    tradeDate_ = parsedDate;
+    version_ = version;
+    metaVersion_ = metaVersion;
+    boards_ = boards;
+
+    for (const TJson& table : json["Tables"]) {
+        // Anything this program would not have written means the registry is not to be trusted.
+        if (!table.is_object()) throw FormatError(FileName());
+        const auto name = table.find("Name");
+        const auto params = table.find("Params");
+        const auto alias = table.find("Alias");
+        const auto ver = table.find("Version");
+        if (name == table.end() || !name->is_string() || params == table.end() || !params->is_string() ||
+            alias == table.end() || !alias->is_string() || ver == table.end() || !ver->is_number_integer() ||
+            (ver->is_number_unsigned() &&
+             ver->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))) {
+            throw FormatError(FileName());
+        }
+        const QString tableName = FromStd(name->get<std::string>());
+        const QString tableParams = FromStd(params->get<std::string>());
+        if (tables_->FindTable(tableName, tableParams)) throw FormatError(FileName());
+        tables_->Register(tableName, tableParams, FromStd(alias->get<std::string>()))
+            ->SetVersion(ver->get<int64_t>());
+    }
+}
+
+bool TCacheSnapshot::Save() {
+    QString error;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        try {
+            if (FileName().isEmpty()) InitFileNames();
+            TJson tables = TJson::array();
+            for (int i = 0; i < tables_->Count(); ++i) {
+                const TCacheTableItem* item = tables_->At(i);
+                TJson table = TJson::object();
+                table["Name"] = ToStd(item->Name());
+                table["Params"] = ToStd(item->Params());
+                table["Alias"] = ToStd(item->Alias());
+                table["Version"] = item->Version();
+                tables.push_back(std::move(table));
+            }
+            TJson json = TJson::object();
+            json["Tables"] = std::move(tables);
+            if (!SaveJson(json, FileName(), true)) return false;
+            return InsertText(Header(Logon()) + QLatin1Char(','), 2);
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("CacheSnapshot.Save error"), e);
+            error = ExceptionMessage(e);
+        }
+    }
+    // Shown outside the lock: the error box runs events, and they may save again.
+    ShowError(error);
+    return false;
+}
