@@ -116,6 +116,8 @@ protected:
     }
     // Ends the handler after every queued item was processed (descendants call it first in their destructor).
     void StopHandler();
+    TFifoHandleThread* Handler() const { return handler_.get(); }
+    TBaseQueue* Queue() { return &queue_; }
 
 private:
     TSemaphore semaphore_;

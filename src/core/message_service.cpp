@@ -2,6 +2,10 @@
 
 #include "core/log.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 #include <atomic>
 
 namespace {
@@ -31,5 +35,12 @@ IMessageService& MessageService() {
 }
 
 TMessageAnswer ShowMessage(TMessageKind kind, const QString& text, const QString& caption) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        // Windows belong to the main thread: the message waits for it; nothing is answered.
+        QMetaObject::invokeMethod(
+            app, [kind, text, caption] { MessageService().ShowMessage(kind, text, caption); }, Qt::QueuedConnection);
+        return TMessageAnswer::Ok;
+    }
     return MessageService().ShowMessage(kind, text, caption);
 }

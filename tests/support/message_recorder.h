@@ -2,6 +2,8 @@
 
 #include "core/message_service.h"
 
+#include "support/qt_print.h"
+
 #include <QStringList>
 
 #include <vector>

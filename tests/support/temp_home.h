@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/qt_print.h"
+
 #include <QString>
 #include <QTemporaryDir>
 

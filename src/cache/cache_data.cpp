@@ -1,0 +1,469 @@
+#include "cache/cache_data.h"
+
+#include "cache/cache_snapshot.h"
+#include "cache/security_currency_map.h"
+#include "core/app_folders.h"
+#include "core/exception.h"
+#include "core/format.h"
+#include "core/log.h"
+#include "core/message_service.h"
+#include "core/translator.h"
+#include "meta/metadata.h"
+#include "meta/sql_names.h"
+
+#include <QFile>
+
+TCacheData* CacheData = nullptr;
+ISecurityCurrencyMap* SecurityCurrencyMap = nullptr;
+
+namespace {
+
+constexpr QChar kSeparator(127);
+
+void Report(const QString& context, const std::exception& e, const QString& owner, bool box = true) {
+    const QString where = owner.isEmpty() ? context : context + QStringLiteral(" (") + owner + QLatin1Char(')');
+    ::LogError(where, e);
+    if (box) ShowError(ExceptionMessage(e));
+}
+
+bool IsLatinUpper(const QString& s, int position) {
+    return s.size() > position && s[position] >= QLatin1Char('A') && s[position] <= QLatin1Char('Z');
+}
+
+QString RightTrimmed(const QString& s) {
+    int n = s.size();
+    while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
+    return s.left(n);
+}
+
+// The two-digit field index a piece starts with, or -1.
+int PieceIndex(const QString& piece) {
+    if (piece.size() < 2 || !piece[0].isDigit() || !piece[1].isDigit()) return -1;
+    return piece.left(2).toInt();
+}
+
+}  // namespace
+
+// ---- TBaseCacheData ----
+
+TBaseCacheData::TBaseCacheData() = default;
+
+TBaseCacheData::~TBaseCacheData() {
+    writer_.reset();  // writes what is queued, then closes
+    reader_.reset();
+}
+
+QString TBaseCacheData::FileName() const {
+    if (!fileName_.isEmpty()) return fileName_;
+    return AppFolders ? AppFolders->FileName(TAppFolders::fUserRoaming, QStringLiteral("cachedata.fdb")) : QString();
+}
+
+void TBaseCacheData::InitWorkers() {
+    if (!reader_) reader_ = ObjectFactory().CreateObject<TCacheReader>();
+    if (!writer_) writer_ = ObjectFactory().CreateObject<TCacheWriter>();
+    reader_->Index = 0;
+    reader_->Owner = this;
+    writer_->Index = 1;
+    writer_->Owner = this;
+    reader_->Connect();
+    writer_->Connect();
+    reader_->Start();
+    writer_->Start();
+}
+
+bool TBaseCacheData::Drop() {
+    try {
+        const QString file = FileName();
+        if (QFile::exists(file)) {
+            if (!QFile::remove(file))
+                throw Exception(Format(QStringLiteral("Can not delete cache data file \"%s\"."), {file}));
+            Log(Format(QStringLiteral("Cache data file \"%s\" was deleted."), {file}), llDebug);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        ::LogError(QStringLiteral("CacheData.Drop error"), e);
+        ShowError(QStringLiteral("CacheData.Drop error: ") + ExceptionMessage(e));
+        return false;
+    }
+}
+
+// ---- TCacheData ----
+
+TCacheData::TCacheData() = default;
+TCacheData::~TCacheData() = default;
+
+TBasicMetaData* TCacheData::Meta() const {
+    return meta_ ? meta_ : MetaData;
+}
+
+TQueryItem& TCacheData::SyncQuery() {
+    if (!syncQuery_) {
+        if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
+        syncQuery_ = writer_->Queries().Add();
+    }
+    return *syncQuery_;
+}
+
+bool TCacheData::Init() {
+    try {
+        InitWorkers();
+        writer_->StampVersion = [](const QString& alias, int32_t version) {
+            TCacheTableItem* t = CacheSnapshot ? CacheSnapshot->Tables().FindByAlias(alias) : nullptr;
+            if (t) t->SetVersion(version);
+            return t != nullptr;
+        };
+        CreateEnumTables();
+        return true;
+    } catch (const std::exception& e) {
+        Report(QStringLiteral("CacheData.Init error"), e, QString());
+        return false;
+    }
+}
+
+bool TCacheData::TableExists(const QString& name) {
+    TCacheConnection& db = SyncQuery().Transaction();
+    TDataSetItem check(&db);
+    db.StartTransaction();
+    try {
+        check.SetSQL(QStringLiteral("select 1 from RDB$RELATIONS where (RDB$RELATION_NAME=:NAME)"));
+        check.SetParam(QStringLiteral("NAME"), name);
+        check.Open();
+        const bool exists = check.Next();
+        check.Close();
+        db.Commit();
+        return exists;
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
+
+void TCacheData::ExecuteSync(const QString& sql) {
+    TQueryItem& q = SyncQuery();
+    TCacheConnection& db = q.Transaction();
+    db.StartTransaction();
+    try {
+        q.SetSQL(sql);
+        q.Execute();
+        db.Commit();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
+
+bool TCacheData::CreateTable(const QString& name, const QString& params, const QString& alias) {
+    try {
+        if (name.trimmed().isEmpty()) throw Exception(QStringLiteral("Empty Table name."));
+        TBasicMetaData* md = Meta();
+        if (!md || !md->FindTable(name))
+            throw Exception(Format(QStringLiteral("Table \"%s\" not found in MetaData."), {name.trimmed()}));
+        CheckSqlName(alias);
+        if (!TableExists(alias.trimmed().toUpper())) {
+            for (int kind : {skCreateTable, skPrimaryKey, skComment}) {
+                const QString sql = md->BuildSQL(kind, name, params, alias);
+                if (!sql.isEmpty()) ExecuteSync(sql);
+            }
+        }
+        if (CacheSnapshot) CacheSnapshot->Tables().Register(name, params, alias);
+        return true;
+    } catch (const std::exception& e) {
+        Report(QStringLiteral("CacheData.CreateTable error"), e, QString());
+        return false;
+    }
+}
+
+bool TCacheData::CreateEnumTables() {
+    try {
+        TBasicMetaData* md = Meta();
+        if (!md) throw Exception(QStringLiteral("There is no metadata."));
+        bool ok = true;
+        for (const auto& type : md->Types()) ok = CreateEnumTable(*type) && ok;
+        return ok;
+    } catch (const std::exception& e) {
+        ::LogError(QStringLiteral("CacheData.CreateEnumTables error"), e);
+        return false;
+    }
+}
+
+bool TCacheData::CreateEnumTable(const TMDTypeItem& type) {
+    const QString n = type.name.trimmed().toUpper();
+    QString sql;
+    try {
+        TBasicMetaData* md = Meta();
+        CheckSqlName(n);
+        if (!TableExists(n)) {
+            for (int kind : {skEnumCreateTable, skEnumPrimaryKey, skEnumComment}) {
+                sql = md->BuildEnumSQL(kind, type.name);
+                if (!sql.isEmpty()) ExecuteSync(sql);
+            }
+        }
+        const QString code = Translator ? Translator->Languages().Code() : QStringLiteral("EN");
+        sql = md->BuildEnumSQL(skEnumUpsert, type.name);
+        TQueryItem& q = SyncQuery();
+        TCacheConnection& db = q.Transaction();
+        for (const auto& c : type.consts) {
+            db.StartTransaction();
+            try {
+                q.SetSQL(sql);
+                q.SetParam(QStringLiteral("LANG"), code.left(1));
+                q.SetParam(QStringLiteral("VAL"), c->value);
+                q.SetParam(QStringLiteral("NAME"), c->name);
+                q.SetParam(QStringLiteral("CAPTION"), c->caption);
+                q.Execute();
+                db.Commit();
+            } catch (...) {
+                db.Rollback();
+                throw;
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        ::LogError(QStringLiteral("CacheData.CreateEnumTable error"), e);
+        Log(Format(QStringLiteral("CacheData.CreateEnumTable description. Table: %s. SQL: %s"), {n, sql}), llError);
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}
+
+std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const QString& params, const QString& record,
+                                                      bool indexed, bool last, const QString&, int32_t recordVersion,
+                                                      int32_t tableVersion, const QString& alias) {
+    if (name.trimmed().isEmpty()) throw Exception(QStringLiteral("Empty Table name."));
+    TBasicMetaData* md = Meta();
+    const TMDTableItem* table = md ? md->FindTable(name) : nullptr;
+    if (!table) throw Exception(Format(QStringLiteral("Table \"%s\" not found in MetaData."), {name.trimmed()}));
+
+    QStringList pieces = record.split(kSeparator, Qt::SkipEmptyParts);
+    if (pieces.size() < 2) throw Exception(Format(QStringLiteral("Invalid Record string: %s"), {record}));
+
+    // Table-specific completion of the pieces.
+    const QString tableName = table->name;
+    static const QStringList settled = {"ALL_TRADES", "USTRADES", "REPORTS", "QUOTES", "NEGDEALS", "ORDERS", "TRADES"};
+    auto currencyOf = [](const QString& s) { return s.mid(3, 3); };
+    if (tableName == QLatin1String("POSITIONS")) {
+        if (pieces.size() > 3) {
+            const QString s = RightTrimmed(pieces[3]);
+            if (IsLatinUpper(s, 3)) pieces[1] = QStringLiteral("01") + currencyOf(s);
+        }
+    } else if (tableName == QLatin1String("TRADES") && params == QLatin1String("WITHDRAW")) {
+        if (pieces.size() > 10 && RightTrimmed(pieces[10]) == QLatin1String("10UAH") && pieces.size() > 8) {
+            const QString s = RightTrimmed(pieces[8]);
+            if (IsLatinUpper(s, 3)) pieces[10] = QStringLiteral("10") + currencyOf(s);
+        }
+    } else if (tableName == QLatin1String("TRDACC") || tableName == QLatin1String("TRDACC_CLIENTCODE")) {
+        const bool account = tableName == QLatin1String("TRDACC");
+        const int from = account ? 0 : 1;
+        if (pieces.size() > from) {
+            const QString s = RightTrimmed(pieces[from]);
+            const QString currency = IsLatinUpper(s, 3) ? currencyOf(s) : QStringLiteral("UAH");
+            pieces << (account ? QStringLiteral("09") : QStringLiteral("03")) + currency;
+        }
+    } else if (settled.contains(tableName) ||
+               (tableName == QLatin1String("SECURITIES") && params == QLatin1String("DESCRIPTIONS"))) {
+        const int secIndex = table->fields.IndexOf(table->fields.Find(QStringLiteral("SECCODE")));
+        const int curIndex = table->fields.IndexOf(table->fields.Find(QStringLiteral("CURRENCYID")));
+        if (secIndex >= 0 && curIndex >= 0) {
+            for (const QString& piece : pieces) {
+                if (PieceIndex(piece) != secIndex) continue;
+                const QString code = piece.mid(2, 12).trimmed();
+                if (code.isEmpty()) continue;
+                QString currency = SecurityCurrencyMap ? SecurityCurrencyMap->CurrencyOf(code) : QString();
+                if (currency.isEmpty()) currency = QStringLiteral("UAH");
+                pieces << Format(QStringLiteral("%.2d%s"), {curIndex, currency});
+                break;
+            }
+        }
+    }
+
+    auto script = std::make_unique<TScript>();
+    script->CacheData = this;
+    script->TableName = tableName;
+    script->Params = params;
+    script->SQL = md->BuildSQL(skUpsert, name, params, alias);
+    if (last) {
+        script->Alias = alias;
+        script->Version = tableVersion;
+    }
+    const std::vector<const TMDFieldItem*> fields = md->CachedFields(*table, params);
+    script->Values.BeginUpdate();
+    for (const TMDFieldItem* f : fields) script->Values.Add(WrittenName(f->name), QStringLiteral("null"));
+    script->Values.EndUpdate();
+
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QString& piece = pieces[i];
+        int index = i;
+        QString value = piece;
+        if (indexed) {
+            index = PieceIndex(piece);
+            if (index < 0) throw Exception(Format(QStringLiteral("Cannot extract field index from value \"%s\"."), {piece}));
+            value = piece.mid(2);
+        }
+        if (index >= table->fields.Count()) {
+            throw Exception(Format(QStringLiteral("Field index %d is out of range of table \"%s\" (%d fields)."),
+                                   {index, tableName, table->fields.Count()}));
+        }
+        const QString field = WrittenName(table->fields.At(index)->name);
+        TScriptValueItem* item = script->Values.Find(field);
+        if (!item) throw Exception(Format(QStringLiteral("Script value \"%s\" not found."), {field}));
+        item->Value = value;
+    }
+    script->Values.Add(QStringLiteral("VER"), QString::number(recordVersion));
+    return script;
+}
+
+bool TCacheData::InsertRecord(const QString& name, const QString& params, bool last, const QString& owner,
+                              int32_t recordVersion, int32_t tableVersion, const QString& record, const QString& alias) {
+    try {
+        auto script = MakeInsertScript(name, params, record, true, last, owner, recordVersion, tableVersion, alias);
+        if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
+        writer_->PushScript(script.release());
+        return true;
+    } catch (const std::exception& e) {
+        Report(QStringLiteral("CacheData.InsertRecord error"), e, owner);
+        return false;
+    }
+}
+
+bool TCacheData::InsertRecordSynch(const QString& name, const QString& params, bool indexed, bool last,
+                                   const QString& owner, int32_t recordVersion, int32_t tableVersion,
+                                   const QString& record, const QString& alias) {
+    try {
+        auto script = MakeInsertScript(name, params, record, indexed, last, owner, recordVersion, tableVersion, alias);
+        TQueryItem& q = SyncQuery();
+        TCacheConnection& db = q.Transaction();
+        db.StartTransaction();
+        try {
+            TCacheWriter::ExecuteScript(q, *script);
+            db.Commit();
+        } catch (...) {
+            db.Rollback();
+            throw;
+        }
+        if (last && !script->Alias.isEmpty()) SetTableVersion(name, params, tableVersion, script->Alias);
+        return true;
+    } catch (const std::exception& e) {
+        Report(QStringLiteral("CacheData.InsertRecordSynch error"), e, owner);
+        return false;
+    }
+}
+
+const QString& TCacheData::SecuritiesInsertSQL() {
+    static const QString sql = [] {
+        QString values;
+        for (int i = 0; i < 69; ++i) values += QStringLiteral(":%1,").arg(i, 2, 10, QLatin1Char('0'));
+        return QStringLiteral(
+                   "INSERT INTO SECURITIES (SECBOARD,SECCODE,SECNAME,REMARKS,SHORTNAME,STATUS,TRADINGSTATUS,MARKETCODE,"
+                   "INSTRID,LOTSIZE,MINSTEP,FACEVALUE,FACEUNIT,PREVDATE,PREVPRICE,DECIMALS,YIELD,ACCRUEDINT,PRIMARYDIST,"
+                   "MATDATE,PREVWAPRICE,YIELDATPREVWAPRICE,CURRENCYID,AGENTID,QUOTEBASIS,ISIN,PREVLASTBID,PREVLASTOFFER,"
+                   "SECTYPE,ACTIVATIONDATE,BID,BIDDEPTH,BIDDEPTHT,NUMBIDS,OFFER,OFFERDEPTH,OFFERDEPTHT,NUMOFFERS,"
+                   "\"OPEN\",HIGH,LOW,LAST,CHANGE,QTY,\"TIME\",VOLTODAY,VALTODAY,\"VALUE\",WAPRICE,HIGHBID,LOWOFFER,"
+                   "NUMTRADES,YIELDATWAPRICE,PRICEMINUSPREVWAPRICE,CLOSEPRICE,CLOSEYIELD,LASTBID,LASTOFFER,"
+                   "LASTSETTLECODE,WARNPRICE,WARNPRICEPCT,WARNPRICETYPE,MARKETPRICE,MARKETPRICETODAY,DURATION,"
+                   "SETTLECODE,OPENPERIODPRICE,COUNTERPRICE,MIN_CURR_LAST,VER) VALUES (") +
+               values + QStringLiteral(":VER)");
+    }();
+    return sql;
+}
+
+bool TCacheData::InsertSecurityRecordSynch(const QString& record, int32_t tableVersion, bool last, bool first,
+                                           const QString& owner, int32_t recordVersion) {
+    TQueryItem* q = nullptr;
+    try {
+        q = &SyncQuery();
+        TCacheConnection& db = q->Transaction();
+        if (first) {
+            db.StartTransaction();
+            q->SetSQL(SecuritiesInsertSQL());
+        }
+        const QStringList pieces = record.split(kSeparator, Qt::SkipEmptyParts);
+        for (int i = 0; i < 69; ++i) {
+            QVariant value;
+            if (i < pieces.size() && pieces[i] != QLatin1String("null")) value = pieces[i].mid(2, 255);
+            q->SetParam(i, value);
+        }
+        q->SetParam(QStringLiteral("VER"), recordVersion);
+        try {
+            q->Execute();
+        } catch (const std::exception& e) {
+            db.Rollback();
+            throw Exception(Format(QStringLiteral("%s sql=\"%s\" p=\"%s\""), {ExceptionMessage(e), SecuritiesInsertSQL(), record}));
+        }
+        if (last) {
+            db.Commit();
+            SetTableVersion(QStringLiteral("SECURITIES"), QString(), tableVersion, QStringLiteral("SECURITIES"));
+        }
+        return true;
+    } catch (const std::exception& e) {
+        if (q) q->Transaction().Rollback();
+        Report(QStringLiteral("CacheData.InsertSecurityRecordSynch error"), e, owner);
+        return false;
+    }
+}
+
+bool TCacheData::ClearTable(const QString& name, const QString& params, const QString& owner, const QString& alias) {
+    try {
+        TBasicMetaData* md = Meta();
+        if (!md) throw Exception(QStringLiteral("There is no metadata."));
+        auto script = std::make_unique<TScript>();
+        script->CacheData = this;
+        script->TableName = name.trimmed().toUpper();
+        script->Params = params;
+        script->SQL = md->BuildSQL(skDelete, name, params, alias);
+        if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
+        writer_->PushScript(script.release());
+        return true;
+    } catch (const std::exception& e) {
+        Report(QStringLiteral("CacheData.ClearTable error"), e, owner);
+        return false;
+    }
+}
+
+bool TCacheData::ClearTableSynch(const QString& name, const QString& params, const QString& alias) {
+    try {
+        TBasicMetaData* md = Meta();
+        if (!md) throw Exception(QStringLiteral("There is no metadata."));
+        const QString sql = md->BuildSQL(skDelete, name, params, alias);
+        if (!sql.isEmpty()) ExecuteSync(sql);
+        return true;
+    } catch (const std::exception& e) {
+        Report(QStringLiteral("CacheData.ClearTableSynch error"), e, QString());
+        return false;
+    }
+}
+
+bool TCacheData::StampTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias) {
+    try {
+        CheckSqlName(alias);
+        auto script = std::make_unique<TScript>();
+        script->CacheData = this;
+        script->TableName = name.trimmed().toUpper();
+        script->Params = params;
+        script->Alias = alias;
+        script->Version = version;
+        if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
+        writer_->PushScript(script.release());
+        return true;
+    } catch (const std::exception& e) {
+        Report(QStringLiteral("CacheData.StampTableVersion error"), e, QString());
+        return false;
+    }
+}
+
+bool TCacheData::SetTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias) {
+    try {
+        if (!CacheSnapshot) return false;
+        TCacheTableItem* t = alias.trimmed().isEmpty() ? nullptr : CacheSnapshot->Tables().FindByAlias(alias);
+        if (!t) t = CacheSnapshot->Tables().FindTable(name, params);
+        if (t) t->SetVersion(version);
+        return t != nullptr;
+    } catch (const std::exception& e) {
+        ::LogError(QStringLiteral("CacheData.SetTableVersion error"), e);
+        return false;
+    }
+}
+
+void TCacheData::TerminateThreads() {
+    if (writer_) writer_->DoOnDestroy();
+    Log(QStringLiteral("CacheData threads terminated."), llDebug);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// The local copy of the server tables: one embedded database file per user,
+// one SQL table per subscribed (table, parameters) pair, one per enumeration.
+
+#include "cache/cache_workers.h"
+#include "cache/script.h"
+#include "core/dobject.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TBasicMetaData;
+class TMDTypeItem;
+
+class TBaseCacheData : public TDObject {
+public:
+    TBaseCacheData();
+    ~TBaseCacheData() override;
+
+    // "cachedata.fdb" in the user's folder, beside "snapshot.json"; tests may point it elsewhere.
+    QString FileName() const;
+    void SetFileName(const QString& fileName) { fileName_ = fileName; }
+
+    virtual bool Init() = 0;
+    // Deletes the file; only before Init, while nothing is connected.
+    virtual bool Drop();
+
+    TCacheReader* Reader() const { return reader_.get(); }
+    TCacheWriter* Writer() const { return writer_.get(); }
+
+protected:
+    void InitWorkers();
+    std::unique_ptr<TCacheReader> reader_;
+    std::unique_ptr<TCacheWriter> writer_;
+
+private:
+    QString fileName_;
+};
+
+class TCacheData : public TBaseCacheData {
+public:
+    TCacheData();
+    ~TCacheData() override;
+
+    bool Init() override;
+    bool CreateTable(const QString& name, const QString& params, const QString& alias);
+    bool CreateEnumTables();
+    bool CreateEnumTable(const TMDTypeItem& type);
+
+    // Raises on a bad record; the caller owns the script.
+    std::unique_ptr<TScript> MakeInsertScript(const QString& name, const QString& params, const QString& record,
+                                              bool indexed, bool last, const QString& owner, int32_t recordVersion,
+                                              int32_t tableVersion, const QString& alias);
+    bool InsertRecord(const QString& name, const QString& params, bool last, const QString& owner,
+                      int32_t recordVersion, int32_t tableVersion, const QString& record, const QString& alias);
+    bool InsertRecordSynch(const QString& name, const QString& params, bool indexed, bool last, const QString& owner,
+                           int32_t recordVersion, int32_t tableVersion, const QString& record, const QString& alias);
+    bool InsertSecurityRecordSynch(const QString& record, int32_t tableVersion, bool last, bool first,
+                                   const QString& owner, int32_t recordVersion);
+    bool ClearTable(const QString& name, const QString& params, const QString& owner, const QString& alias);
+    bool ClearTableSynch(const QString& name, const QString& params, const QString& alias);
+    // Pushes a script that only stamps a version, behind the writes already queued.
+    bool StampTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias);
+    bool SetTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias);
+    void TerminateThreads();
+
+    // The metadata the statements come from (the global one unless set).
+    TBasicMetaData* Meta() const;
+    void SetMeta(TBasicMetaData* meta) { meta_ = meta; }
+    // The query of the synchronous writes.
+    TQueryItem& SyncQuery();
+
+    // The fixed statement of the first load of SECURITIES.
+    static const QString& SecuritiesInsertSQL();
+
+private:
+    bool TableExists(const QString& name);
+    void ExecuteSync(const QString& sql);
+
+    TBasicMetaData* meta_ = nullptr;
+    TQueryItem* syncQuery_ = nullptr;
+};
+
+extern TCacheData* CacheData;

@@ -1,0 +1,184 @@
+#include "cache/cache_workers.h"
+
+#include "cache/cache_data.h"
+#include "core/exception.h"
+#include "core/format.h"
+#include "core/log.h"
+
+#include <QThread>
+
+// ---- workers ----
+
+TBaseCacheWorker::TBaseCacheWorker() : connection_(std::make_unique<TCacheConnection>()) {}
+
+TBaseCacheWorker::~TBaseCacheWorker() = default;
+
+void TBaseCacheWorker::Connect() {
+    try {
+        if (!connection_) throw Exception(QStringLiteral("DataBase is not created."));
+        if (!Owner) throw Exception(QStringLiteral("The cache worker has no owner."));
+        connection_->Open(Owner->FileName());
+    } catch (const std::exception& e) {
+        ::LogError(QStringLiteral("CacheWorker.Connect error"), e);
+        throw;
+    }
+}
+
+TCacheReader::TCacheReader()
+    : queries_(std::make_unique<TQueries>(connection_.get())), dataSets_(std::make_unique<TDataSets>(connection_.get())) {}
+
+TCacheReader::~TCacheReader() {
+    dataSets_.reset();
+    queries_.reset();
+}
+
+// ---- refresh threads ----
+
+void TRefreshThreadList::Add(ICacheRefreshThread* thread) {
+    std::lock_guard lock(lock_);
+    threads_.push_back(thread);
+}
+
+void TRefreshThreadList::Remove(ICacheRefreshThread* thread) {
+    std::lock_guard lock(lock_);
+    threads_.erase(std::remove(threads_.begin(), threads_.end(), thread), threads_.end());
+}
+
+int TRefreshThreadList::Count() const {
+    std::lock_guard lock(lock_);
+    return static_cast<int>(threads_.size());
+}
+
+void TRefreshThreadList::TerminateAll() {
+    std::lock_guard lock(lock_);
+    for (auto it = threads_.rbegin(); it != threads_.rend(); ++it) (*it)->Terminate();
+}
+
+// ---- the writer ----
+
+TCacheWriteThread::TCacheWriteThread(TFifo* fifo, TBaseQueue* queue, TSemaphore* semaphore)
+    : TFifoHandleThread(queue, semaphore), writer_(static_cast<TCacheWriter*>(fifo)) {}
+
+void TCacheWriteThread::ProcessItem() {
+    Continue = true;  // an empty pop is no reason to stop
+    if (Query) writer_->ProcessQueue(*Query);
+}
+
+TCacheWriter::TCacheWriter() : queries_(std::make_unique<TQueries>(connection_.get())) {
+    StartHandler<TCacheWriteThread>();
+    handler_ = static_cast<TCacheWriteThread*>(Handler());
+}
+
+TCacheWriter::~TCacheWriter() {
+    DoOnDestroy();
+    StopHandler();  // writes what is still queued
+}
+
+void TCacheWriter::Start() {
+    if (!connection_->IsOpen()) throw Exception(QStringLiteral("The cache writer is not connected."));
+    handler_->Query = queries_->Add();
+}
+
+void TCacheWriter::PushScript(TScript* script) {
+    if (!script) return;
+    try {
+        Push(script);
+    } catch (const std::exception& e) {
+        ::LogError(QStringLiteral("CacheWriter.PushScript error"), e);
+    }
+}
+
+void TCacheWriter::DoOnDestroy() {
+    refreshThreads_.TerminateAll();
+    // Every thread leaves the list as it ends; none may outlive the writer it pushes into.
+    while (refreshThreads_.Count() > 0) QThread::msleep(10);
+}
+
+void TCacheWriter::ExecuteScript(TQueryItem& query, const TScript& script) {
+    try {
+        query.SetSQL(script.SQL);
+        for (int i = 0; i < script.Values.Count(); ++i) {
+            const TScriptValueItem& v = script.Values.At(i);
+            if (!query.HasParam(v.Name)) continue;  // USR_I and the like
+            query.SetParam(v.Name, v.Value == QLatin1String("null") ? QVariant() : QVariant(v.Value));
+        }
+        query.Execute();
+    } catch (const std::exception& e) {
+        throw Exception(Format(QStringLiteral("%s sql=\"%s\" p=\"%s\""),
+                               {ExceptionMessage(e), script.SQL, script.Values.AsText()}));
+    }
+}
+
+void TCacheWriter::ProcessQueue(TQueryItem& query) {
+    TCacheConnection& db = query.Transaction();
+    if (db.InTransaction()) return;  // a synchronous write is under way; the queue waits for it
+    std::vector<std::unique_ptr<TScript>> scripts;
+    while (static_cast<int>(scripts.size()) < BatchLimit) {
+        std::unique_ptr<TQueueItem> item(Queue()->Pop());
+        if (!item) break;
+        if (auto* s = dynamic_cast<TScript*>(item.get())) {
+            item.release();
+            scripts.emplace_back(s);
+        }
+    }
+    if (scripts.empty()) return;
+
+    std::vector<TScript*> done;    // written in the open transaction
+    std::vector<TScript*> stamps;  // versions to stamp after the commit
+    auto replay = [&]() {
+        // The failed statement took the transaction with it: write the good ones again.
+        for (;;) {
+            db.StartTransaction();
+            auto bad = done.end();
+            for (auto it = done.begin(); it != done.end(); ++it) {
+                try {
+                    ExecuteScript(query, **it);
+                } catch (const std::exception& e) {
+                    LogError(QStringLiteral("CacheWriteThread.DoExecute error"), e);
+                    bad = it;
+                    break;
+                }
+            }
+            if (bad == done.end()) return;
+            db.Rollback();
+            if (OnScriptFailed) OnScriptFailed(**bad);
+            stamps.erase(std::remove(stamps.begin(), stamps.end(), *bad), stamps.end());
+            done.erase(bad);
+        }
+    };
+
+    try {
+        db.StartTransaction();
+        for (auto& script : scripts) {
+            TScript* s = script.get();
+            if (!s->SQL.isEmpty()) {
+                try {
+                    ExecuteScript(query, *s);
+                    done.push_back(s);
+                } catch (const std::exception& e) {
+                    Log(QStringLiteral("CacheWriteThread.DoExecute error: ") + ExceptionMessage(e), llError);
+                    db.Rollback();
+                    if (OnScriptFailed) OnScriptFailed(*s);
+                    replay();
+                    continue;  // its version is not stamped
+                }
+            }
+            if (!s->Alias.isEmpty()) stamps.push_back(s);
+        }
+        db.Commit();
+    } catch (const std::exception& e) {
+        db.Rollback();
+        LogError(QStringLiteral("CacheWriteThread.DoExecute error"), e);
+        for (TScript* s : done)
+            if (OnScriptFailed) OnScriptFailed(*s);
+        return;
+    }
+    for (TScript* s : stamps) {
+        const bool found = StampVersion && StampVersion(s->Alias, s->Version);
+        if (!found) {
+            Log(Format(QStringLiteral("CacheWriteThread.SetCacheTableVersion error: table \"%s\" is not in the snapshot."),
+                       {s->Alias}),
+                llError);
+        }
+    }
+}

@@ -1,0 +1,243 @@
+#include "cache/security_currency_map.h"
+#include "cache/sql_params.h"
+#include "cache_fixture.h"
+#include "core/exception.h"
+#include "core/translator.h"
+
+#include <thread>
+
+namespace {
+using Cache = TCacheTest;
+const QChar D(127);
+QString Rec(std::initializer_list<const char*> pieces) {
+    QStringList list;
+    for (const char* p : pieces) list << QString::fromUtf8(p);
+    return list.join(D);
+}
+}  // namespace
+
+TEST_F(Cache, StatementTexts) {
+    const QString a = "T0123456789ABCDEF0123456789ABCD";
+    EXPECT_EQ(meta->MakeSQL(skCreateTable, "DEALS", "", a),
+              "CREATE TABLE T0123456789ABCDEF0123456789ABCD (DEALNO BIGINT NOT NULL, \"DATE\" DATE NOT NULL, "
+              "\"OPEN\" DECIMAL(18, 2), \"VALUE\" DOUBLE PRECISION, SIDE CHAR(1) CHARACTER SET UTF8 DEFAULT 'B' COLLATE "
+              "UNICODE, NOTE VARCHAR(20) CHARACTER SET UTF8 DEFAULT 'it''s' COLLATE UNICODE, CUR CHAR(3) CHARACTER SET "
+              "UTF8 COLLATE UNICODE, QTY SMALLINT, REMARK BLOB SUB_TYPE 1 SEGMENT SIZE 80 CHARACTER SET UTF8 COLLATE "
+              "UNICODE, VER INTEGER, USR_I INTEGER, USR_S VARCHAR(32) CHARACTER SET UTF8 COLLATE UNICODE, "
+              "USR_SGN VARCHAR(1) CHARACTER SET UTF8 COLLATE UNICODE)");
+    EXPECT_EQ(meta->MakeSQL(skPrimaryKey, "DEALS", "", a),
+              "ALTER TABLE T0123456789ABCDEF0123456789ABCD ADD CONSTRAINT PK_T0123456789ABCDEF0123456789A PRIMARY KEY "
+              "(DEALNO, \"DATE\")");
+    EXPECT_EQ(meta->MakeSQL(skComment, "DEALS", "", "DEALS"), "COMMENT ON TABLE DEALS IS 'Table: \"DEALS\". Deals of ''today'''");
+    EXPECT_EQ(meta->MakeSQL(skComment, "DEALS", "A'B", a),
+              "COMMENT ON TABLE T0123456789ABCDEF0123456789ABCD IS 'Table: \"DEALS\", Params: \"A''B\"'");
+    EXPECT_EQ(meta->MakeSQL(skUpsert, "DEALS", "", "DEALS"),
+              "UPDATE OR INSERT INTO DEALS (DEALNO, \"DATE\", \"OPEN\", \"VALUE\", SIDE, NOTE, CUR, QTY, REMARK, VER) VALUES "
+              "(:DEALNO, :\"DATE\", :\"OPEN\", :\"VALUE\", :SIDE, :NOTE, :CUR, :QTY, :REMARK, :VER) MATCHING (DEALNO, \"DATE\")");
+    EXPECT_EQ(meta->MakeSQL(skDelete, "DEALS", "", "DEALS"), "DELETE FROM DEALS");
+    EXPECT_EQ(meta->MakeSQL(skSelect, "NOKEYS", "", "NOKEYS"), "SELECT A, B, VER, USR_I, USR_S, USR_SGN FROM NOKEYS");
+    EXPECT_EQ(meta->MakeSQL(skPrimaryKey, "NOKEYS", "", "NOKEYS"),
+              "ALTER TABLE NOKEYS ADD CONSTRAINT PK_NOKEYS PRIMARY KEY (VER)");
+    EXPECT_EQ(meta->MakeSQL(skSelect, "NOPE", "", "NOPE"), "") << "a missing table gives nothing";
+
+    EXPECT_EQ(meta->MakeEnumSQL(skEnumCreateTable, "tbuysell"),
+              "CREATE TABLE TBUYSELL (LANG CHAR(1) NOT NULL, VAL CHAR(1) NOT NULL, NAME VARCHAR(64) CHARACTER SET UTF8 "
+              "COLLATE UNICODE, CAPTION VARCHAR(255) CHARACTER SET UTF8 COLLATE UNICODE)");
+    EXPECT_EQ(meta->MakeEnumSQL(skEnumPrimaryKey, "TBuySell"),
+              "ALTER TABLE TBUYSELL ADD CONSTRAINT PK_TBUYSELL PRIMARY KEY (LANG, VAL)");
+    EXPECT_EQ(meta->MakeEnumSQL(skEnumComment, "TBuySell"), "COMMENT ON TABLE TBUYSELL IS 'Enum: \"TBuySell\". Buy or ''sell'''");
+    EXPECT_EQ(meta->MakeEnumSQL(skEnumUpsert, "TBuySell"),
+              "UPDATE OR INSERT INTO TBUYSELL (LANG, VAL, NAME, CAPTION) VALUES (:LANG, :VAL, :NAME, :CAPTION) MATCHING "
+              "(LANG, VAL)");
+
+    // The SECURITIES shapes keep only their columns.
+    EXPECT_EQ(meta->MakeSQL(skSelect, "SECURITIES", "", "SECURITIES"),
+              "SELECT SECBOARD, SECCODE, SECNAME, \"OPEN\", CURRENCYID, VER, USR_I, USR_S, USR_SGN FROM SECURITIES");
+    EXPECT_EQ(meta->MakeSQL(skSelect, "SECURITIES", "DESCRIPTIONS", "TSECDESCR"),
+              "SELECT SECCODE, SECNAME, COUPONVALUE, CURRENCYID, VER, USR_I, USR_S, USR_SGN FROM TSECDESCR");
+    EXPECT_EQ(meta->MakeSQL(skSelect, "SECURITIES", "OTHER", "TSECOTHER"),
+              "SELECT SECBOARD, SECCODE, SECNAME, \"OPEN\", COUPONVALUE, CURRENCYID, VER, USR_I, USR_S, USR_SGN FROM TSECOTHER");
+
+    const TPositionalSql p = ToPositional("UPDATE X SET A = :A, \"B\" = :\"OPEN\", C = ':not', D = :a WHERE E = ?");
+    EXPECT_EQ(p.sql, "UPDATE X SET A = ?, \"B\" = ?, C = ':not', D = ? WHERE E = ?");
+    EXPECT_EQ(p.names, (QStringList{"A", "\"OPEN\"", "A"}));
+}
+
+TEST_F(Cache, TablesAreCreatedOnceAndRegistered) {
+    ASSERT_TRUE(CacheData->CreateTable("DEALS", "", "DEALS"));
+    ASSERT_TRUE(CacheData->CreateTable("DEALS", "", "DEALS")) << "an existing table is left as it is";
+    ASSERT_TRUE(CacheData->CreateTable("NOKEYS", "X", "TNOKEYS01"));
+    EXPECT_NE(CacheSnapshot->Tables().FindByAlias("deals"), nullptr);
+    EXPECT_NE(CacheSnapshot->Tables().FindTable("nokeys", "X"), nullptr);
+    EXPECT_EQ(Rows("select RDB$DESCRIPTION from RDB$RELATIONS where RDB$RELATION_NAME='TNOKEYS01'"),
+              QStringList{"Table: \"NOKEYS\", Params: \"X\""});
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+
+    // Names that cannot be SQL names are refused before anything runs.
+    for (const char* alias : {"T1'; DROP TABLE DEALS; --", "T 1", "", "1ABC", "\"DEALS\""}) {
+        messages.Messages.clear();
+        EXPECT_FALSE(CacheData->CreateTable("DEALS", "", alias)) << alias;
+        EXPECT_EQ(messages.Messages.size(), 1u) << alias;
+    }
+    EXPECT_FALSE(CacheData->CreateTable("NO_SUCH", "", "NO_SUCH"));
+    EXPECT_EQ(messages.Messages.back().Text, "Table \"NO_SUCH\" not found in MetaData.");
+    EXPECT_EQ(Rows("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME starting with 'T1'"), QStringList{"0"});
+}
+
+TEST_F(Cache, EnumerationRowsPerLanguage) {
+    EXPECT_EQ(Rows("select LANG, VAL, NAME, CAPTION from TBUYSELL order by VAL"),
+              (QStringList{"E|B|Buy|Покупка", "E|S|Sell|Продажа"}));
+    Translator->Languages().SetIndex(1);
+    ASSERT_TRUE(CacheData->CreateEnumTables());
+    EXPECT_EQ(Rows("select LANG, VAL from TBUYSELL order by LANG, VAL"), (QStringList{"E|B", "E|S", "R|B", "R|S"}));
+    EXPECT_EQ(Rows("select '[' || VAL || ']' from TCUR where LANG='E'"), QStringList{"[UA ]"}) << "CHAR keeps its trailing blank";
+}
+
+TEST_F(Cache, RecordStrings) {
+    ASSERT_TRUE(CacheData->CreateTable("DEALS", "", "DEALS"));
+    // "null" is NULL, "NULL" is text, a later piece wins, VER is the record version whatever a piece says.
+    // Every column is listed, so a missing field is NULL even where the column has a default.
+    const QString record = Rec({"001", "012026-12-31", "02null", "0512345", "05NULL", "06UA", "0715", "08v", "0977", "1088"});
+    ASSERT_TRUE(CacheData->InsertRecordSynch("DEALS", "", true, true, "test", 42, 7, record, "DEALS"));
+    EXPECT_EQ(Rows("select DEALNO, \"DATE\", \"OPEN\", NOTE, SIDE, CUR, QTY, REMARK, VER, USR_I from DEALS"),
+              QStringList{"1|2026-12-31|<null>|NULL|<null>|UA |15|v|42|<null>"});
+    EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("DEALS")->Version(), 7);
+
+    struct Bad {
+        QString record;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {Rec({"001"}), "Invalid Record string: 001"},
+        {Rec({"001", "99x"}), "Field index 99 is out of range"},
+        {Rec({"001", "x1y"}), "Cannot extract field index from value \"x1y\"."},
+    };
+    for (const Bad& b : bad) {
+        messages.Messages.clear();
+        EXPECT_FALSE(CacheData->InsertRecordSynch("DEALS", "", true, true, "test", 43, 8, b.record, "DEALS"));
+        ASSERT_EQ(messages.Messages.size(), 1u);
+        EXPECT_TRUE(messages.Messages[0].Text.startsWith(b.message)) << messages.Messages[0].Text.toStdString();
+    }
+    EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("DEALS")->Version(), 7) << "only the good record stamped its version";
+
+    // Without the last flag the snapshot stays.
+    ASSERT_TRUE(CacheData->InsertRecordSynch("DEALS", "", true, false, "test", 44, 9, Rec({"002", "0101.01.2027"}), "DEALS"));
+    EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("DEALS")->Version(), 7);
+
+    // Positional records take the fields in order.
+    ASSERT_TRUE(CacheData->CreateTable("NOKEYS", "", "NOKEYS"));
+    ASSERT_TRUE(CacheData->InsertRecordSynch("NOKEYS", "", false, false, "test", 5, 0, Rec({"AB", "12"}), "NOKEYS"));
+    EXPECT_EQ(Rows("select A, B, VER from NOKEYS"), QStringList{"AB|12|5"});
+}
+
+TEST_F(Cache, CompletionRules) {
+    struct TTestCurrencies : ISecurityCurrencyMap {
+        QString CurrencyOf(const QString& code) const override { return code == "SEC1" ? "USD" : QString(); }
+    } currencies;
+    SecurityCurrencyMap = &currencies;
+    struct Case {
+        const char* table;
+        const char* params;
+        QString record;
+        const char* expected;  // the values of the upsert that differ from "null", "NAME=value" joined by ","
+    };
+    const Case cases[] = {
+        {"TRDACC", "", Rec({"00T", "01x"}), "TRDACCID=T,F1=x,CURRENCYID=UAH"},                // a short piece
+        {"TRDACC", "", Rec({"00T1EUR", "01x"}), "TRDACCID=T1EUR,F1=x,CURRENCYID=UAH"},        // a digit second
+        {"TRDACC", "", Rec({"00TEUR01", "01x"}), "TRDACCID=TEUR01,F1=x,CURRENCYID=EUR"},
+        {"TRDACC", "", Rec({"00TE", "01x"}), "TRDACCID=TE,F1=x,CURRENCYID=E"},               // whatever is there
+        {"POSITIONS", "", Rec({"001", "01XXX", "02a", "03TUSD01  "}), "ID=1,CURRENCY=USD,X=a,ACCOUNT=TUSD01  "},
+        {"POSITIONS", "", Rec({"001", "01XXX", "02a", "03T"}), "ID=1,CURRENCY=XXX,X=a,ACCOUNT=T"},
+        {"ORDERS", "", Rec({"001", "01SEC1", "02100"}), "ORDERNO=1,SECCODE=SEC1,PRICE=100,CURRENCYID=USD"},
+        {"ORDERS", "", Rec({"001", "01OTHER"}), "ORDERNO=1,SECCODE=OTHER,CURRENCYID=UAH"},
+        {"ORDERS", "", Rec({"001", "02100"}), "ORDERNO=1,PRICE=100"},  // no SECCODE: nothing appended
+        {"ORDERS", "", Rec({"001", "01   "}), "ORDERNO=1,SECCODE=   "},
+    };
+    for (const Case& c : cases) {
+        auto script = CacheData->MakeInsertScript(c.table, c.params, c.record, true, false, "test", 1, 0, c.table);
+        QStringList set;
+        for (int i = 0; i < script->Values.Count(); ++i) {
+            const auto& v = script->Values.At(i);
+            if (v.Value != "null" && v.Name != "VER") set << v.Name + "=" + v.Value;
+        }
+        EXPECT_EQ(set.join(','), QString::fromUtf8(c.expected)) << c.table << " " << c.record.toStdString();
+    }
+    SecurityCurrencyMap = nullptr;
+}
+
+TEST_F(Cache, QueuedScriptsRunOnTheMainThreadInOrderAndStampAfterCommit) {
+    ASSERT_TRUE(CacheData->CreateTable("ORDERS", "", "ORDERS"));
+    constexpr int kThreads = 4, kPerThread = 150;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                // Each thread rewrites its own order: its last write must win.
+                const QString record = Rec({QString("00%1").arg(t).toUtf8().constData(), "01SEC",
+                                            QString("02%1").arg(i).toUtf8().constData()});
+                CacheData->InsertRecord("ORDERS", "", i == kPerThread - 1 && t == 0, "worker", t * 1000 + i, 500,
+                                        record, "ORDERS");
+            }
+        });
+    }
+    for (auto& w : workers) w.join();
+    ASSERT_TRUE(WaitUntil([&] { return Rows("select count(*) from ORDERS") == QStringList{"4"}; }));
+    Drain();
+    EXPECT_EQ(Rows("select ORDERNO, PRICE from ORDERS order by ORDERNO"),
+              (QStringList{"0|149", "1|149", "2|149", "3|149"}));
+    EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("ORDERS")->Version(), 500);
+
+    // A version-only script stamps behind the rows; a failing script stamps nothing and is reported.
+    QStringList failed;
+    CacheData->Writer()->OnScriptFailed = [&](const TScript& s) { failed << s.TableName; };
+    auto broken = std::make_unique<TScript>();
+    broken->SQL = "INSERT INTO ORDERS (ORDERNO) VALUES ('not a number')";
+    broken->Alias = "ORDERS";
+    broken->Version = 900;
+    broken->TableName = "ORDERS";
+    CacheData->InsertRecord("ORDERS", "", false, "t", 1, 0, Rec({"0010", "01SEC"}), "ORDERS");
+    CacheData->Writer()->PushScript(broken.release());
+    CacheData->InsertRecord("ORDERS", "", false, "t", 2, 0, Rec({"0011", "01SEC"}), "ORDERS");
+    CacheData->StampTableVersion("ORDERS", "", 600, "ORDERS");
+    Drain();
+    EXPECT_EQ(failed, QStringList{"ORDERS"});
+    EXPECT_EQ(Rows("select count(*) from ORDERS"), QStringList{"6"}) << "the good rows of the batch stay";
+    EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("ORDERS")->Version(), 600);
+    CacheData->Writer()->OnScriptFailed = nullptr;
+}
+
+TEST_F(Cache, FreeingTheWriterWritesWhatIsQueued) {
+    ASSERT_TRUE(CacheData->CreateTable("ORDERS", "", "ORDERS"));
+    for (int i = 0; i < 300; ++i)
+        CacheData->InsertRecord("ORDERS", "", false, "t", i, 0, Rec({QString("00%1").arg(i).toUtf8().constData(), "01S"}),
+                                "ORDERS");
+    const QString file = CacheData->FileName();
+    FreeAndNil(CacheData);  // returns after the queue is written
+    CacheData = ObjectFactory().CreateObject<TCacheData>().release();
+    CacheData->SetMeta(meta.get());
+    ASSERT_TRUE(CacheData->Init());
+    EXPECT_EQ(CacheData->FileName(), file);
+    EXPECT_EQ(Rows("select count(*) from ORDERS"), QStringList{"300"});
+}
+
+TEST_F(Cache, FirstSecuritiesLoadInOneTransaction) {
+    ASSERT_TRUE(CacheData->CreateTable("SECURITIES", "", "SECURITIES"));
+    // The fixed statement needs the full table: make one with every column it names.
+    EXPECT_TRUE(TCacheData::SecuritiesInsertSQL().startsWith("INSERT INTO SECURITIES (SECBOARD,SECCODE,SECNAME,"));
+    EXPECT_TRUE(TCacheData::SecuritiesInsertSQL().endsWith(":66,:67,:68,:VER)"));
+    messages.Messages.clear();
+    // The small test table lacks most columns: the load fails whole and says so.
+    EXPECT_FALSE(CacheData->InsertSecurityRecordSynch(Rec({"00EQBR", "01SEC1"}), 5, true, true, "test", 1));
+    EXPECT_EQ(messages.Messages.size(), 1u);
+    EXPECT_EQ(Rows("select count(*) from SECURITIES"), QStringList{"0"});
+}
+
+TEST_F(Cache, DropDeletesTheFile) {
+    const QString file = CacheData->FileName();
+    FreeAndNil(CacheData);
+    EXPECT_TRUE(QFile::exists(file));
+    auto fresh = ObjectFactory().CreateObject<TCacheData>();
+    EXPECT_TRUE(fresh->Drop());
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(fresh->Drop()) << "nothing to delete is no error";
+}
