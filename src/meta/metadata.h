@@ -7,9 +7,28 @@
 #include "meta/metadata_classes.h"
 #include "meta/transaction.h"
 
+#include <QSet>
+
 #include <memory>
+#include <vector>
 
 class TMemTable;
+
+enum TSqlKind : int {
+    skCreateTable = 0,
+    skPrimaryKey = 1,
+    skComment = 2,
+    skEnumCreateTable = 3,
+    skEnumPrimaryKey = 4,
+    skEnumComment = 5,
+    skUpsert = 6,
+    skEnumUpsert = 7,
+    skDelete = 8,
+    skSelect = 9
+};
+
+// The columns a cache table keeps of a server table, as SQL writes them.
+using TMDBaseFilter = QSet<QString>;
 
 class TBasicMetaData : public TPersistedObject {
 public:
@@ -37,6 +56,18 @@ public:
     bool DefineMemTable(const QString& tableName, const QString& extraFieldDefs, TMemTable*& table);
     // A new transaction with its default values (null when there is none); the caller frees it.
     std::unique_ptr<TTransaction> CreateTransaction(const QString& name);
+
+    // The column filter of a (table, params) pair, or null when every field is kept.
+    static const TMDBaseFilter* ColumnFilter(const QString& tableName, const QString& params);
+    // The cache's statements for a server table kept in the SQL table `alias`; "" when the
+    // statement does not apply or on an error (logged).
+    QString MakeSQL(int kind, const QString& tableName, const QString& params, const QString& alias) const;
+    QString MakeEnumSQL(int kind, const QString& enumName) const;
+    // The same, raising instead of logging: names that fail the SQL name check are refused.
+    QString BuildSQL(int kind, const QString& tableName, const QString& params, const QString& alias) const;
+    QString BuildEnumSQL(int kind, const QString& enumName) const;
+    // The fields of a table that its cache table keeps, in field order.
+    std::vector<const TMDFieldItem*> CachedFields(const TMDTableItem& table, const QString& params) const;
 
     // Constants the terminal does not offer (quote basis "A"; security types 8, A, B, C, M).
     void RemoveObsoleteConsts();

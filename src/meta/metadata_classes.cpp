@@ -46,10 +46,6 @@ bool TMDTypeItem::HasCaptions() const {
     return k == QLatin1String("CHECK") || k == QLatin1String("COMBO") || k == QLatin1String("GROUP");
 }
 
-QString WrittenName(const QString& name) {
-    static const QSet<QString> reserved = {"DATE", "TIME", "TYPE", "SET", "INDEX", "VALUE", "MAX", "MIN", "KEY", "OPEN"};
-    return reserved.contains(name.toUpper()) ? QLatin1Char('"') + name + QLatin1Char('"') : name;
-}
 
 QString MemTableTypeName(const TMDFieldItem& field) {
     const QString type = field.type.trimmed().toUpper();

@@ -3,6 +3,8 @@
 // The server's self-description: tables with their fields, transactions with
 // their parameters, and the enumeration types with their constants.
 
+#include "meta/sql_names.h"
+
 #include <QHash>
 #include <QString>
 
@@ -107,7 +109,5 @@ using TMDTables = TMDList<TMDTableItem>;
 using TMDTransactions = TMDList<TMDTransactionItem>;
 using TMDTypes = TMDList<TMDTypeItem>;
 
-// A field's name as SQL and the parameter texts write it: reserved names in double quotes.
-QString WrittenName(const QString& name);
 // The memory table's type name for a metadata field ("" when none fits).
 QString MemTableTypeName(const TMDFieldItem& field);
