@@ -226,6 +226,53 @@ bool TCacheData::CreateEnumTable(const TMDTypeItem& type) {
     }
 }
 
+namespace {
+
+enum TCompletion : int { cpNone = 0, cpPositions, cpWithdrawTrades, cpTrdAcc, cpTrdAccClientCode, cpSettled };
+
+int CompletionOf(const QString& table, const QString& params) {
+    static const QStringList settled = {"ALL_TRADES", "USTRADES", "REPORTS", "QUOTES", "NEGDEALS", "ORDERS", "TRADES"};
+    if (table == QLatin1String("POSITIONS")) return cpPositions;
+    if (table == QLatin1String("TRADES") && params == QLatin1String("WITHDRAW")) return cpWithdrawTrades;
+    if (table == QLatin1String("TRDACC")) return cpTrdAcc;
+    if (table == QLatin1String("TRDACC_CLIENTCODE")) return cpTrdAccClientCode;
+    if (settled.contains(table) || (table == QLatin1String("SECURITIES") && params == QLatin1String("DESCRIPTIONS")))
+        return cpSettled;
+    return cpNone;
+}
+
+}  // namespace
+
+std::shared_ptr<const TCacheData::TUpsertShape> TCacheData::UpsertShape(const TMDTableItem& table,
+                                                                        const QString& params, const QString& alias) {
+    const QString key = table.name + QLatin1Char('|') + params + QLatin1Char('|') + alias;
+    {
+        std::lock_guard lock(shapesLock_);
+        auto it = shapes_.find(key);
+        if (it != shapes_.end()) return it.value();
+    }
+    auto shape = std::make_shared<TUpsertShape>();
+    shape->sql = Meta()->BuildSQL(skUpsert, table.name, params, alias);
+    auto index = std::make_shared<TScriptNameIndex>();
+    for (const TMDFieldItem* f : Meta()->CachedFields(table, params)) {
+        const QString name = WrittenName(f->name);
+        if (!index->contains(name.toUpper())) index->insert(name.toUpper(), static_cast<int>(shape->valueNames.size()));
+        shape->valueNames.push_back(name);
+    }
+    for (int i = 0; i < table.fields.Count(); ++i) {
+        const QString name = WrittenName(table.fields.At(i)->name);
+        shape->writtenName.push_back(name);
+        shape->slotOfField.push_back(index->value(name.toUpper(), -1));
+    }
+    shape->index = std::move(index);
+    shape->completion = CompletionOf(table.name, params);
+    shape->secIndex = table.fields.IndexOf(table.fields.Find(QStringLiteral("SECCODE")));
+    shape->curIndex = table.fields.IndexOf(table.fields.Find(QStringLiteral("CURRENCYID")));
+    std::lock_guard lock(shapesLock_);
+    shapes_.insert(key, shape);
+    return shape;
+}
+
 std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const QString& params, const QString& record,
                                                       bool indexed, bool last, const QString&, int32_t recordVersion,
                                                       int32_t tableVersion, const QString& alias) {
@@ -233,80 +280,83 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
     TBasicMetaData* md = Meta();
     const TMDTableItem* table = md ? md->FindTable(name) : nullptr;
     if (!table) throw Exception(Format(QStringLiteral("Table \"%s\" not found in MetaData."), {name.trimmed()}));
+    const std::shared_ptr<const TUpsertShape> shape = UpsertShape(*table, params, alias);
 
     QStringList pieces = record.split(kSeparator, Qt::SkipEmptyParts);
     if (pieces.size() < 2) throw Exception(Format(QStringLiteral("Invalid Record string: %s"), {record}));
 
-    // Table-specific completion of the pieces.
-    const QString tableName = table->name;
-    static const QStringList settled = {"ALL_TRADES", "USTRADES", "REPORTS", "QUOTES", "NEGDEALS", "ORDERS", "TRADES"};
+    // Table-specific completion of the pieces; none reads past the end of a short piece.
     auto currencyOf = [](const QString& s) { return s.mid(3, 3); };
-    if (tableName == QLatin1String("POSITIONS")) {
+    switch (shape->completion) {
+    case cpPositions:
         if (pieces.size() > 3) {
             const QString s = RightTrimmed(pieces[3]);
             if (IsLatinUpper(s, 3)) pieces[1] = QStringLiteral("01") + currencyOf(s);
         }
-    } else if (tableName == QLatin1String("TRADES") && params == QLatin1String("WITHDRAW")) {
-        if (pieces.size() > 10 && RightTrimmed(pieces[10]) == QLatin1String("10UAH") && pieces.size() > 8) {
+        break;
+    case cpWithdrawTrades:
+        if (pieces.size() > 10 && RightTrimmed(pieces[10]) == QLatin1String("10UAH")) {
             const QString s = RightTrimmed(pieces[8]);
             if (IsLatinUpper(s, 3)) pieces[10] = QStringLiteral("10") + currencyOf(s);
         }
-    } else if (tableName == QLatin1String("TRDACC") || tableName == QLatin1String("TRDACC_CLIENTCODE")) {
-        const bool account = tableName == QLatin1String("TRDACC");
+        break;
+    case cpTrdAcc:
+    case cpTrdAccClientCode: {
+        const bool account = shape->completion == cpTrdAcc;
         const int from = account ? 0 : 1;
         if (pieces.size() > from) {
             const QString s = RightTrimmed(pieces[from]);
             const QString currency = IsLatinUpper(s, 3) ? currencyOf(s) : QStringLiteral("UAH");
             pieces << (account ? QStringLiteral("09") : QStringLiteral("03")) + currency;
         }
-    } else if (settled.contains(tableName) ||
-               (tableName == QLatin1String("SECURITIES") && params == QLatin1String("DESCRIPTIONS"))) {
-        const int secIndex = table->fields.IndexOf(table->fields.Find(QStringLiteral("SECCODE")));
-        const int curIndex = table->fields.IndexOf(table->fields.Find(QStringLiteral("CURRENCYID")));
-        if (secIndex >= 0 && curIndex >= 0) {
+        break;
+    }
+    case cpSettled:
+        if (shape->secIndex >= 0 && shape->curIndex >= 0) {
             for (const QString& piece : pieces) {
-                if (PieceIndex(piece) != secIndex) continue;
+                if (PieceIndex(piece) != shape->secIndex) continue;
                 const QString code = piece.mid(2, 12).trimmed();
                 if (code.isEmpty()) continue;
                 QString currency = SecurityCurrencyMap ? SecurityCurrencyMap->CurrencyOf(code) : QString();
                 if (currency.isEmpty()) currency = QStringLiteral("UAH");
-                pieces << Format(QStringLiteral("%.2d%s"), {curIndex, currency});
+                pieces << QStringLiteral("%1").arg(shape->curIndex, 2, 10, QLatin1Char('0')) + currency;
                 break;
             }
         }
+        break;
+    default:
+        break;
     }
 
     auto script = std::make_unique<TScript>();
     script->CacheData = this;
-    script->TableName = tableName;
+    script->TableName = table->name;
     script->Params = params;
-    script->SQL = md->BuildSQL(skUpsert, name, params, alias);
+    script->SQL = shape->sql;
     if (last) {
         script->Alias = alias;
         script->Version = tableVersion;
     }
-    const std::vector<const TMDFieldItem*> fields = md->CachedFields(*table, params);
-    script->Values.BeginUpdate();
-    for (const TMDFieldItem* f : fields) script->Values.Add(WrittenName(f->name), QStringLiteral("null"));
-    script->Values.EndUpdate();
+    script->Values.Assign(shape->valueNames, shape->index);
 
+    const int fieldCount = static_cast<int>(shape->slotOfField.size());
     for (int i = 0; i < pieces.size(); ++i) {
         const QString& piece = pieces[i];
         int index = i;
-        QString value = piece;
+        int from = 0;
         if (indexed) {
             index = PieceIndex(piece);
             if (index < 0) throw Exception(Format(QStringLiteral("Cannot extract field index from value \"%s\"."), {piece}));
-            value = piece.mid(2);
+            from = 2;
         }
-        if (index >= table->fields.Count()) {
+        if (index >= fieldCount) {
             throw Exception(Format(QStringLiteral("Field index %d is out of range of table \"%s\" (%d fields)."),
-                                   {index, tableName, table->fields.Count()}));
+                                   {index, table->name, fieldCount}));
         }
-        const QString field = WrittenName(table->fields.At(index)->name);
-        TScriptValueItem* item = script->Values.Find(field);
-        if (!item) throw Exception(Format(QStringLiteral("Script value \"%s\" not found."), {field}));
-        item->Value = value;
+        const int slot = shape->slotOfField[static_cast<size_t>(index)];
+        if (slot < 0)
+            throw Exception(Format(QStringLiteral("Script value \"%s\" not found."), {shape->writtenName[static_cast<size_t>(index)]}));
+        script->Values.At(slot).Value = from ? piece.mid(from) : piece;
     }
     script->Values.Add(QStringLiteral("VER"), QString::number(recordVersion));
     return script;

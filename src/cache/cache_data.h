@@ -7,13 +7,17 @@
 #include "cache/script.h"
 #include "core/dobject.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TBasicMetaData;
 class TMDTypeItem;
+struct TMDTableItem;
 
 class TBaseCacheData : public TDObject {
 public:
@@ -77,11 +81,25 @@ public:
     static const QString& SecuritiesInsertSQL();
 
 private:
+    // What an upsert of one (table, params, alias) needs, built once: refresh threads share it.
+    struct TUpsertShape {
+        QString sql;
+        std::vector<QString> valueNames;                 // the cached fields' written names, in field order
+        std::shared_ptr<const TScriptNameIndex> index;   // shared by every script of the shape
+        std::vector<int> slotOfField;                    // per table field: its value, or -1 when not cached
+        std::vector<QString> writtenName;                // per table field
+        int completion = 0;                              // which completion rule applies
+        int secIndex = -1, curIndex = -1;
+    };
+    std::shared_ptr<const TUpsertShape> UpsertShape(const TMDTableItem& table, const QString& params,
+                                                    const QString& alias);
     bool TableExists(const QString& name);
     void ExecuteSync(const QString& sql);
 
     TBasicMetaData* meta_ = nullptr;
     TQueryItem* syncQuery_ = nullptr;
+    std::mutex shapesLock_;
+    QHash<QString, std::shared_ptr<const TUpsertShape>> shapes_;
 };
 
 extern TCacheData* CacheData;

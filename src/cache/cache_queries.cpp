@@ -1,6 +1,7 @@
 #include "cache/cache_queries.h"
 
 #include "cache/firebird_file.h"
+#include "cache/script.h"
 #include "cache/sql_params.h"
 #include "core/exception.h"
 #include "core/format.h"
@@ -84,28 +85,29 @@ void TBaseDataSetItem::SetSQL(const QString& sql) {
     const TPositionalSql p = ToPositional(sql);
     positional_ = p.sql;
     names_ = p.names;
+    positions_.clear();
+    for (int i = 0; i < names_.size(); ++i) positions_[names_[i]].push_back(i);
     values_.assign(static_cast<size_t>(names_.size()), QVariant());
     query_.reset();
     preparedIn_ = ~0ull;
 }
 
+namespace {
+// Parameter names as the statement holds them: unquoted ones in upper case.
+QString ParamKey(const QString& name) {
+    return name.startsWith(QLatin1Char('"')) ? name : name.toUpper();
+}
+}  // namespace
+
 bool TBaseDataSetItem::HasParam(const QString& name) const {
-    const bool quoted = name.startsWith(QLatin1Char('"'));
-    const QString key = quoted ? name : name.toUpper();
-    return names_.contains(key);
+    return positions_.contains(ParamKey(name));
 }
 
 bool TBaseDataSetItem::SetParam(const QString& name, const QVariant& value) {
-    const bool quoted = name.startsWith(QLatin1Char('"'));
-    const QString key = quoted ? name : name.toUpper();
-    bool found = false;
-    for (int i = 0; i < names_.size(); ++i) {
-        if (names_[i] == key) {
-            values_[static_cast<size_t>(i)] = value;
-            found = true;
-        }
-    }
-    return found;
+    auto it = positions_.constFind(ParamKey(name));
+    if (it == positions_.constEnd()) return false;
+    for (int i : it.value()) values_[static_cast<size_t>(i)] = value;
+    return true;
 }
 
 bool TBaseDataSetItem::SetParam(int index, const QVariant& value) {
@@ -133,6 +135,26 @@ QSqlQuery& TBaseDataSetItem::Run() {
 
 void TQueryItem::Execute() {
     Run();
+}
+
+void TQueryItem::BindValues(const TScriptValues& values) {
+    const void* key = values.NamesKey();
+    if (!key || key != boundKey_ || boundSql_ != sql_ || static_cast<int>(slotPositions_.size()) != values.Count()) {
+        slotPositions_.assign(static_cast<size_t>(values.Count()), nullptr);
+        for (int i = 0; i < values.Count(); ++i) {
+            auto it = positions_.constFind(ParamKey(values.At(i).Name));
+            if (it != positions_.constEnd()) slotPositions_[static_cast<size_t>(i)] = &it.value();
+        }
+        boundKey_ = key;
+        boundSql_ = sql_;
+    }
+    for (int i = 0; i < values.Count(); ++i) {
+        const std::vector<int>* places = slotPositions_[static_cast<size_t>(i)];
+        if (!places) continue;  // USR_I and the like
+        const QString& v = values.At(i).Value;
+        const QVariant value = v == QLatin1String("null") ? QVariant() : QVariant(v);
+        for (int p : *places) values_[static_cast<size_t>(p)] = value;
+    }
 }
 
 void TDataSetItem::Open() {

@@ -2,6 +2,7 @@
 
 // Connections to the cache file and the holders of queries and data sets on them.
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -64,15 +65,25 @@ protected:
     QString sql_;
     QString positional_;
     QStringList names_;
+    QHash<QString, std::vector<int>> positions_;  // name as written to its places
     std::vector<QVariant> values_;
     std::unique_ptr<QSqlQuery> query_;
     quint64 preparedIn_ = ~0ull;
 };
 
+class TScriptValues;
+
 class TQueryItem : public TBaseDataSetItem {
 public:
     using TBaseDataSetItem::TBaseDataSetItem;
     void Execute();
+    // Sets every parameter named by a value ("null" is NULL); values without a parameter are skipped.
+    void BindValues(const TScriptValues& values);
+
+private:
+    const void* boundKey_ = nullptr;  // the name list the positions below were found for
+    QString boundSql_;
+    std::vector<const std::vector<int>*> slotPositions_;
 };
 
 // A select whose rows are read by its user. CHAR values keep their trailing blanks,

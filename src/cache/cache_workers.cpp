@@ -97,11 +97,7 @@ void TCacheWriter::DoOnDestroy() {
 void TCacheWriter::ExecuteScript(TQueryItem& query, const TScript& script) {
     try {
         query.SetSQL(script.SQL);
-        for (int i = 0; i < script.Values.Count(); ++i) {
-            const TScriptValueItem& v = script.Values.At(i);
-            if (!query.HasParam(v.Name)) continue;  // USR_I and the like
-            query.SetParam(v.Name, v.Value == QLatin1String("null") ? QVariant() : QVariant(v.Value));
-        }
+        query.BindValues(script.Values);
         query.Execute();
     } catch (const std::exception& e) {
         throw Exception(Format(QStringLiteral("%s sql=\"%s\" p=\"%s\""),

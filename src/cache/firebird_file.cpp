@@ -26,5 +26,10 @@ void CreateDatabaseFile(const QString& fileName) {
         throw Exception(Format(QStringLiteral("Can not create cache data file \"%s\": %s"), {fileName, message}));
     }
     isc_detach_database(status, &db);
+    // The cache can always be fetched again: no need to wait for the disk on every commit.
+    const char dpb[] = {isc_dpb_version1, isc_dpb_force_write, 1, 0};
+    const QByteArray path = QFile::encodeName(fileName);
+    db = 0;
+    if (!isc_attach_database(status, 0, path.constData(), &db, sizeof dpb, dpb)) isc_detach_database(status, &db);
     QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

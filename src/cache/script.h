@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class TCacheData;
@@ -17,22 +18,30 @@ struct TScriptValueItem {
     QString Value;  // "null" is SQL NULL
 };
 
+using TScriptNameIndex = QHash<QString, int>;  // upper-case name to its first item
+
 class TScriptValues {
 public:
     TScriptValues() { items_.reserve(50); }
-    void BeginUpdate() { index_.clear(); }
+    void BeginUpdate() { index_.reset(); }
     void EndUpdate();
     // Appends; the index keeps finding the first item of a name.
     void Add(const QString& name, const QString& value);
+    // Items named as given, all "null", sharing an index built once for these names.
+    void Assign(const std::vector<QString>& names, std::shared_ptr<const TScriptNameIndex> index);
     TScriptValueItem* Find(const QString& name);
     int Count() const { return static_cast<int>(items_.size()); }
     const TScriptValueItem& At(int i) const { return items_.at(static_cast<size_t>(i)); }
+    TScriptValueItem& At(int i) { return items_.at(static_cast<size_t>(i)); }
     // "NAME=value" pairs joined by ",".
     QString AsText() const;
+    // Identifies the name list of values made by Assign (null otherwise): equal keys, equal names.
+    const void* NamesKey() const { return shared_ ? index_.get() : nullptr; }
 
 private:
     std::vector<TScriptValueItem> items_;
-    QHash<QString, int> index_;  // upper-case name to the first item
+    std::shared_ptr<const TScriptNameIndex> index_;
+    bool shared_ = false;
 };
 
 class TScript : public TQueueItem {
