@@ -6,7 +6,10 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <QSet>
+
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -21,6 +24,8 @@ public:
 };
 
 THeadlessMessageService headless;
+std::mutex pendingLock;
+QSet<QString> pending;
 std::atomic<IMessageService*> installed{nullptr};
 
 }  // namespace
@@ -37,9 +42,23 @@ IMessageService& MessageService() {
 TMessageAnswer ShowMessage(TMessageKind kind, const QString& text, const QString& caption) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
-        // Windows belong to the main thread: the message waits for it; nothing is answered.
+        // Windows belong to the main thread: the message waits for it, once however often a
+        // burst of workers repeats it; nothing is answered.
+        {
+            std::lock_guard lock(pendingLock);
+            if (pending.contains(text)) return TMessageAnswer::Ok;
+            pending.insert(text);
+        }
         QMetaObject::invokeMethod(
-            app, [kind, text, caption] { MessageService().ShowMessage(kind, text, caption); }, Qt::QueuedConnection);
+            app,
+            [kind, text, caption] {
+                {
+                    std::lock_guard lock(pendingLock);
+                    pending.remove(text);
+                }
+                MessageService().ShowMessage(kind, text, caption);
+            },
+            Qt::QueuedConnection);
         return TMessageAnswer::Ok;
     }
     return MessageService().ShowMessage(kind, text, caption);

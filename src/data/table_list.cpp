@@ -1,0 +1,551 @@
+#include "data/table_list.h"
+
+#include "cache/cache_data.h"
+#include "cache/cache_snapshot.h"
+#include "core/exception.h"
+#include "core/format.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "core/message_service.h"
+#include "net/reference_clients.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+namespace {
+
+const QChar kSeparator(127);
+
+void Failed(const QString& context, const std::exception& e, const QString& name, const QString& params,
+            bool box = true) {
+    ::LogError(context, e);
+    Log(Format(QStringLiteral("%s description: Table \"%s\" with params \"%s\""), {context, name, params}), llError);
+    if (box) ShowError(ExceptionMessage(e));
+}
+
+}  // namespace
+
+QString NewTableAlias() {
+    QString hex = QUuid::createUuid().toString(QUuid::Id128).toUpper();
+    return QStringLiteral("T") + hex.left(30);
+}
+
+// ---- items ----
+
+QString TTableItem::Alias() const {
+    std::lock_guard lock(lock_);
+    return alias_;
+}
+
+void TTableItem::SetAlias(const QString& alias) {
+    std::lock_guard lock(lock_);
+    alias_ = alias;
+}
+
+bool TTableItem::MayRefresh(std::chrono::steady_clock::time_point now) const {
+    std::lock_guard lock(lock_);
+    return failures_ == 0 || now >= retryAt_;
+}
+
+void TTableItem::RefreshFailed(std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(lock_);
+    // 2, 4, 8 ... seconds, at most a minute, before the table is asked again.
+    ++failures_;
+    const int seconds = std::min(60, 1 << std::min(failures_, 6));
+    retryAt_ = now + std::chrono::seconds(seconds);
+}
+
+void TTableItem::RefreshSucceeded() {
+    std::lock_guard lock(lock_);
+    failures_ = 0;
+}
+
+// ---- clients ----
+
+TTableRefreshClient::TTableRefreshClient(TAlertMonitor* monitor) : TMonitoredClient(monitor) {
+    ClientName = QStringLiteral("TableRefreshClient");
+    ConnectTimeout = 2000;
+}
+
+bool TTableRefreshClient::ExecuteRefresh(TRefreshRequest& request) {
+    request.ClearIndex = -1;
+    request.Records.clear();
+    try {
+        TJson body = TJson::object();
+        body["sessionid"] = SessionId;
+        body["name"] = ToStd(request.Name);
+        body["params"] = ToStd(request.Params);
+        body["ver"] = request.Version;
+        QByteArray response;
+        if (!Post(QStringLiteral("table"), MakeBody(body), response)) return false;
+        Answered();
+        const TJson json =
+            ParseJson(response, QStringLiteral("Empty response on table \"%1\" refresh request.").arg(request.Name));
+        request.Name = JsonString(json, "name", request.Name);
+        request.Params = JsonString(json, "params", request.Params);
+        auto ver = json.find("ver");
+        if (ver != json.end() && ver->is_number_integer()) request.Version = ver->get<int32_t>();
+        auto records = json.find("records");
+        if (records != json.end() && records->is_array()) {
+            request.Records.reserve(records->size() + 1);
+            for (const TJson& r : *records) {
+                if (!r.is_object()) continue;
+                TRefreshRecord rec;
+                rec.Record = JsonString(r, "r");
+                auto v = r.find("v");
+                rec.Version = v != r.end() && v->is_number_integer() ? v->get<int32_t>() : 0;
+                request.Records.push_back(rec);
+                if (JsonBool(r, "f")) request.ClearIndex = static_cast<int>(request.Records.size()) - 1;
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        ::LogError(QStringLiteral("TableRefreshClient.ExecuteRefresh error"), e, LogSource);
+        return false;
+    }
+}
+
+TTableClient::TTableClient(TAlertMonitor* monitor) : TMonitoredClient(monitor) {
+    ClientName = QStringLiteral("TableClient");
+    ReportFailures = false;
+    ReportSuccess = false;
+}
+
+bool TTableClient::Send(const char* resource, const QString& name, const QString& params, const QString& emptyText,
+                        const QString& context) {
+    try {
+        TJson body = TJson::object();
+        body["sessionid"] = SessionId;
+        body["name"] = ToStd(name);
+        body["params"] = ToStd(params);
+        QByteArray response;
+        if (!Post(QString::fromLatin1(resource), MakeBody(body), response)) return false;
+        const TJson json = ParseJson(response, emptyText);
+        return JsonString(json, "result") == QLatin1String("1");
+    } catch (const std::exception& e) {
+        ::LogError(context, e, LogSource);
+        return false;
+    }
+}
+
+bool TTableClient::ExecuteOpen(const QString& name, const QString& params) {
+    return Send("open", name, params, QStringLiteral("Empty response on table \"%1\" open request.").arg(name),
+                QStringLiteral("TableClient.ExecuteOpen error"));
+}
+
+bool TTableClient::ExecuteClose(const QString& name, const QString& params) {
+    return Send("close", name, params, QStringLiteral("Empty response on table \"%1\" close request.").arg(name),
+                QStringLiteral("TableClient.ExecuteClose error"));
+}
+
+bool TTableClient::ExecuteCloseAll() {
+    return Send("close", QStringLiteral("*"), QString(), QStringLiteral("Empty response on all tables close request."),
+                QStringLiteral("TableClient.ExecuteCloseAll error"));
+}
+
+// ---- worker ----
+
+TTableRefreshWorker::TTableRefreshWorker(TTableList* list, TTableItemPtr item, std::shared_ptr<TTableRefreshClient> client)
+    : list_(list), item_(std::move(item)), client_(std::move(client)) {}
+
+void TTableRefreshWorker::Terminate() {
+    terminated_ = true;
+    if (client_) client_->Abort();
+}
+
+void TTableRefreshWorker::Refresh(bool synchronous) {
+    if (terminated_ || !CacheData) return;
+    TRefreshRequest request;
+    request.Name = item_->Name;
+    request.Params = item_->Params;
+    request.Version = item_->Version();
+    const auto now = std::chrono::steady_clock::now();
+    if (!client_->ExecuteRefresh(request)) {
+        if (!terminated_) item_->RefreshFailed(now);
+        return;
+    }
+    item_->RefreshSucceeded();
+    if (terminated_) return;
+    if (item_->Version() >= request.Version && request.Records.empty()) return;
+    item_->SetVersion(request.Version);
+    const QString alias = item_->Alias();
+    const QString& name = item_->Name;
+    const QString& params = item_->Params;
+    const int32_t version = request.Version;
+    // Versions are stamped on the main thread, behind the rows queued before them.
+    auto stamp = [&] {
+        if (synchronous)
+            CacheData->SetTableVersion(name, params, version, alias);
+        else
+            CacheData->StampTableVersion(name, params, version, alias);
+    };
+    if (request.Records.empty()) {
+        stamp();
+        return;
+    }
+    const int count = static_cast<int>(request.Records.size());
+    const QString owner = client_->ClientName;
+    for (int i = 0; i < count && !terminated_; ++i) {
+        const TRefreshRecord& r = request.Records[static_cast<size_t>(i)];
+        if (i == request.ClearIndex) {
+            if (synchronous)
+                CacheData->ClearTableSynch(name, params, alias);
+            else
+                CacheData->ClearTable(name, params, owner, alias);
+            if (r.Version < 0 && count == 1) {
+                stamp();
+                break;
+            }
+        }
+        if (terminated_) break;
+        const bool last = i == count - 1;
+        if (synchronous) {
+            CacheData->InsertRecordSynch(name, params, true, last, owner, r.Version, version, r.Record, alias);
+            if (i > 0 && i % 100 == 0) QCoreApplication::processEvents();
+        } else {
+            CacheData->InsertRecord(name, params, last, owner, r.Version, version, r.Record, alias);
+        }
+    }
+    item_->Refreshes++;
+    item_->RowsReceived += count;
+}
+
+// ---- refresh threads ----
+
+struct TTableList::TRefreshJob : ICacheRefreshThread {
+    TTableItemPtr item;
+    std::shared_ptr<TTableRefreshClient> client;
+    std::unique_ptr<TTableRefreshWorker> worker;
+    std::thread thread;
+    std::atomic<bool> done{false};
+    void Terminate() override { worker->Terminate(); }
+};
+
+// ---- the list ----
+
+TTableList::TTableList() = default;
+
+TTableList::~TTableList() {
+    StopRefreshes();
+}
+
+std::shared_ptr<TTableRefreshClient> TTableList::NewRefreshClient() const {
+    auto client = std::make_shared<TTableRefreshClient>(Monitor);
+    client->RootURL = RootURL;
+    client->SessionId = SessionId;
+    return client;
+}
+
+std::unique_ptr<TTableClient> TTableList::NewTableClient() const {
+    auto client = std::make_unique<TTableClient>(Monitor);
+    client->RootURL = RootURL;
+    client->SessionId = SessionId;
+    return client;
+}
+
+TTableItemPtr TTableList::FindKey(const QString& key) const {
+    std::lock_guard lock(lock_);
+    for (const auto& item : items_)
+        if (item->Key().compare(key, Qt::CaseInsensitive) == 0) return item;
+    return nullptr;
+}
+
+TTableItemPtr TTableList::FindTable(const QString& name, const QString& params) const {
+    return FindKey(name + QLatin1Char('|') + params);
+}
+
+std::vector<TTableItemPtr> TTableList::Items() const {
+    std::lock_guard lock(lock_);
+    return items_;
+}
+
+int TTableList::Count() const {
+    std::lock_guard lock(lock_);
+    return static_cast<int>(items_.size());
+}
+
+QStringList TTableList::OpenedTables() const {
+    std::lock_guard lock(lock_);
+    return opened_;
+}
+
+void TTableList::Remove(const TTableItemPtr& item) {
+    std::lock_guard lock(lock_);
+    items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
+    opened_.removeAll(item->Key());
+}
+
+TTableItemPtr TTableList::AddTable(const QString& name, const QString& params, bool common) {
+    if (name.isEmpty()) return nullptr;
+    TTableItemPtr item;
+    try {
+        if (FindTable(name, params)) {
+            throw Exception(Format(QStringLiteral("Table \"%s\" with params \"%s\" already exists."), {name, params}));
+        }
+        item = std::make_shared<TTableItem>(name, params);
+        {
+            std::lock_guard lock(lock_);
+            items_.push_back(item);
+        }
+        TCacheTableItem* cached = CacheSnapshot ? CacheSnapshot->Tables().FindTable(name, params) : nullptr;
+        if (!cached) {
+            const QString alias = common && params.isEmpty() ? name : NewTableAlias();
+            item->SetAlias(alias);
+            if (!CacheData || !CacheData->CreateTable(name, params, alias))
+                throw Exception(Format(QStringLiteral("The cache table of \"%s\" could not be made."), {name}));
+        } else {
+            item->SetAlias(cached->Alias());
+            if (common)
+                item->SetVersion(static_cast<int32_t>(cached->Version()));
+            else
+                cached->SetVersion(0);  // a user table is loaded afresh
+        }
+        return item;
+    } catch (const std::exception& e) {
+        Failed(QStringLiteral("TableList.AddTable error"), e, name, params);
+        return item;
+    }
+}
+
+bool TTableList::OpenTable(const TTableItemPtr& item) {
+    try {
+        if (OpenedTables().contains(item->Key(), Qt::CaseInsensitive)) throw Exception(QStringLiteral("Table already opened."));
+        return NewTableClient()->ExecuteOpen(item->Name, item->Params);
+    } catch (const std::exception& e) {
+        Failed(QStringLiteral("TableList.OpenTable error"), e, item->Name, item->Params, false);
+        return false;
+    }
+}
+
+TTableItemPtr TTableList::AddUserTable(const QString& name, const QString& params) {
+    TTableItemPtr item = FindTable(name, params);
+    if (!item) item = AddTable(name, params, false);
+    if (item && OpenTable(item)) {
+        std::lock_guard lock(lock_);
+        if (!opened_.contains(item->Key(), Qt::CaseInsensitive)) opened_ << item->Key();
+    }
+    return item;
+}
+
+bool TTableList::CloseTable(const TTableItemPtr& item) {
+    try {
+        if (!OpenedTables().contains(item->Key(), Qt::CaseInsensitive)) throw Exception(QStringLiteral("Table already closed."));
+        return NewTableClient()->ExecuteClose(item->Name, item->Params);
+    } catch (const std::exception& e) {
+        Failed(QStringLiteral("TableList.CloseTable error"), e, item->Name, item->Params, false);
+        return false;
+    }
+}
+
+bool TTableList::CloseUserTable(const QString& name, const QString& params) {
+    try {
+        TTableItemPtr item = FindTable(name, params);
+        if (!item) throw Exception(Format(QStringLiteral("Table \"%s\" with params \"%s\" not exists."), {name, params}));
+        if (OpenedTables().contains(item->Key(), Qt::CaseInsensitive) && !CloseTable(item)) return false;
+        Remove(item);
+        return true;
+    } catch (const std::exception& e) {
+        ::LogError(QStringLiteral("TableList.CloseUserTable error"), e);
+        return false;
+    }
+}
+
+bool TTableList::CloseAllUserTables() {
+    try {
+        const QStringList opened = OpenedTables();
+        if (opened.isEmpty()) return true;
+        if (!NewTableClient()->ExecuteCloseAll()) return false;
+        for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+            if (TTableItemPtr item = FindKey(*it)) Remove(item);
+        return true;
+    } catch (const std::exception& e) {
+        ::LogError(QStringLiteral("TableList.CloseAllUserTables error"), e);
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}
+
+QByteArray TTableList::MakeRefreshRequest() const {
+    if (!RefreshEnabled()) return QByteArray();
+    TJson tables = TJson::array();
+    {
+        std::lock_guard lock(lock_);
+        if (items_.empty()) return QByteArray();
+        for (const auto& item : items_) {
+            tables.push_back({{"name", ToStd(item->Name)}, {"params", ToStd(item->Params)}, {"ver", item->Version()}});
+        }
+    }
+    TJson body = TJson::object();
+    body["sessionid"] = SessionId;
+    body["tables"] = std::move(tables);
+    return TNetworkClient::MakeBody(body);
+}
+
+void TTableList::ReapFinished() {
+    std::vector<std::unique_ptr<TRefreshJob>> finished;
+    {
+        std::lock_guard lock(jobsLock_);
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            if ((*it)->done.load()) {
+                finished.push_back(std::move(*it));
+                it = jobs_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& job : finished)
+        if (job->thread.joinable()) job->thread.join();
+}
+
+void TTableList::RefreshTable(const QString& key) {
+    if (stopped_) return;
+    ReapFinished();
+    TTableItemPtr item = FindKey(key);
+    if (!item) {
+        Log(Format(QStringLiteral("TableList.RefreshTable error: table \"%s\" not found."), {key}), llError);
+        return;
+    }
+    if (!item->MayRefresh(std::chrono::steady_clock::now()) || !item->TryBeginRefresh()) return;
+    auto job = std::make_unique<TRefreshJob>();
+    job->item = item;
+    job->client = NewRefreshClient();
+    job->worker = std::make_unique<TTableRefreshWorker>(this, item, job->client);
+    TRefreshJob* raw = job.get();
+    std::lock_guard lock(jobsLock_);
+    if (stopped_) {
+        item->EndRefresh();
+        return;
+    }
+    TCacheWriter* writer = CacheData ? CacheData->Writer() : nullptr;
+    if (writer) writer->RefreshThreads().Add(raw);
+    job->thread = std::thread([raw, writer] {
+        try {
+            raw->worker->Refresh(false);
+        } catch (const std::exception& e) {
+            ::LogError(QStringLiteral("TableRefreshThread.Execute error"), e);
+        }
+        raw->item->EndRefresh();
+        if (writer) writer->RefreshThreads().Remove(raw);
+        raw->done = true;
+    });
+    jobs_.push_back(std::move(job));
+}
+
+int TTableList::RunningRefreshes() const {
+    std::lock_guard lock(jobsLock_);
+    int n = 0;
+    for (const auto& job : jobs_) n += job->done.load() ? 0 : 1;
+    return n;
+}
+
+void TTableList::StopRefreshes() {
+    stopped_ = true;
+    std::vector<std::unique_ptr<TRefreshJob>> jobs;
+    {
+        std::lock_guard lock(jobsLock_);
+        for (auto& job : jobs_) job->Terminate();
+        jobs.swap(jobs_);
+    }
+    for (auto& job : jobs)
+        if (job->thread.joinable()) job->thread.join();
+}
+
+void TTableList::ScriptFailed(const QString& name, const QString& params) {
+    TTableItemPtr item = FindTable(name, params);
+    if (!item) return;
+    TCacheTableItem* cached = CacheSnapshot ? CacheSnapshot->Tables().FindTable(name, params) : nullptr;
+    item->SetVersion(cached ? static_cast<int32_t>(cached->Version()) : 0);
+    Log(Format(QStringLiteral("TableList: rows of \"%s\" were not written; they are fetched again."), {name}), llWarning);
+}
+
+// ---- initial loads ----
+
+bool TTableList::LoadCommonTable(const QString& name, const QString& params) {
+    try {
+        TTableItemPtr item = AddCommonTable(name, params);
+        if (!item) return false;
+        TTableRefreshWorker worker(this, item, NewRefreshClient());
+        worker.Refresh(true);
+        Remove(item);
+        return true;
+    } catch (const std::exception& e) {
+        Failed(QStringLiteral("TableList.LoadCommonTable error"), e, name, params);
+        return false;
+    }
+}
+
+bool TTableList::LoadBridgeUsers() {
+    const QString name = QStringLiteral("BRIDGE_CLIENTS");
+    try {
+        TBridgeUsersRefreshClient client(Monitor);
+        client.RootURL = RootURL;
+        TTableItemPtr item = AddCommonTable(name, QString());
+        if (!item) return false;
+        QStringList lines;
+        const bool ok = client.ExecuteRefresh(SessionId, lines);
+        if (ok) {
+            // No key of its own: clients that were removed must not stay.
+            CacheData->ClearTableSynch(name, QString(), item->Alias());
+            for (int i = 0; i < lines.size(); ++i) {
+                CacheData->InsertRecordSynch(name, QString(), false, i == lines.size() - 1, client.ClientName, i + 1, 0,
+                                             lines[i], item->Alias());
+                if (i % 100 == 0) QCoreApplication::processEvents();
+            }
+        }
+        Remove(item);
+        return ok;
+    } catch (const std::exception& e) {
+        ::LogError(QStringLiteral("TableList.LoadCommonTable error"), e);
+        Log(Format(QStringLiteral("TableList.LoadCommonTable error description: Table \"%s\""), {name}), llError);
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}
+
+bool TTableList::LoadSecuritiesTable() {
+    try {
+        const QString name = QStringLiteral("SECURITIES");
+        TCacheTableItem* cached = CacheSnapshot->Tables().FindTable(name, QString());
+        if (cached && cached->Version() != 0) return true;
+        const bool firstLoad = cached == nullptr;
+        if (firstLoad) {
+            if (TTableItemPtr item = AddCommonTable(name, QString())) Remove(item);
+            cached = CacheSnapshot->Tables().FindTable(name, QString());
+            if (!cached) throw Exception(QStringLiteral("The SECURITIES cache table could not be made."));
+        }
+        TSecuritiesClient client(Monitor);
+        client.RootURL = RootURL;
+        QStringList lines;
+        if (!client.LoadRecords(SessionId, lines) || lines.isEmpty()) return false;
+        const int32_t tableVersion = lines[0].trimmed().toInt();
+        if (tableVersion <= 0) return true;
+        // Only well-formed lines are written, so the first and the last of them open and close the load.
+        std::vector<std::pair<int32_t, QString>> records;
+        records.reserve(static_cast<size_t>(lines.size()));
+        for (int i = 1; i < lines.size(); ++i) {
+            const int cut = lines[i].indexOf(kSeparator);
+            if (cut < 0) continue;
+            const int32_t v = lines[i].left(cut).toInt();
+            if (v > 0) records.emplace_back(v, lines[i].mid(cut + 1));
+        }
+        const QString alias = cached->Alias();
+        for (size_t j = 0; j < records.size(); ++j) {
+            const bool last = j + 1 == records.size();
+            bool ok;
+            if (firstLoad)
+                ok = CacheData->InsertSecurityRecordSynch(records[j].second, tableVersion, last, j == 0, client.ClientName,
+                                                          records[j].first);
+            else
+                ok = CacheData->InsertRecordSynch(name, QString(), true, last, client.ClientName, records[j].first,
+                                                  tableVersion, records[j].second, alias);
+            if (!ok && firstLoad) break;  // the load was rolled back whole
+            if (j > 0 && j % 100 == 0) QCoreApplication::processEvents();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        ::LogError(QStringLiteral("TableList.LoadSecuritiesTable error"), e);
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+// The subscribed server tables and their incremental refresh: one thread per
+// changed table fetches the rows newer than the held version and queues them
+// for the cache writer.
+
+#include "net/monitored_client.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TTableList;
+
+class TTableItem {
+public:
+    TTableItem(QString name, QString params) : Name(std::move(name)), Params(std::move(params)) {}
+    const QString Name;
+    const QString Params;
+    QString Key() const { return Name + QLatin1Char('|') + Params; }
+
+    QString Alias() const;
+    void SetAlias(const QString& alias);
+    int32_t Version() const { return version_.load(); }
+    void SetVersion(int32_t version) { version_.store(version); }
+
+    // At most one refresh of a table at a time.
+    bool TryBeginRefresh() { return !busy_.exchange(true); }
+    void EndRefresh() { busy_.store(false); }
+    bool Busy() const { return busy_.load(); }
+
+    // Refreshes done and rows received, for the probe and the benchmarks.
+    std::atomic<int> Refreshes{0};
+    std::atomic<int64_t> RowsReceived{0};
+
+    // A table the server keeps refusing waits before it is asked again.
+    bool MayRefresh(std::chrono::steady_clock::time_point now) const;
+    void RefreshFailed(std::chrono::steady_clock::time_point now);
+    void RefreshSucceeded();
+
+private:
+    mutable std::mutex lock_;
+    QString alias_;
+    std::atomic<int32_t> version_{0};
+    std::atomic<bool> busy_{false};
+    int failures_ = 0;
+    std::chrono::steady_clock::time_point retryAt_{};
+};
+
+using TTableItemPtr = std::shared_ptr<TTableItem>;
+
+struct TRefreshRecord {
+    QString Record;
+    int32_t Version = 0;
+};
+
+struct TRefreshRequest {
+    QString Name;
+    QString Params;
+    int32_t Version = 0;
+    std::vector<TRefreshRecord> Records;
+    int ClearIndex = -1;
+};
+
+// "table": the records of a table newer than a version.
+class TTableRefreshClient : public TMonitoredClient {
+public:
+    explicit TTableRefreshClient(TAlertMonitor* monitor = nullptr);
+    int32_t SessionId = 0;
+    // False when the request failed (the request then keeps its version and has no records).
+    virtual bool ExecuteRefresh(TRefreshRequest& request);
+};
+
+// "open" and "close" of the user tables.
+class TTableClient : public TMonitoredClient {
+public:
+    explicit TTableClient(TAlertMonitor* monitor = nullptr);
+    int32_t SessionId = 0;
+    bool ExecuteOpen(const QString& name, const QString& params);
+    bool ExecuteClose(const QString& name, const QString& params);
+    bool ExecuteCloseAll();
+
+private:
+    bool Send(const char* resource, const QString& name, const QString& params, const QString& emptyText,
+              const QString& context);
+};
+
+// One refresh of one table.
+class TTableRefreshWorker {
+public:
+    TTableRefreshWorker(TTableList* list, TTableItemPtr item, std::shared_ptr<TTableRefreshClient> client);
+    // Synchronous: written at once on the calling (main) thread; otherwise queued for the writer.
+    void Refresh(bool synchronous);
+    void Terminate();
+    bool Terminated() const { return terminated_.load(); }
+
+private:
+    TTableList* list_;
+    TTableItemPtr item_;
+    std::shared_ptr<TTableRefreshClient> client_;
+    std::atomic<bool> terminated_{false};
+};
+
+class TTableList {
+public:
+    TTableList();
+    ~TTableList();
+
+    // Where and as whom the worker clients talk; set before any refresh.
+    QString RootURL;
+    int32_t SessionId = 0;
+    TAlertMonitor* Monitor = nullptr;
+    // The user is a member of the exchange (loads the member-only tables).
+    bool Member = true;
+
+    bool RefreshEnabled() const { return refreshEnabled_.load(); }
+    void SetRefreshEnabled(bool value) { refreshEnabled_.store(value); }
+
+    TTableItemPtr FindTable(const QString& name, const QString& params) const;
+    TTableItemPtr FindKey(const QString& key) const;
+    TTableItemPtr AddTable(const QString& name, const QString& params, bool common);
+    TTableItemPtr AddCommonTable(const QString& name, const QString& params) { return AddTable(name, params, true); }
+    TTableItemPtr AddUserTable(const QString& name, const QString& params);
+    bool OpenTable(const TTableItemPtr& item);
+    bool CloseTable(const TTableItemPtr& item);
+    bool CloseUserTable(const QString& name, const QString& params);
+    bool CloseAllUserTables();
+    QStringList OpenedTables() const;
+    std::vector<TTableItemPtr> Items() const;
+    int Count() const;
+
+    // Starts a refresh thread for the table of the key (any thread).
+    void RefreshTable(const QString& key);
+    QByteArray MakeRefreshRequest() const;
+
+    bool LoadCommonTable(const QString& name, const QString& params);
+    bool LoadSecuritiesTable();
+    bool LoadBridgeUsers();
+
+    // Stops every refresh: transfers aborted, threads joined. No refresh starts afterwards.
+    void StopRefreshes();
+    int RunningRefreshes() const;
+    // A queued write failed: the table goes back to its last stamped version, to be fetched again.
+    void ScriptFailed(const QString& name, const QString& params);
+
+    // Client factories (a new client per use; tests may replace them).
+    std::shared_ptr<TTableRefreshClient> NewRefreshClient() const;
+    std::unique_ptr<TTableClient> NewTableClient() const;
+
+private:
+    struct TRefreshJob;
+    void Remove(const TTableItemPtr& item);
+    void ReapFinished();
+
+    mutable std::mutex lock_;
+    std::vector<TTableItemPtr> items_;
+    QStringList opened_;
+    std::atomic<bool> refreshEnabled_{true};
+    std::atomic<bool> stopped_{false};
+    mutable std::mutex jobsLock_;
+    std::vector<std::unique_ptr<TRefreshJob>> jobs_;
+};
+
+// A new alias of a user table: "T" and 30 hexadecimal digits of a new GUID.
+QString NewTableAlias();

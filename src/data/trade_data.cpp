@@ -1,0 +1,113 @@
+#include "data/trade_data.h"
+
+#include "cache/cache_data.h"
+#include "core/events.h"
+#include "core/exception.h"
+#include "core/format.h"
+#include "core/log.h"
+#include "core/message_service.h"
+#include "core/translator.h"
+#include "net/alert_monitor.h"
+#include "net/profile.h"
+#include "net/user.h"
+
+TTradeData* TradeData = nullptr;
+
+const std::vector<TTradeData::TCommonTable>& TTradeData::CommonTables() {
+    static const std::vector<TCommonTable> tables = {
+        {"BOARDS", "", false, false},        {"MARKETS", "", false, false},
+        {"EXCHANGES", "", false, false},     {"CURRENCY", "", false, false},
+        {"INSTRUMENTS", "", false, false},   {"TRDTIMETYPES", "", false, false},
+        {"SECURITIES", "DESCRIPTIONS", false, false},
+        {"SETTLECODES", "", false, false},   {"CLIENTCODES", "", false, true},
+        {"TRDACC_CLIENTCODE", "", false, true}, {"TRDACC", "", false, true},
+        {"TRADETIME", "", true, false},      {"INDEXES", "", true, false},
+        {"BCMESSAGES", "", true, false},     {"USERS", "", true, false},
+        {"FIRMS", "", true, false},          {"USTRADES", "", true, true},
+        {"ALL_TRADES", "", true, false},     {"TRADES", "", true, true},
+        {"TRADES", "WITHDRAW", true, true},  {"REPORTS", "SENDED", true, true},
+        {"REPORTS", "RECEIVED", true, true}, {"NEGDEALS", "SENDED", true, true},
+        {"NEGDEALS", "RECEIVED", true, true},
+    };
+    return tables;
+}
+
+TTradeData::TTradeData() {
+    AddAction<TOnUserDisconnecting>();
+    list_.Monitor = AlertMonitor;
+    if (User) list_.SessionId = User->SessionId();
+    if (Profile && Profile->Networks().Selected()) list_.RootURL = Profile->RootURL();
+    const QString role = User ? User->RoleName() : QString();
+    list_.Member = !role.isEmpty() && role != QLatin1String("Investor") && role != QLatin1String("Unknown");
+    if (CacheData && CacheData->Writer()) {
+        CacheData->Writer()->OnScriptFailed = [this](const TScript& s) { list_.ScriptFailed(s.TableName, s.Params); };
+    }
+}
+
+TTradeData::~TTradeData() {
+    list_.StopRefreshes();
+    if (CacheData && CacheData->Writer()) CacheData->Writer()->OnScriptFailed = nullptr;
+}
+
+bool TTradeData::ActionExecute(TDAction* action) {
+    if (As<TOnUserDisconnecting>(action)) {
+        try {
+            list_.CloseAllUserTables();
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("TTradeData.ActionExecute error"), e);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TTradeData::DoOnInitialization(const QString& text, int32_t progress) {
+    try {
+        return PublishToFirst<TOnInitialization>([&](TOnInitialization& e) {
+            e.Status = text;
+            e.Progress = progress;
+        });
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("TradeData.DoOnInitialization error"), e);
+        ShowError(QStringLiteral("TradeData.DoOnInitialization error: ") + ExceptionMessage(e));
+        return false;
+    }
+}
+
+bool TTradeData::Init() {
+    bool ok = true;
+    list_.SetRefreshEnabled(false);
+    try {
+        const bool member = list_.Member;
+        const auto& tables = CommonTables();
+        const QString caching = GetText(QStringLiteral("MTEConsts"), QStringLiteral("CachingTable"),
+                                        QStringLiteral("Caching table \"%s\"..."));
+        int n = 0;
+        for (const TCommonTable& t : tables) {
+            ++n;
+            DoOnInitialization(Format(caching, {QString::fromLatin1(t.Name)}), n * 100 / static_cast<int>(tables.size()));
+            if (member || !t.MemberOnly) list_.LoadCommonTable(QString::fromLatin1(t.Name), QString::fromLatin1(t.Params));
+        }
+        for (const TCommonTable& t : tables) {
+            if (t.Periodic && (member || !t.MemberOnly))
+                list_.AddCommonTable(QString::fromLatin1(t.Name), QString::fromLatin1(t.Params));
+        }
+        if (member) {
+            list_.AddUserTable(QStringLiteral("ORDERS"), QString());
+            list_.AddUserTable(QStringLiteral("QUOTES"), QString(12, QLatin1Char(' ')));
+            list_.AddUserTable(QStringLiteral("POSITIONS"), QString(12, QLatin1Char(' ')));
+            list_.AddUserTable(QStringLiteral("FIRM_HOLDING_TOTAL"), QString(24, QLatin1Char(' ')));
+        }
+        DoOnInitialization(Format(caching, {QStringLiteral("SECURITIES")}), 100);
+        list_.LoadSecuritiesTable();
+        list_.AddCommonTable(QStringLiteral("SECURITIES"), QString());
+        list_.LoadBridgeUsers();
+        DoOnInitialization(QString(), -1);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("TradeData.Init error"), e);
+        ShowError(ExceptionMessage(e));
+        ok = false;
+    }
+    list_.SetRefreshEnabled(true);
+    return ok;
+}
