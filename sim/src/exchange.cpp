@@ -192,7 +192,7 @@ std::string Exchange::checkVersion(int64_t sessionId, const std::string& version
     Session& s = impl_->session(sessionId);
     auto have = versionParts(version), need = versionParts(impl_->sc.minTerminalVersion);
     if (!have.empty() && have >= need) return "1";
-    std::string shown = have.empty() ? std::string("?") : version;
+    std::string shown = have.empty() ? std::string("?") : shorten(version, 24);
     const std::string& min = impl_->sc.minTerminalVersion;
     switch (s.language) {
     case Language::Russian:
@@ -229,8 +229,7 @@ std::string Exchange::selectBoards(int64_t sessionId, const std::string& boards)
             const ScBoard* b = impl_->sc.board(code);
             const ScMarket* mk = b ? impl_->sc.market(b->market) : nullptr;
             if (!b || b->status != "A" || !mk || mk->status != "A") {
-                std::string shown = code.size() > 12 ? code.substr(0, 12) + "..." : code;
-                return "{\"code\":-1,\"msg\":" + jsonString("Board \"" + shown + "\" is not available.") + "}";
+                return "{\"code\":-1,\"msg\":" + jsonString("Board \"" + shorten(code, 12) + "\" is not available.") + "}";
             }
             if (std::find(chosen.begin(), chosen.end(), code) == chosen.end()) chosen.push_back(code);
         }

@@ -346,9 +346,24 @@ bool Exchange::Impl::placeRobotOrder(std::size_t sec, char sd, int64_t price, Di
     if (!acc || !user) return false;
     OrderEntry e;
     e.firm = firm, e.user = user->id, e.account = acc->id, e.board = s.board->id, e.security = s.info->code;
-    e.side = sd;
     e.price = std::max(s.info->minStep, price / s.info->minStep * s.info->minStep);
-    e.quantity = lotsFor(s, price > 0 ? e.price : s.fair);
+    int64_t ref = price > 0 ? e.price : s.fair;
+    e.quantity = lotsFor(s, ref);
+    // Simulated firms trade within what they hold: a sale needs the securities, a purchase the money.
+    auto h = holdings.find(acc->id + "|" + s.info->code);
+    int64_t freeLots = h == holdings.end() ? 0 : (h->second.current - h->second.planSell) / s.info->lotSize;
+    auto m = money.find(acc->bankAccount);
+    int64_t cash = m == money.end() ? 0 : m->second.current - m->second.orderBuy;
+    int64_t affordable = cash / std::max<int64_t>(1, valueCents(s, ref, 1) + accruedCents(s, 1));
+    if (sd == 'S' && freeLots < 1) sd = 'B';
+    if (sd == 'B' && affordable < 1) {
+        if (freeLots < 1) return false;
+        sd = 'S';
+        if (price > 0) e.price = s.fair + (s.fair - e.price);  // mirror the price to the other side
+        e.price = std::max(s.info->minStep, e.price / s.info->minStep * s.info->minStep);
+    }
+    e.quantity = std::min(e.quantity, sd == 'S' ? freeLots : affordable);
+    e.side = sd;
     if (price <= 0) e.mktLimit = 'M';
     enter(e, d);
     return true;

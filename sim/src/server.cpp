@@ -317,7 +317,7 @@ void Server::Impl::answer(const std::string& resource, const httplib::Request& r
                                                 "open", "close", "refresh", "securities", "seccurr", "bridgetable"};
     if (!known.count(resource)) {
         res.status = 404;
-        res.set_content(errorBody(err::NoResource, "Resource \"" + resource + "\" is not available."), kJson);
+        res.set_content(errorBody(err::NoResource, "Resource \"" + shorten(resource, 40) + "\" is not available."), kJson);
         return;
     }
     if (resource == "time") {
@@ -437,6 +437,8 @@ void Server::start() {
         m.stopping = false;
     }
     m.listener = std::thread([&m] { m.http.listen_after_bind(); });
+    // The library's stop does nothing until its loop runs, so a quick stop would never end it.
+    for (int i = 0; i < 5000 && !m.http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m.exchange->start();
 }
 

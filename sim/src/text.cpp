@@ -31,6 +31,24 @@ std::string padRight(std::string_view s, std::size_t width) {
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+std::string utf8Prefix(std::string_view s, std::size_t chars) {
+    std::size_t i = 0, n = 0;
+    for (; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (n == chars) break;
+            ++n;
+        }
+    }
+    return std::string(s.substr(0, i));
+}
+
+std::string shorten(std::string_view s, std::size_t bytes) {
+    if (s.size() <= bytes) return std::string(s);
+    std::size_t n = bytes;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return std::string(s.substr(0, n)) + "...";
+}
+
 int64_t pow10(int n) {
     int64_t r = 1;
     while (n-- > 0) r *= 10;

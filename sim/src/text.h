@@ -12,6 +12,10 @@ std::string trim(std::string_view s);
 std::string upper(std::string_view s);
 std::string padRight(std::string_view s, std::size_t width);
 bool startsWith(std::string_view s, std::string_view prefix);
+// The first `chars` characters of UTF-8 text.
+std::string utf8Prefix(std::string_view s, std::size_t chars);
+// At most `bytes` bytes of UTF-8 text, cut between characters, with "..." when cut.
+std::string shorten(std::string_view s, std::size_t bytes);
 
 // Exact decimal texts: "12.34" with 2 decimals <-> 1234. Refuses more decimals than allowed.
 std::optional<int64_t> parseScaled(std::string_view text, int decimals);

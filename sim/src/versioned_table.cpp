@@ -1,5 +1,7 @@
 #include "versioned_table.h"
 
+#include "text.h"
+
 #include <stdexcept>
 
 namespace ravo::sim {
@@ -13,6 +15,10 @@ Row::Row(const TableDef& table) : table_(&table), values_(table.fields.size(), k
 Row& Row::set(std::string_view field, std::string value) {
     int i = table_->fieldIndex(field);
     if (i < 0) throw std::logic_error("table " + table_->name + " has no field " + std::string(field));
+    const FieldDef& f = table_->fields[static_cast<std::size_t>(i)];
+    // A text longer than its column would make the terminal skip the whole row.
+    if (f.type == "CHAR" && value.size() > static_cast<std::size_t>(f.size) && value != "null")
+        value = utf8Prefix(value, static_cast<std::size_t>(f.size));
     values_[static_cast<std::size_t>(i)] = std::move(value);
     return *this;
 }

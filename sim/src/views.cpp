@@ -120,8 +120,7 @@ void Exchange::Impl::defineKinds() {
 const TableKind& Exchange::Impl::kindOf(const std::string& name) const {
     auto it = kinds.find(tableName(name));
     if (it == kinds.end()) {
-        std::string shown = name.size() > 40 ? name.substr(0, 40) + "..." : name;
-        throw ProtocolError(err::NoTable, "Table \"" + shown + "\" is not found.");
+        throw ProtocolError(err::NoTable, "Table \"" + shorten(name, 40) + "\" is not found.");
     }
     return it->second;
 }
@@ -138,10 +137,10 @@ ViewParams Exchange::Impl::parseParams(const TableKind& k, const std::string& ra
     ViewParams p;
     const std::string firm = s ? s->user->firm : std::string();
     auto knownPair = [&](const std::string& board, const std::string& sec) {
-        if (!secIndex.count(board + "|" + sec)) badParams(k.name, "no security " + sec + " on board " + board);
+        if (!secIndex.count(board + "|" + sec)) badParams(k.name, "no security " + shorten(sec, 12) + " on board " + shorten(board, 4));
     };
     auto knownSecurity = [&](const std::string& sec) {
-        if (!sec.empty() && !sc.security(sec)) badParams(k.name, "unknown security " + sec);
+        if (!sec.empty() && !sc.security(sec)) badParams(k.name, "unknown security " + shorten(sec, 12));
     };
     std::string t = trim(raw);
     switch (k.kind) {
@@ -165,13 +164,13 @@ ViewParams Exchange::Impl::parseParams(const TableKind& k, const std::string& ra
     case Kind::Positions:
         p.account = piece(raw, 0, 12);
         if (!p.account.empty() && (!sc.bankAccount(p.account) || sc.bankAccount(p.account)->firm != firm))
-            throw ProtocolError(err::Denied, "Money account \"" + p.account + "\" is not of your firm.");
+            throw ProtocolError(err::Denied, "Money account \"" + shorten(p.account, 12) + "\" is not of your firm.");
         break;
     case Kind::FirmHoldingTotal:
         p.account = piece(raw, 0, 12);
         p.security = piece(raw, 12, 12);
         if (!p.account.empty() && (!sc.account(p.account) || sc.account(p.account)->firm != firm))
-            throw ProtocolError(err::Denied, "Account \"" + p.account + "\" is not of your firm.");
+            throw ProtocolError(err::Denied, "Account \"" + shorten(p.account, 12) + "\" is not of your firm.");
         knownSecurity(p.security);
         break;
     case Kind::AccountBalance:
@@ -180,7 +179,7 @@ ViewParams Exchange::Impl::parseParams(const TableKind& k, const std::string& ra
         p.security = piece(raw, 24, 12);
         if (p.account.empty()) badParams(k.name, "no account");
         if ((!p.firm.empty() && p.firm != firm) || !sc.account(p.account) || sc.account(p.account)->firm != firm)
-            throw ProtocolError(err::Denied, "Account \"" + p.account + "\" is not of your firm.");
+            throw ProtocolError(err::Denied, "Account \"" + shorten(p.account, 12) + "\" is not of your firm.");
         p.firm = firm;
         knownSecurity(p.security);
         break;
@@ -190,7 +189,7 @@ ViewParams Exchange::Impl::parseParams(const TableKind& k, const std::string& ra
         p.orderNo = *n;
         std::size_t ix = static_cast<std::size_t>(*n - kFirstOrderNo);
         if (*n < kFirstOrderNo || ix >= orders.size() || orders[ix].firm != firm)
-            badParams(k.name, "order " + t + " of your firm is not found");
+            badParams(k.name, "order " + shorten(t, 12) + " of your firm is not found");
         break;
     }
     case Kind::SecSettleCode:
@@ -219,7 +218,7 @@ ViewParams Exchange::Impl::parseParams(const TableKind& k, const std::string& ra
         break;
     case Kind::RepoQuotebook: {
         p.board = piece(raw, 0, 4);
-        if (!sc.board(p.board)) badParams(k.name, "unknown board " + p.board);
+        if (!sc.board(p.board)) badParams(k.name, "unknown board " + shorten(p.board, 4));
         auto a = optionalNumber(piece(raw, 4, 4)), b = optionalNumber(piece(raw, 8, 4));
         auto c = optionalNumber(piece(raw, 12, 9)), d = optionalNumber(piece(raw, 21, 9));
         if (!a || !b || !c || !d) badParams(k.name, "terms and rates must be numbers");

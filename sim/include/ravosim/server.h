@@ -44,7 +44,7 @@ struct ServerOptions {
     std::string metadataText;                       // empty: the built-in description
     ExchangeOptions exchange;
     std::size_t maxBodyBytes = 64 * 1024;
-    int threads = 16;
+    int threads = 64;                               // each open connection holds one
     std::function<void(const std::string&)> log;    // one line per request; none = silent
     std::vector<Fault> faults;
 };
