@@ -33,6 +33,29 @@ size_t onHeader(char* p, size_t size, size_t n, void* user) {
     return size * n;
 }
 
+bool digits(const std::string& s, std::size_t from, std::size_t to) {
+    if (from >= to || to > s.size()) return false;
+    for (std::size_t i = from; i < to; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+// Whether the cache could store the text in a column of that type: SQL converts it or fails the row.
+bool valueFits(const std::string& type, int size, const std::string& v) {
+    if (v == "null") return true;
+    if (type == "INTEGER") return digits(v, v.rfind('-', 0) == 0 ? 1 : 0, v.size()) && v.size() <= 19;
+    if (type == "FIXED" || type == "FLOAT") {
+        std::size_t start = v.rfind('-', 0) == 0 ? 1 : 0, dot = v.find('.');
+        if (dot == std::string::npos) return digits(v, start, v.size());
+        return digits(v, start, dot) && digits(v, dot + 1, v.size());
+    }
+    if (type == "DATE") return v.size() == 10 && v[4] == '-' && v[7] == '-' && digits(v, 0, 4) && digits(v, 5, 7) && digits(v, 8, 10);
+    if (type == "TIME") return v.size() == 8 && v[2] == ':' && v[5] == ':' && digits(v, 0, 2) && digits(v, 3, 5) && digits(v, 6, 8);
+    std::size_t chars = 0;
+    for (unsigned char ch : v) chars += (ch & 0xC0) != 0x80;
+    return chars <= static_cast<std::size_t>(size);
+}
+
 }  // namespace
 
 Client::Client(std::string rootUrl) : root_(std::move(rootUrl)), curl_(curl_easy_init()) {}
@@ -153,6 +176,8 @@ CachedTable::CachedTable(const nlohmann::json& t, bool keyOnVersion, const std::
     };
     for (std::size_t i = 0; i < fields.size(); ++i) {
         std::string name = fields[i].value("name", "");
+        names_.push_back(name);
+        types_.emplace_back(fields[i].value("type", ""), fields[i].value("size", 0));
         if (kept(name)) allowed_.insert(static_cast<int>(i));
         if (!keyOnVersion && fields[i].value("isKey", false) && kept(name)) keyFields_.push_back(static_cast<int>(i));
     }
@@ -185,6 +210,8 @@ bool CachedTable::apply(const nlohmann::json& answer, std::string* why) {
         for (const auto& [ix, val] : p) {
             if (ix >= static_cast<int>(fieldCount_)) return fail("field number beyond the table");
             if (!allowed_.count(ix)) return fail("a piece for a column the cache table does not have");
+            if (!valueFits(types_[static_cast<std::size_t>(ix)].first, types_[static_cast<std::size_t>(ix)].second, val))
+                return fail("value \"" + val + "\" does not fit field " + names_[static_cast<std::size_t>(ix)]);
         }
         std::string key;
         if (keyFields_.empty()) {

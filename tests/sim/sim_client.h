@@ -62,6 +62,8 @@ public:
 private:
     std::vector<int> keyFields_;
     std::set<int> allowed_;
+    std::vector<std::pair<std::string, int>> types_;  // type and size per field
+    std::vector<std::string> names_;
     std::size_t fieldCount_ = 0;
     std::map<std::string, std::map<int, std::string>> rows_;
     int64_t version_ = 0;
