@@ -28,7 +28,7 @@ void usage() {
         "  --server-path PATH     server path of the connection profile (default TradeEngine)\n"
         "  --clock HH:MM:SS       exchange time at start (default: the scenario's)\n"
         "  --terminal-version V   build announced to terminals at log-on (default: this build's)\n"
-        "  --fault SPEC           inject a fault; repeatable. SPEC is comma-separated key=value:\n"
+        "  --fault SETTINGS       inject a fault; repeatable. SETTINGS are comma-separated key=value:\n"
         "                         kind=delay|drop|error500|malformed|halt|refuse-logon|silence,\n"
         "                         resource=NAME, rate=0..1, count=N, after=SECONDS, ms=N (delay),\n"
         "                         value=N (halt), body=TEXT (error500)\n"

@@ -151,14 +151,14 @@ const char* kindName(FaultKind k) {
 
 std::string makePasswordHash(const std::string& password) { return hashPassword(password); }
 
-Fault parseFault(const std::string& spec) {
+Fault parseFault(const std::string& settings) {
     Fault f;
     bool haveKind = false;
     std::size_t start = 0;
-    while (start < spec.size()) {
-        std::size_t comma = spec.find(',', start);
-        std::string item = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        start = comma == std::string::npos ? spec.size() : comma + 1;
+    while (start < settings.size()) {
+        std::size_t comma = settings.find(',', start);
+        std::string item = settings.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        start = comma == std::string::npos ? settings.size() : comma + 1;
         auto eq = item.find('=');
         if (eq == std::string::npos) throw std::invalid_argument("fault item \"" + item + "\" is not key=value");
         std::string key = trim(item.substr(0, eq)), value = trim(item.substr(eq + 1));

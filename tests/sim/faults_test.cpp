@@ -171,7 +171,7 @@ TEST(SimFaultOptions, FaultsGivenAtStartAreActive) {
     server->stop();
 }
 
-TEST(SimFaultOptions, SpecsAreReadStrictly) {
+TEST(SimFaultOptions, SettingsAreReadStrictly) {
     Fault f = parseFault("kind=delay,resource=Table,ms=250,rate=0.5,count=3,after=10");
     EXPECT_EQ(f.kind, FaultKind::Delay);
     EXPECT_EQ(f.resource, "table");

@@ -34,7 +34,7 @@ struct Fault {
 };
 
 // Parses "kind=delay,resource=table,ms=500,rate=0.5,count=3,after=10,value=1,body=text".
-Fault parseFault(const std::string& spec);  // throws std::invalid_argument
+Fault parseFault(const std::string& settings);  // throws std::invalid_argument
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
