@@ -1,23 +1,54 @@
 #include "core/builder.h"
-#include "core/version.h"
 
+#include "cache/cache_data.h"
+#include "cache/cache_setup.h"
 #include "core/app_folders.h"
 #include "core/debugger.h"
 #include "core/dobject.h"
+#include "core/exception.h"
 #include "core/log.h"
+#include "core/message_service.h"
+#include "core/params.h"
+#include "core/timer.h"
 #include "core/translator.h"
 #include "core/ui_facade.h"
+#include "core/user_mutex.h"
+#include "core/user_profile.h"
+#include "core/version.h"
+#include "data/classifier.h"
+#include "data/security_currency.h"
+#include "data/tables_refresh.h"
+#include "data/trade_data.h"
 #include "meta/access_manager.h"
+#include "meta/metadata.h"
 #include "net/alert_monitor.h"
 #include "net/profile.h"
+#include "net/sys_time.h"
 #include "net/user.h"
 #include "net/user_client.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The facade's three flows belong to the builder, which knows every service.
+class TAppUIFacade : public TUIFacade {
+public:
+    bool DoExecuteLoginDlg() override { return Builder().ExecuteLoginDlg(); }
+    bool ExecuteLogout() override { return Builder().ExecuteLogout(); }
+    bool ExecuteExit() override { return Builder().ExecuteExit(); }
+};
+
+QString MutexName() {
+    return QStringLiteral("RAVO Quillet.") + (Profile ? Profile->LastUser() : QString());
+}
+
+}  // namespace
 
 TBuilder& Builder() {
     static TBuilder builder;
     return builder;
 }
-
 
 void TBuilder::CreateStartServices() {
     TDObjectFactory& factory = ObjectFactory();
@@ -27,7 +58,7 @@ void TBuilder::CreateStartServices() {
     Log(QStringLiteral("RAVO Quillet %1 started.").arg(QLatin1String(ProgramVersion())), llInfo);
     Debugger = factory.CreateObject<TDebugger>().release();
     Translator = factory.CreateObject<TTranslator>().release();
-    UIFacade = factory.CreateObject<TUIFacade>().release();
+    UIFacade = factory.CreateObject<TAppUIFacade>().release();
     AlertMonitor = factory.CreateObject<TAlertMonitor>().release();
     AlertMonitor->HostName = [] {
         return Profile && Profile->Networks().Selected() ? Profile->Networks().Selected()->Host : QString();
@@ -60,4 +91,143 @@ void TBuilder::FreeStartServices() {
 void TBuilder::ShowAlert() {
     if (AlertMonitor) AlertMonitor->ShowAlert();
     FreeAndNil(AlertMonitor);
+}
+
+void TBuilder::CreateLogonServices() {
+    OpenLog();  // now in the user's folder
+    LogSeparator();
+    if (Logon.TurnOnLogging) SetLogLevel(llDebug2);
+    TDObjectFactory& factory = ObjectFactory();
+    Timer = factory.CreateObject<TTimer>().release();
+    SysTime = factory.CreateObject<TSysTime>().release();
+    SysTime->Monitor = AlertMonitor;
+    UserProfile = factory.CreateObject<TUserProfile>().release();
+    if (Logon.NoCache) UserProfile->Delete();
+    UserProfile->Init();
+    Timer->SetEnabled(true);
+}
+
+bool TBuilder::CreateDataServices() {
+    TDObjectFactory& factory = ObjectFactory();
+    MetaData = factory.CreateObject<TMetaData>().release();
+    if (!MetaData->Init()) return false;
+    TCacheOpenOptions cache;
+    cache.NoCache = Logon.NoCache;
+    if (!OpenCache(cache)) return false;
+    SecurityCurrency = factory.CreateObject<TSecurityCurrency>().release();
+    SecurityCurrency->Init();
+    TradeData = factory.CreateObject<TTradeData>().release();
+    TradeData->Init();
+    TablesRefresh = factory.CreateObject<TTablesRefresh>().release();
+    Classifier = factory.CreateObject<TClassifier>().release();
+    Classifier->Init();
+    return true;
+}
+
+void TBuilder::CreateWorkServices() {
+    Params = ObjectFactory().CreateObject<TParams>().release();
+    Params->Init();
+}
+
+void TBuilder::FreeLogonServices() {
+    UserMutex().Release();
+    FreeAndNil(Timer);
+    FreeAndNil(SysTime);
+    FreeAndNil(UserProfile);
+    FreeAndNil(TablesRefresh);
+    FreeAndNil(TradeData);  // its refresh threads are joined here
+    FreeAndNil(MetaData);
+    CloseCache();
+    FreeAndNil(Classifier);
+    FreeAndNil(Params);
+    FreeAndNil(SecurityCurrency);
+    OpenLog();  // back in the application folder
+}
+
+void TBuilder::StopLogonServices() {
+    if (Timer) Timer->SetEnabled(false);
+    FreeLogonServices();
+}
+
+bool TBuilder::ExecuteLoginDlg() {
+    try {
+        if (User->IsLogged()) throw Exception(QStringLiteral("User is logged."));
+        if (!LogonUI) throw Exception(QStringLiteral("There is no log-on dialog."));
+        TLogonAnswers answers;
+        answers.Login = Profile->LastUser();
+        if (!LogonUI->AskLogon(answers)) return false;
+        Logon = answers;
+        if (!TAppFolders::IsValidLogin(answers.Login.trimmed())) {
+            throw Exception(QStringLiteral("Invalid login \"%1\": use 1 to 12 letters, digits or \"_\".").arg(answers.Login));
+        }
+        if (!answers.NetworkId.isEmpty()) {
+            if (TNetwork* n = Profile->Networks().FindByIdentifier(answers.NetworkId)) Profile->Networks().Select(n);
+        }
+        Profile->NoCache = answers.NoCache;
+        Profile->NoLayout = answers.NoLayout;
+        Profile->TurnOnLogging = answers.TurnOnLogging;
+        Profile->SetLastUser(answers.Login.trimmed().toUpper());
+        User->SetLogin(answers.Login);
+        User->SetPassword(answers.Password);
+        answers.Password.fill(QLatin1Char('\0'));
+        Logon.Password.clear();
+
+        if (!Profile->Apply()) return false;
+        // One terminal per user on this machine.
+        TMutex& mutex = UserMutex();
+        if (mutex.Exists(MutexName())) {
+            ShowError(mutex.LastError());
+            return false;
+        }
+        if (!mutex.Acquire(MutexName())) {
+            ShowError(mutex.LastError());
+            return false;
+        }
+        if (!User->ExecuteLogin()) {
+            mutex.Release();
+            return false;
+        }
+        if (!User->Version().isEmpty() && User->Version() != QLatin1String(ProgramVersion())) {
+            if (LogonUI->AskUpdate(User->Version()) == ILogonUI::uaLogOff) {
+                ExecuteLogout();
+                return true;
+            }
+        }
+        const bool versionOk = User->CheckVersion();
+        if (versionOk && User->Role()) {
+            CreateLogonServices();
+            QStringList chosen;
+            const bool picked = LogonUI->AskBoards(QStringList(), chosen) && !chosen.isEmpty() &&
+                                User->ExecuteSelectBoards(chosen.join(QLatin1Char(',')));
+            if (picked && CreateDataServices()) {
+                User->StartWorkMode();
+                CreateWorkServices();
+                return true;
+            }
+        }
+        ExecuteLogout();
+        return true;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("UIFacade.DoExecuteLoginDlg"), e);
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}
+
+bool TBuilder::ExecuteLogout() {
+    if (User) User->ExecuteLogout();
+    FreeLogonServices();
+    return true;
+}
+
+bool TBuilder::ExecuteExit() {
+    try {
+        if (Timer) Timer->SetEnabled(false);
+        if (User && User->IsLogged()) User->ExecuteLogout();
+        StopLogonServices();
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("UIFacade.ExecuteExit error"), e);
+    }
+    QCoreApplication::quit();
+    return true;
 }

@@ -2,17 +2,37 @@
 
 // The composition root: creates the services in their phases and frees them in reverse.
 
+#include "core/logon_ui.h"
+
 #include <functional>
 
 class TBuilder {
 public:
     void CreateStartServices();
     void FreeStartServices();
+    // After a successful log-on and version check: timer, server time, user profile.
+    void CreateLogonServices();
+    // After the board selection: metadata, cache, reference data, periodic refresh.
+    bool CreateDataServices();
+    // When the work mode begins.
+    void CreateWorkServices();
+    // Everything the last three phases made; the per-user lock is released.
+    void FreeLogonServices();
+    void StopLogonServices();
     // After the message loop: the alert monitor's message, if it ended the run.
     void ShowAlert();
 
+    // The log-on flow, the log-off and the exit (the facade runs them).
+    bool ExecuteLoginDlg();
+    bool ExecuteLogout();
+    bool ExecuteExit();
+
     // Shows the main window, creating it first; set by the program entry.
     std::function<void()> ShowMainWindow;
+    // Answers the log-on's questions; set by the shell, tests or the probe.
+    ILogonUI* LogonUI = nullptr;
+    // Options of the current log-on.
+    TLogonAnswers Logon;
 };
 
 TBuilder& Builder();

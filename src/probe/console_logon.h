@@ -1,0 +1,22 @@
+#pragma once
+
+// The log-on answered from the command line: a probe has no windows.
+
+#include "core/logon_ui.h"
+#include "core/message_service.h"
+
+class TConsoleLogonUI : public ILogonUI {
+public:
+    QString Login;
+    QString Password;
+    QStringList Boards;  // empty: every board the server lists
+    bool AskLogon(TLogonAnswers& answers) override;
+    bool AskBoards(const QStringList& available, QStringList& chosen) override;
+};
+
+// Messages go to the standard error stream.
+class TConsoleMessageService : public IMessageService {
+public:
+    TMessageAnswer ShowMessage(TMessageKind kind, const QString& text, const QString& caption) override;
+    int Errors = 0;
+};

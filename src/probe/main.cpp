@@ -1,0 +1,154 @@
+// ravo-probe: logs on as the terminal does, keeps the cache refreshed for a while,
+// prints what it holds and logs off.
+
+#include "cache/cache_data.h"
+#include "cache/cache_snapshot.h"
+#include "core/builder.h"
+#include "core/guarded_application.h"
+#include "core/log.h"
+#include "data/trade_data.h"
+#include "net/profile.h"
+#include "net/user.h"
+#include "probe/console_logon.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+int Fail(const QString& text) {
+    std::fprintf(stderr, "ravo-probe: %s\n", text.toUtf8().constData());
+    return 1;
+}
+
+QStringList Rows(const QString& sql, QStringList* header = nullptr) {
+    TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
+    QStringList rows;
+    try {
+        ds->SetSQL(sql);
+        ds->Open();
+        if (header)
+            for (int i = 0; i < ds->FieldCount(); ++i) *header << ds->FieldName(i);
+        while (ds->Next()) {
+            QStringList values;
+            for (int i = 0; i < ds->FieldCount(); ++i) {
+                const QVariant v = ds->Value(i);
+                values << (v.isNull() ? QString() : v.toString());
+            }
+            rows << values.join(QLatin1Char(';'));
+        }
+        ds->Close();
+    } catch (...) {
+        CacheData->Reader()->DataSets().Remove(ds);
+        throw;
+    }
+    CacheData->Reader()->DataSets().Remove(ds);
+    return rows;
+}
+
+void PrintStats() {
+    std::printf("%-24s %-26s %10s %10s %10s %12s\n", "table", "params", "rows", "version", "refreshes", "rows recv");
+    for (int i = 0; i < CacheSnapshot->Tables().Count(); ++i) {
+        const TCacheTableItem* t = CacheSnapshot->Tables().At(i);
+        const QString count = Rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t->Alias())).value(0);
+        int refreshes = 0;
+        qint64 received = 0;
+        if (TTableItemPtr item = TradeData->TableList().FindTable(t->Name(), t->Params())) {
+            refreshes = item->Refreshes.load();
+            received = item->RowsReceived.load();
+        }
+        std::printf("%-24s %-26s %10s %10lld %10d %12lld\n", t->Name().toUtf8().constData(),
+                    ("\"" + t->Params() + "\"").toUtf8().constData(), count.toUtf8().constData(),
+                    static_cast<long long>(t->Version()), refreshes, static_cast<long long>(received));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    TGuardedApplication<QCoreApplication> app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ravo-probe"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Logs on to a trading server as the terminal does and reports on the cache."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("host"), QStringLiteral("Server host."), QStringLiteral("H")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Server port."), QStringLiteral("P")});
+    parser.addOption({QStringLiteral("path"), QStringLiteral("Server path (TradeEngine)."), QStringLiteral("PATH"), QStringLiteral("TradeEngine")});
+    parser.addOption({QStringLiteral("user"), QStringLiteral("Login."), QStringLiteral("LOGIN")});
+    parser.addOption({QStringLiteral("password-env"), QStringLiteral("Environment variable holding the password."), QStringLiteral("VAR")});
+    parser.addOption({QStringLiteral("boards"), QStringLiteral("Boards to select, comma-separated, or all."), QStringLiteral("CODES"), QStringLiteral("all")});
+    parser.addOption({QStringLiteral("seconds"), QStringLiteral("How long to keep refreshing."), QStringLiteral("N"), QStringLiteral("5")});
+    parser.addOption({QStringLiteral("dump"), QStringLiteral("Print the rows of one cache table."), QStringLiteral("TABLE[:PARAMS]")});
+    parser.addOption({QStringLiteral("stats"), QStringLiteral("Print rows, version and refreshes per table.")});
+    parser.process(app);
+
+    for (const char* required : {"host", "port", "user", "password-env"})
+        if (!parser.isSet(QString::fromLatin1(required))) return Fail(QStringLiteral("--%1 is required.").arg(QLatin1String(required)));
+    bool portOk = false;
+    const int port = parser.value(QStringLiteral("port")).toInt(&portOk);
+    if (!portOk || port < 1 || port > 65535) return Fail(QStringLiteral("--port must be 1 to 65535."));
+    const QByteArray variable = parser.value(QStringLiteral("password-env")).toLocal8Bit();
+    if (!qEnvironmentVariableIsSet(variable.constData()))
+        return Fail(QStringLiteral("the environment variable %1 is not set.").arg(QString::fromLocal8Bit(variable)));
+
+    TConsoleMessageService messages;
+    SetMessageService(&messages);
+    TConsoleLogonUI ui;
+    ui.Login = parser.value(QStringLiteral("user"));
+    ui.Password = qEnvironmentVariable(variable.constData());
+    if (parser.value(QStringLiteral("boards")).compare(QLatin1String("all"), Qt::CaseInsensitive) != 0)
+        ui.Boards = parser.value(QStringLiteral("boards")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+
+    int code = 0;
+    try {
+        Builder().CreateStartServices();
+        Builder().LogonUI = &ui;
+        // The probe's address is used for this run only: the saved profiles stay as they are.
+        Profile->BeginUpdate();
+        TNetwork* n = Profile->Networks().Selected();
+        n->Host = parser.value(QStringLiteral("host"));
+        n->Port = static_cast<uint16_t>(port);
+        n->Server = parser.value(QStringLiteral("path"));
+        if (!Builder().ExecuteLoginDlg() || !User->IsLogged() || !TradeData) {
+            code = Fail(QStringLiteral("the log-on failed."));
+        } else {
+            const int seconds = std::max(0, parser.value(QStringLiteral("seconds")).toInt());
+            QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+            app.exec();
+            // Let the queued writes land before reading the cache.
+            QElapsedTimer settle;
+            settle.start();
+            while (TradeData->TableList().RunningRefreshes() > 0 && settle.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::processEvents();
+            if (parser.isSet(QStringLiteral("stats"))) PrintStats();
+            if (parser.isSet(QStringLiteral("dump"))) {
+                const QString spec = parser.value(QStringLiteral("dump"));
+                const int colon = spec.indexOf(QLatin1Char(':'));
+                const QString name = (colon < 0 ? spec : spec.left(colon)).trimmed().toUpper();
+                const QString params = colon < 0 ? QString() : spec.mid(colon + 1);
+                const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(name, params);
+                if (!t) {
+                    code = Fail(QStringLiteral("the cache holds no table %1 with params \"%2\".").arg(name, params));
+                } else {
+                    QStringList header;
+                    const QStringList rows = Rows(QStringLiteral("SELECT * FROM %1").arg(t->Alias()), &header);
+                    std::printf("%s\n", header.join(QLatin1Char(';')).toUtf8().constData());
+                    for (const QString& row : rows) std::printf("%s\n", row.toUtf8().constData());
+                }
+            }
+        }
+        if (User && User->IsLogged()) Builder().ExecuteLogout();
+        Builder().FreeStartServices();
+        Builder().ShowAlert();
+    } catch (const std::exception& e) {
+        code = Fail(QString::fromUtf8(e.what()));
+    }
+    SetMessageService(nullptr);
+    if (code == 0 && messages.Errors > 0) code = 2;
+    return code;
+}
