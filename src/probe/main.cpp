@@ -37,7 +37,12 @@ QStringList Rows(const QString& sql, QStringList* header = nullptr) {
             QStringList values;
             for (int i = 0; i < ds->FieldCount(); ++i) {
                 const QVariant v = ds->Value(i);
-                values << (v.isNull() ? QString() : v.toString());
+                if (v.isNull())
+                    values << QString();
+                else if (v.typeId() == QMetaType::Double)
+                    values << QString::number(v.toDouble(), 'g', 15);  // decimals come as doubles
+                else
+                    values << v.toString();
             }
             rows << values.join(QLatin1Char(';'));
         }

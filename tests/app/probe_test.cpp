@@ -1,0 +1,55 @@
+// ravo-probe against a simulator: its dump of ORDERS is the server's ORDERS.
+
+#include "core/json.h"
+#include "ravosim/server.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+
+TEST(Probe, DumpOfOrdersMatchesTheServer) {
+    TTempHome home;
+    ravo::sim::ServerOptions options;
+    options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
+    ravo::sim::Server server(options);
+    server.start();
+
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PROBE_PASSWORD", "demo1");
+    env.insert("XDG_DATA_HOME", home.DataHome());
+    env.insert("XDG_CACHE_HOME", home.CacheHome());
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationDirPath() + "/ravo-probe",
+                {"--host", "127.0.0.1", "--port", QString::number(server.port()), "--user", "TRADER1", "--password-env",
+                 "PROBE_PASSWORD", "--boards", "EQBR", "--seconds", "1", "--dump", "ORDERS"});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    ASSERT_EQ(probe.exitCode(), 0) << err.toStdString();
+    QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    const QStringList header = lines.takeFirst().split(';');
+    const int orderNo = header.indexOf("ORDERNO"), ver = header.indexOf("VER");
+    ASSERT_GE(orderNo, 0);
+    ASSERT_GE(ver, 0);
+    QStringList dumped;
+    for (const QString& line : lines) dumped << line.section(';', orderNo, orderNo) + "/" + line.section(';', ver, ver);
+    dumped.sort();
+
+    // The same rows as the server gives a session of the same user.
+    const TJson logon = TJson::parse(server.exchange().login("TRADER1", "demo1", "English", "127.0.0.1"));
+    const int64_t session = logon["sessionid"].get<int64_t>();
+    server.exchange().selectBoards(session, "EQBR");
+    const TJson table = TJson::parse(server.exchange().table(session, "ORDERS", "", 0));
+    QStringList served;
+    for (const auto& r : table["records"]) {
+        const QString record = QString::fromStdString(r["r"].get<std::string>());
+        for (const QString& piece : record.split(QChar(127), Qt::SkipEmptyParts))
+            if (piece.startsWith("00")) served << piece.mid(2) + "/" + QString::number(r["v"].get<int64_t>());
+    }
+    served.sort();
+    EXPECT_FALSE(served.isEmpty());
+    EXPECT_EQ(dumped, served);
+}
