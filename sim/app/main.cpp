@@ -32,6 +32,8 @@ void usage() {
         "                         kind=delay|drop|error500|malformed|halt|refuse-logon|silence,\n"
         "                         resource=NAME, rate=0..1, count=N, after=SECONDS, ms=N (delay),\n"
         "                         value=N (halt), body=TEXT (error500)\n"
+        "  --tls-cert FILE        serve HTTPS with this certificate (PEM); needs --tls-key\n"
+        "  --tls-key FILE         the certificate's private key (PEM)\n"
         "  --quiet                no request log\n"
         "  --hash-password        read a password from standard input, print its hash for a scenario\n"
         "  --help                 this text");
@@ -93,6 +95,10 @@ int main(int argc, char** argv) {
                 opt.exchange.terminalVersion = value();
             } else if (a == "--fault") {
                 opt.faults.push_back(ravo::sim::parseFault(value()));
+            } else if (a == "--tls-cert") {
+                opt.tlsCertFile = value();
+            } else if (a == "--tls-key") {
+                opt.tlsKeyFile = value();
             } else if (a == "--quiet") {
                 quiet = true;
             } else if (a == "--hash-password") {

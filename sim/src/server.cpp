@@ -204,7 +204,7 @@ struct Server::Impl {
     ServerOptions opt;
     std::shared_ptr<const Metadata> md;
     std::unique_ptr<Exchange> exchange;
-    httplib::Server http;
+    std::unique_ptr<httplib::Server> http;
     std::thread listener;
     int port = 0;
     std::string prefix;  // /<path>/cs/
@@ -386,6 +386,13 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     m.prefix = "/" + path + "/cs/";
     auto now = std::chrono::steady_clock::now();
     for (const auto& f : m.opt.faults) m.faults.push_back({f, now});
+    if (!m.opt.tlsCertFile.empty() || !m.opt.tlsKeyFile.empty()) {
+        auto tls = std::make_unique<httplib::SSLServer>(m.opt.tlsCertFile.c_str(), m.opt.tlsKeyFile.c_str());
+        if (!tls->is_valid()) throw std::runtime_error("the TLS certificate or key cannot be used");
+        m.http = std::move(tls);
+    } else {
+        m.http = std::make_unique<httplib::Server>();
+    }
 }
 
 Server::~Server() { stop(); }
@@ -395,22 +402,22 @@ void Server::start() {
     if (m.listener.joinable()) return;
     // A client that hangs up before its answer is written must not end the process.
     signal(SIGPIPE, SIG_IGN);
-    m.http.new_task_queue = [n = std::max(2, m.opt.threads)] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
-    m.http.set_payload_max_length(m.opt.maxBodyBytes);
-    m.http.set_keep_alive_max_count(1000);
-    m.http.set_keep_alive_timeout(2);
-    m.http.set_read_timeout(10);
-    m.http.set_write_timeout(10);
-    m.http.set_tcp_nodelay(true);
+    m.http->new_task_queue = [n = std::max(2, m.opt.threads)] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
+    m.http->set_payload_max_length(m.opt.maxBodyBytes);
+    m.http->set_keep_alive_max_count(1000);
+    m.http->set_keep_alive_timeout(2);
+    m.http->set_read_timeout(10);
+    m.http->set_write_timeout(10);
+    m.http->set_tcp_nodelay(true);
     // Answers go uncompressed whatever the terminal offers.
-    m.http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    m.http->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
         const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
         return httplib::Server::HandlerResponse::Unhandled;
     });
     auto handler = [&m](const httplib::Request& req, httplib::Response& res) { m.handle(req, res); };
-    m.http.Get(".*", handler);
-    m.http.Post(".*", handler);
-    m.http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+    m.http->Get(".*", handler);
+    m.http->Post(".*", handler);
+    m.http->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         if (res.status == 413)
             res.set_content(errorBody(err::TooLarge, "Request is too large."), kJson);
@@ -420,15 +427,15 @@ void Server::start() {
             res.set_content(errorBody(err::BadRequest, "Request is not understood."), kJson);
         return httplib::Server::HandlerResponse::Handled;
     }));
-    m.http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    m.http->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;
         res.set_content(errorBody(err::Internal, "Internal error of the trading system."), kJson);
     });
     if (m.opt.port == 0) {
-        m.port = m.http.bind_to_any_port(m.opt.host);
+        m.port = m.http->bind_to_any_port(m.opt.host);
         if (m.port <= 0) throw std::runtime_error("cannot listen on " + m.opt.host);
     } else {
-        if (!m.http.bind_to_port(m.opt.host, m.opt.port))
+        if (!m.http->bind_to_port(m.opt.host, m.opt.port))
             throw std::runtime_error("cannot listen on " + m.opt.host + ":" + std::to_string(m.opt.port));
         m.port = m.opt.port;
     }
@@ -436,9 +443,9 @@ void Server::start() {
         std::lock_guard<std::mutex> g(m.faultMu);
         m.stopping = false;
     }
-    m.listener = std::thread([&m] { m.http.listen_after_bind(); });
+    m.listener = std::thread([&m] { m.http->listen_after_bind(); });
     // The library's stop does nothing until its loop runs, so a quick stop would never end it.
-    for (int i = 0; i < 5000 && !m.http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && !m.http->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m.exchange->start();
 }
 
@@ -450,7 +457,7 @@ void Server::stop() {
     }
     m.faultCv.notify_all();
     if (m.listener.joinable()) {
-        m.http.stop();
+        m.http->stop();
         // Idle keep-alive connections would hold the workers for their whole time-out.
         shutdownConnections(m.port, -1);
         m.listener.join();
@@ -461,7 +468,8 @@ void Server::stop() {
 int Server::port() const { return impl_->port; }
 
 std::string Server::rootUrl() const {
-    return "http://" + impl_->opt.host + ":" + std::to_string(impl_->port) + impl_->prefix.substr(0, impl_->prefix.size() - 4);
+    const bool tls = !impl_->opt.tlsCertFile.empty();
+    return std::string(tls ? "https://" : "http://") + impl_->opt.host + ":" + std::to_string(impl_->port) + impl_->prefix.substr(0, impl_->prefix.size() - 4);
 }
 
 Exchange& Server::exchange() { return *impl_->exchange; }

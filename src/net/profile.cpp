@@ -197,6 +197,7 @@ void TProfile::DoLoad(const QString& fileName) {
         n->Port = JsonPort(element, "Port", n->Port);
         n->Server = JsonString(element, "Server", n->Server);
         n->Scheme = JsonString(element, "Scheme");
+        n->CaFile = JsonString(element, "CaFile");
         if (element.contains("ECP") && element["ECP"].is_object()) {
             const TJson& ecp = element["ECP"];
             n->Signing = JsonBool(ecp, "Signing");
@@ -257,6 +258,7 @@ bool TProfile::Save() {
             e["Port"] = n->Port;
             e["Server"] = ToStd(n->Server);
             if (!n->Scheme.isEmpty()) e["Scheme"] = ToStd(n->Scheme);
+            if (!n->CaFile.isEmpty()) e["CaFile"] = ToStd(n->CaFile);
             e["ECP"] = {{"Signing", n->Signing}, {"KeyFile", ToStd(n->KeyFile)}, {"Host1", ToStd(n->Host1)},
                         {"Port1", n->Port1},     {"Host2", ToStd(n->Host2)},     {"Port2", n->Port2}};
             e["Active"] = n == networks_->Selected();
@@ -296,6 +298,7 @@ bool TProfile::Apply() {
     try {
         TNetwork* n = networks_->Selected();
         if (!n) return false;
+        TNetworkClient::CaFile() = n->CaFile;
         return Publish<TOnApplyProfile>([&](TOnApplyProfile& e) {
             e.Host = n->Host;
             e.Port = n->Port;

@@ -24,6 +24,8 @@ public:
     QString Server = QStringLiteral("TradeEngine");
     // "https" for an encrypted link with verified certificates; empty or "http": plain HTTP.
     QString Scheme;
+    // Certificates to trust for "https" besides the system's (a PEM file); empty: the system's.
+    QString CaFile;
     bool Signing = false;
     QString KeyFile;
     QString Host1 = QStringLiteral("127.0.0.1");

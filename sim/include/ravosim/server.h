@@ -47,6 +47,8 @@ struct ServerOptions {
     int threads = 64;                               // each open connection holds one
     std::function<void(const std::string&)> log;    // one line per request; none = silent
     std::vector<Fault> faults;
+    std::string tlsCertFile;                        // both set: HTTPS with this certificate and key
+    std::string tlsKeyFile;
 };
 
 class Server {
