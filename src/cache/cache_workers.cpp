@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/log.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 // ---- workers ----
@@ -61,7 +62,12 @@ TCacheWriteThread::TCacheWriteThread(TFifo* fifo, TBaseQueue* queue, TSemaphore*
 
 void TCacheWriteThread::ProcessItem() {
     Continue = true;  // an empty pop is no reason to stop
-    if (Query) writer_->ProcessQueue(*Query);
+    if (!Query) return;
+    QElapsedTimer step;
+    step.start();
+    writer_->ProcessQueue(*Query);
+    const qint64 ms = step.elapsed();
+    if (ms > writer_->longestStepMs_.load()) writer_->longestStepMs_.store(ms);
 }
 
 TCacheWriter::TCacheWriter() : queries_(std::make_unique<TQueries>(connection_.get())) {
@@ -108,16 +114,25 @@ void TCacheWriter::ExecuteScript(TQueryItem& query, const TScript& script) {
 void TCacheWriter::ProcessQueue(TQueryItem& query) {
     TCacheConnection& db = query.Transaction();
     if (db.InTransaction()) return;  // a synchronous write is under way; the queue waits for it
+    // Scripts are taken while the step is short: the rest wait for the next wake-up, so the
+    // main thread never stays away from the user for long.
+    QElapsedTimer budget;
+    budget.start();
     std::vector<std::unique_ptr<TScript>> scripts;
-    while (static_cast<int>(scripts.size()) < BatchLimit) {
-        std::unique_ptr<TQueueItem> item(Queue()->Pop());
-        if (!item) break;
-        if (auto* s = dynamic_cast<TScript*>(item.get())) {
-            item.release();
-            scripts.emplace_back(s);
+    auto next = [&]() -> TScript* {
+        if (static_cast<int>(scripts.size()) >= BatchLimit || budget.elapsed() >= StepBudgetMs) return nullptr;
+        for (;;) {
+            std::unique_ptr<TQueueItem> item(Queue()->Pop());
+            if (!item) return nullptr;
+            if (auto* s = dynamic_cast<TScript*>(item.get())) {
+                item.release();
+                scripts.emplace_back(s);
+                return s;
+            }
         }
-    }
-    if (scripts.empty()) return;
+    };
+    TScript* first = next();
+    if (!first) return;
 
     std::vector<TScript*> done;    // written in the open transaction
     std::vector<TScript*> stamps;  // versions to stamp after the commit
@@ -145,8 +160,7 @@ void TCacheWriter::ProcessQueue(TQueryItem& query) {
 
     try {
         db.StartTransaction();
-        for (auto& script : scripts) {
-            TScript* s = script.get();
+        for (TScript* s = first; s; s = next()) {
             if (!s->SQL.isEmpty()) {
                 try {
                     ExecuteScript(query, *s);

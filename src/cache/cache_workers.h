@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -106,6 +107,10 @@ public:
     std::function<bool(const QString& alias, int32_t version)> StampVersion;
     // Scripts written per wake-up at most, so the user interface stays responsive.
     int BatchLimit = 5000;
+    // Milliseconds a step may spend taking new scripts.
+    int StepBudgetMs = 25;
+    // The longest main-thread step so far, in milliseconds (for the benchmarks).
+    qint64 LongestStepMs() const { return longestStepMs_.load(); }
 
 private:
     friend class TCacheWriteThread;
@@ -115,4 +120,5 @@ private:
     TRefreshThreadList refreshThreads_;
     TCacheWriteThread* handler_ = nullptr;
     std::vector<std::unique_ptr<TScript>> batch_;
+    std::atomic<qint64> longestStepMs_{0};
 };

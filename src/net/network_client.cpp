@@ -292,6 +292,12 @@ bool TNetworkClient::Execute(int method, const QString& resource, QByteArray& re
     } catch (const ENetworkError& e) {
         finish();
         lastKind_ = static_cast<int>(e.kind);
+        if (aborted_) {
+            // Stopped on purpose (log-off, shutdown): nothing went wrong.
+            LogLine(QStringLiteral(">> Request aborted: \"") + resource + QLatin1Char('"'), llDebug);
+            response.clear();
+            return false;
+        }
         OnNetworkError(e.kind, method, body, resource, e.Message());
         if (e.kind != TNetErrorKind::SocketError) {
             AfterExecute(method, resource, false, body);

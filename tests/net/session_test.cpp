@@ -375,5 +375,8 @@ TEST_F(Session, FreeingTheServerTimeAbortsTheRequestUnderWay) {
     sysTime.reset();  // joins the worker after aborting it
     EXPECT_LT(timer.elapsed(), 10000);
     server->clearFaults();
-    EXPECT_TRUE(LogText().contains(">> Error: Request aborted.")) ;
+    const QString log = LogText();
+    EXPECT_TRUE(log.contains("\tDEBUG\t")) << log.toStdString();
+    EXPECT_TRUE(log.contains(">> Request aborted: \"time\"")) << log.toStdString();
+    EXPECT_FALSE(log.contains("\tERROR\t")) << "stopping on purpose is no error";
 }
