@@ -139,14 +139,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 logonMs = logon.elapsed();
-    const TJson observer = TJson::parse(server.exchange().login("MANAGER1", "demo1", "English", "127.0.0.1"));
+    // A second session of the same user sees the same tables as the terminal.
+    const TJson observer = TJson::parse(server.exchange().login("TRADER1", "demo1", "English", "127.0.0.1"));
     const int64_t session = observer["sessionid"].get<int64_t>();
     server.exchange().selectBoards(session, "EQBR");
 
     std::printf("live_bench: TRADER1 on the demo market, %d s per rate\n", seconds);
     std::printf("  log-on to the end of the initial load: %lld ms\n", static_cast<long long>(logonMs));
-    Measure(server, session, 85, seconds);    // about 1,000 changed rows a second
-    Measure(server, session, 850, seconds);   // about 10,000
+    // How many rows one market change moves, to aim at the row rates.
+    auto& ex = server.exchange();
+    const uint64_t before = ex.stats().changedRows;
+    ex.stepActivity(2000);
+    const double rowsPerChange = std::max(0.1, static_cast<double>(ex.stats().changedRows - before) / 2000.0);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    Measure(server, session, 1000 / rowsPerChange, seconds);
+    Measure(server, session, 10000 / rowsPerChange, seconds);
     std::printf("  longest main-thread step of the cache writer: %lld ms (goal 50 ms)\n",
                 static_cast<long long>(CacheData->Writer()->LongestStepMs()));
     Builder().ExecuteLogout();

@@ -108,7 +108,7 @@ public:
     // Scripts written per wake-up at most, so the user interface stays responsive.
     int BatchLimit = 5000;
     // Milliseconds a step may spend taking new scripts.
-    int StepBudgetMs = 25;
+    int StepBudgetMs = 12;
     // The longest main-thread step so far, in milliseconds (for the benchmarks).
     qint64 LongestStepMs() const { return longestStepMs_.load(); }
 

@@ -406,7 +406,11 @@ void TTableList::RefreshTable(const QString& key) {
         Log(Format(QStringLiteral("TableList.RefreshTable error: table \"%s\" not found."), {key}), llError);
         return;
     }
-    if (!item->MayRefresh(std::chrono::steady_clock::now()) || !item->TryBeginRefresh()) return;
+    if (!item->MayRefresh(std::chrono::steady_clock::now())) return;
+    if (!item->TryBeginRefresh()) {
+        item->AskAgain();  // the running refresh fetches what changed meanwhile
+        return;
+    }
     auto job = std::make_unique<TRefreshJob>();
     job->item = item;
     job->client = NewRefreshClient();
@@ -421,7 +425,10 @@ void TTableList::RefreshTable(const QString& key) {
     if (writer) writer->RefreshThreads().Add(raw);
     job->thread = std::thread([raw, writer] {
         try {
-            raw->worker->Refresh(false);
+            raw->item->TakeAgain();
+            do {
+                raw->worker->Refresh(false);
+            } while (!raw->worker->Terminated() && raw->item->TakeAgain());
         } catch (const std::exception& e) {
             ::LogError(QStringLiteral("TableRefreshThread.Execute error"), e);
         }

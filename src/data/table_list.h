@@ -33,6 +33,9 @@ public:
     // At most one refresh of a table at a time.
     bool TryBeginRefresh() { return !busy_.exchange(true); }
     void EndRefresh() { busy_.store(false); }
+    // A change reported while the table was being refreshed: the refresh runs once more at its end.
+    void AskAgain() { again_.store(true); }
+    bool TakeAgain() { return again_.exchange(false); }
     bool Busy() const { return busy_.load(); }
 
     // Refreshes done and rows received, for the probe and the benchmarks.
@@ -49,6 +52,7 @@ private:
     QString alias_;
     std::atomic<int32_t> version_{0};
     std::atomic<bool> busy_{false};
+    std::atomic<bool> again_{false};
     int failures_ = 0;
     std::chrono::steady_clock::time_point retryAt_{};
 };
