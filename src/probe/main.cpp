@@ -132,10 +132,10 @@ int main(int argc, char* argv[]) {
             QCoreApplication::processEvents();
             if (parser.isSet(QStringLiteral("stats"))) PrintStats();
             if (parser.isSet(QStringLiteral("dump"))) {
-                const QString spec = parser.value(QStringLiteral("dump"));
-                const int colon = spec.indexOf(QLatin1Char(':'));
-                const QString name = (colon < 0 ? spec : spec.left(colon)).trimmed().toUpper();
-                const QString params = colon < 0 ? QString() : spec.mid(colon + 1);
+                const QString wanted = parser.value(QStringLiteral("dump"));
+                const int colon = wanted.indexOf(QLatin1Char(':'));
+                const QString name = (colon < 0 ? wanted : wanted.left(colon)).trimmed().toUpper();
+                const QString params = colon < 0 ? QString() : wanted.mid(colon + 1);
                 const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(name, params);
                 if (!t) {
                     code = Fail(QStringLiteral("the cache holds no table %1 with params \"%2\".").arg(name, params));
