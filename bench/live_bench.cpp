@@ -110,6 +110,84 @@ void Measure(ravo::sim::Server& server, int64_t observer, double changesPerSecon
                 late <= early * 1.5 + 50 ? "keeps up" : "falls behind");
 }
 
+// The demo market with 10,000 more securities.
+std::string BigScenario() {
+    TJson sc = TJson::parse(ravo::sim::demoScenarioText());
+    TJson proto = sc["securities"][0];
+    for (int i = 0; i < 10000; ++i) {
+        TJson s = proto;
+        char code[16], isin[16];
+        std::snprintf(code, sizeof code, "B%05d", i);
+        std::snprintf(isin, sizeof isin, "UA99%08d", i);
+        s["code"] = code;
+        s["isin"] = isin;
+        s["boards"] = TJson::array({"EQBR"});
+        s.erase("regNumber");
+        sc["securities"].push_back(s);
+    }
+    return sc.dump();
+}
+
+// Log-on to the end of the initial load with 10,000 securities and 50,000 trades of the firm.
+int MeasureBigLogon() {
+    ravo::sim::ServerOptions options;
+    options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
+    options.scenarioText = BigScenario();
+    ravo::sim::Server server(options);
+    server.start();
+    auto& ex = server.exchange();
+    for (int i = 0; i < 25000; ++i) {
+        ravo::sim::OrderEntry buy;
+        buy.firm = "FIRM01";
+        buy.user = "TRADER1";
+        buy.account = "T010001";
+        buy.board = "EQBR";
+        buy.security = "BRST";
+        buy.side = 'B';
+        buy.price = 123450;
+        buy.quantity = 2;
+        ravo::sim::OrderEntry sell = buy;
+        sell.firm = "FIRM02";
+        sell.user = "TRADER2";
+        sell.account = "T020001";
+        sell.side = 'S';
+        sell.quantity = 1;
+        ex.enterOrder(buy);
+        ex.enterOrder(sell);  // two trades per buy order
+        ex.enterOrder(sell);
+    }
+    TBenchLogonUI ui;
+    Builder().LogonUI = &ui;
+    Builder().CreateStartServices();
+    Profile->BeginUpdate();
+    Profile->Networks().Selected()->Host = "127.0.0.1";
+    Profile->Networks().Selected()->Port = static_cast<uint16_t>(server.port());
+    QElapsedTimer logon;
+    logon.start();
+    const bool ok = Builder().ExecuteLoginDlg() && TradeData;
+    const qint64 ms = logon.elapsed();
+    if (!ok) {
+        std::fprintf(stderr, "live_bench: the log-on failed\n");
+        return 1;
+    }
+    auto count = [](const char* name) {
+        const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(name, "");
+        TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
+        ds->SetSQL(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t ? t->Alias() : QString("RDB$DATABASE")));
+        ds->Open();
+        const qlonglong n = ds->Next() ? ds->Value(0).toLongLong() : 0;
+        ds->Close();
+        CacheData->Reader()->DataSets().Remove(ds);
+        return n;
+    };
+    std::printf("live_bench: log-on to the end of the initial load with %lld securities rows, %lld TRADES and "
+                "%lld ALL_TRADES rows: %lld ms (goal 5000 ms)\n",
+                count("SECURITIES"), count("TRADES"), count("ALL_TRADES"), static_cast<long long>(ms));
+    Builder().ExecuteLogout();
+    Builder().FreeStartServices();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +198,8 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--big") return MeasureBigLogon();
 
     ravo::sim::ServerOptions options;
     options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;

@@ -141,15 +141,42 @@ bool TCacheData::TableExists(const QString& name) {
 void TCacheData::ExecuteSync(const QString& sql) {
     TQueryItem& q = SyncQuery();
     TCacheConnection& db = q.Transaction();
+    if (bulk_ && bulkFailed_) throw Exception(QStringLiteral("The load was given up after an error."));
     db.StartTransaction();
     try {
         q.SetSQL(sql);
         q.Execute();
-        db.Commit();
+        if (!bulk_) db.Commit();
     } catch (...) {
         db.Rollback();
+        if (bulk_) bulkFailed_ = true;
         throw;
     }
+}
+
+void TCacheData::BeginBulk() {
+    bulk_ = true;
+    bulkFailed_ = false;
+    bulkStamps_.clear();
+}
+
+bool TCacheData::EndBulk() {
+    bulk_ = false;
+    bool ok = !bulkFailed_;
+    if (ok) {
+        try {
+            SyncQuery().Transaction().Commit();
+        } catch (const std::exception& e) {
+            SyncQuery().Transaction().Rollback();
+            Report(QStringLiteral("CacheData.EndBulk error"), e, QString());
+            ok = false;
+        }
+    }
+    if (ok)
+        for (const TStamp& s : bulkStamps_) SetTableVersion(s.name, s.params, s.version, s.alias);
+    bulkStamps_.clear();
+    bulkFailed_ = false;
+    return ok;
 }
 
 bool TCacheData::CreateTable(const QString& name, const QString& params, const QString& alias) {
@@ -379,18 +406,25 @@ bool TCacheData::InsertRecordSynch(const QString& name, const QString& params, b
                                    const QString& owner, int32_t recordVersion, int32_t tableVersion,
                                    const QString& record, const QString& alias) {
     try {
+        if (bulk_ && bulkFailed_) return false;
         auto script = MakeInsertScript(name, params, record, indexed, last, owner, recordVersion, tableVersion, alias);
         TQueryItem& q = SyncQuery();
         TCacheConnection& db = q.Transaction();
         db.StartTransaction();
         try {
             TCacheWriter::ExecuteScript(q, *script);
-            db.Commit();
+            if (!bulk_) db.Commit();
         } catch (...) {
             db.Rollback();
+            if (bulk_) bulkFailed_ = true;
             throw;
         }
-        if (last && !script->Alias.isEmpty()) SetTableVersion(name, params, tableVersion, script->Alias);
+        if (last && !script->Alias.isEmpty()) {
+            if (bulk_)
+                bulkStamps_.push_back({name, params, script->Alias, tableVersion});
+            else
+                SetTableVersion(name, params, tableVersion, script->Alias);
+        }
         return true;
     } catch (const std::exception& e) {
         Report(QStringLiteral("CacheData.InsertRecordSynch error"), e, owner);

@@ -71,6 +71,12 @@ public:
     bool SetTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias);
     void TerminateThreads();
 
+    // Synchronous writes between these share one transaction: an initial load commits once,
+    // and its version stamps follow the commit. After a failure the rest of the load is skipped
+    // and nothing of it is stamped, so the table is loaded again by its next refresh.
+    void BeginBulk();
+    bool EndBulk();
+
     // The metadata the statements come from (the global one unless set).
     TBasicMetaData* Meta() const;
     void SetMeta(TBasicMetaData* meta) { meta_ = meta; }
@@ -98,6 +104,13 @@ private:
 
     TBasicMetaData* meta_ = nullptr;
     TQueryItem* syncQuery_ = nullptr;
+    bool bulk_ = false;
+    bool bulkFailed_ = false;
+    struct TStamp {
+        QString name, params, alias;
+        int32_t version;
+    };
+    std::vector<TStamp> bulkStamps_;
     std::mutex shapesLock_;
     QHash<QString, std::shared_ptr<const TUpsertShape>> shapes_;
 };

@@ -185,6 +185,7 @@ void TTableRefreshWorker::Refresh(bool synchronous) {
     }
     const int count = static_cast<int>(request.Records.size());
     const QString owner = client_->ClientName;
+    if (synchronous) CacheData->BeginBulk();  // the load commits once, with its stamp after it
     for (int i = 0; i < count && !terminated_; ++i) {
         const TRefreshRecord& r = request.Records[static_cast<size_t>(i)];
         if (i == request.ClearIndex) {
@@ -206,6 +207,7 @@ void TTableRefreshWorker::Refresh(bool synchronous) {
             CacheData->InsertRecord(name, params, last, owner, r.Version, version, r.Record, alias);
         }
     }
+    if (synchronous && !CacheData->EndBulk()) item_->SetVersion(0);
     item_->Refreshes++;
     item_->RowsReceived += count;
 }

@@ -241,3 +241,26 @@ TEST_F(Cache, DropDeletesTheFile) {
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(fresh->Drop()) << "nothing to delete is no error";
 }
+
+TEST_F(Cache, BulkLoadCommitsOnceAndStampsAfterOrNotAtAll) {
+    ASSERT_TRUE(CacheData->CreateTable("NOKEYS", "", "NOKEYS"));
+    CacheData->BeginBulk();
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(CacheData->InsertRecordSynch("NOKEYS", "", false, i == 3, "t", i, 30,
+                                                 Rec({"AB", QString::number(i).toUtf8().constData()}), "NOKEYS"));
+    EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("NOKEYS")->Version(), 0) << "stamped only after the commit";
+    EXPECT_TRUE(CacheData->EndBulk());
+    EXPECT_EQ(Rows("select count(*) from NOKEYS"), QStringList{"3"});
+    EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("NOKEYS")->Version(), 30);
+
+    // A row the database refuses gives up the whole load: nothing of it is kept or stamped.
+    CacheData->BeginBulk();
+    EXPECT_TRUE(CacheData->ClearTableSynch("NOKEYS", "", "NOKEYS"));
+    EXPECT_TRUE(CacheData->InsertRecordSynch("NOKEYS", "", false, false, "t", 4, 40, Rec({"CD", "4"}), "NOKEYS"));
+    EXPECT_FALSE(CacheData->InsertRecordSynch("NOKEYS", "", false, false, "t", 5, 40, Rec({"TOO LONG", "5"}), "NOKEYS"));
+    EXPECT_FALSE(CacheData->InsertRecordSynch("NOKEYS", "", false, true, "t", 6, 40, Rec({"EF", "6"}), "NOKEYS"));
+    EXPECT_FALSE(CacheData->EndBulk());
+    EXPECT_EQ(Rows("select count(*) from NOKEYS"), QStringList{"3"}) << "the old rows stay";
+    EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("NOKEYS")->Version(), 30);
+    EXPECT_EQ(messages.Messages.size(), 1u);
+}
