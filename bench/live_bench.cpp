@@ -7,6 +7,7 @@
 #include "core/builder.h"
 #include "core/guarded_application.h"
 #include "core/json.h"
+#include "core/log.h"
 #include "data/trade_data.h"
 #include "net/profile.h"
 #include "net/user.h"
@@ -29,6 +30,7 @@ public:
     bool AskLogon(TLogonAnswers& a) override {
         a.Login = "TRADER1";
         a.Password = "demo1";
+        a.TurnOnLogging = qEnvironmentVariableIsSet("LIVE_BENCH_LOG");
         return true;
     }
     bool AskBoards(const QStringList&, QStringList& chosen) override {
@@ -166,6 +168,7 @@ int MeasureBigLogon() {
     logon.start();
     const bool ok = Builder().ExecuteLoginDlg() && TradeData;
     const qint64 ms = logon.elapsed();
+    if (qEnvironmentVariableIsSet("LIVE_BENCH_LOG")) std::printf("log: %s\n", LogFileName().toUtf8().constData());
     if (!ok) {
         std::fprintf(stderr, "live_bench: the log-on failed\n");
         return 1;
@@ -196,6 +199,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (QByteArray(argv[i]) == "--seconds") seconds = std::max(5, atoi(argv[i + 1]));
     QTemporaryDir home;
+    home.setAutoRemove(!qEnvironmentVariableIsSet("LIVE_BENCH_LOG"));
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
     for (int i = 1; i < argc; ++i)
