@@ -82,6 +82,7 @@ void TCacheConnection::Rollback() {
 void TBaseDataSetItem::SetSQL(const QString& sql) {
     if (sql == sql_ && query_) return;  // prepared text stays valid within its transaction
     sql_ = sql;
+    ++sqlGeneration_;
     const TPositionalSql p = ToPositional(sql);
     positional_ = p.sql;
     names_ = p.names;
@@ -139,14 +140,15 @@ void TQueryItem::Execute() {
 
 void TQueryItem::BindValues(const TScriptValues& values) {
     const void* key = values.NamesKey();
-    if (!key || key != boundKey_ || boundSql_ != sql_ || static_cast<int>(slotPositions_.size()) != values.Count()) {
+    if (!key || key != boundKey_ || boundGeneration_ != sqlGeneration_ ||
+        static_cast<int>(slotPositions_.size()) != values.Count()) {
         slotPositions_.assign(static_cast<size_t>(values.Count()), nullptr);
         for (int i = 0; i < values.Count(); ++i) {
             auto it = positions_.constFind(ParamKey(values.At(i).Name));
             if (it != positions_.constEnd()) slotPositions_[static_cast<size_t>(i)] = &it.value();
         }
         boundKey_ = key;
-        boundSql_ = sql_;
+        boundGeneration_ = sqlGeneration_;
     }
     for (int i = 0; i < values.Count(); ++i) {
         const std::vector<int>* places = slotPositions_[static_cast<size_t>(i)];

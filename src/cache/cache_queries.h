@@ -69,6 +69,7 @@ protected:
     std::vector<QVariant> values_;
     std::unique_ptr<QSqlQuery> query_;
     quint64 preparedIn_ = ~0ull;
+    quint64 sqlGeneration_ = 0;  // counts statement changes: positions found for another one are stale
 };
 
 class TScriptValues;
@@ -82,7 +83,7 @@ public:
 
 private:
     const void* boundKey_ = nullptr;  // the name list the positions below were found for
-    QString boundSql_;
+    quint64 boundGeneration_ = ~0ull;
     std::vector<const std::vector<int>*> slotPositions_;
 };
 
