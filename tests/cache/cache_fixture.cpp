@@ -1,5 +1,7 @@
 #include "cache_fixture.h"
 
+#include "test_cache.h"
+
 #include "core/app_folders.h"
 #include "core/translator.h"
 
@@ -37,33 +39,14 @@ const char* kCacheMetadata = R"({"version":"20261212000001",
    {"name":"TCur","kind":"COMBO","size":3,"consts":[{"name":"Hryvnia","value":"UA","caption":"UA"}]}]})";
 
 void TCacheTest::SetUp() {
-    AppFolders = ObjectFactory().CreateObject<TAppFolders>().release();
-    AppFolders->SetUser(QStringLiteral("TRADER1"));
-    AppFolders->CreateFolders();
-    Translator = ObjectFactory().CreateObject<TTranslator>().release();
     meta = ObjectFactory().CreateObject<TBasicMetaData>();
     meta->LoadText(kCacheMetadata, "meta.json");
-    CacheSnapshot = ObjectFactory().CreateObject<TCacheSnapshot>().release();
-    TSnapshotLogon logon;
-    logon.UserID = "TRADER1";
-    logon.TradeDate = QDateTime(QDate(2026, 12, 12), QTime(0, 0));
-    logon.StartTime = "09:00:00";
-    logon.MetaVersion = "20261212000001";
-    logon.Version = "1.0.0.1";
-    logon.Boards = {"EQBR"};
-    CacheSnapshot->SetLogon(logon);
-    CacheSnapshot->Init();
-    CacheData = ObjectFactory().CreateObject<TCacheData>().release();
-    CacheData->SetMeta(meta.get());
-    ASSERT_TRUE(CacheData->Init()) << messages.Texts().join('\n').toStdString();
+    ASSERT_TRUE(OpenTestCache(meta.get())) << messages.Texts().join('\n').toStdString();
 }
 
 void TCacheTest::TearDown() {
-    FreeAndNil(CacheData);
-    FreeAndNil(CacheSnapshot);
+    CloseTestCache();
     meta.reset();
-    FreeAndNil(Translator);
-    FreeAndNil(AppFolders);
 }
 
 void TCacheTest::Drain() {

@@ -1,5 +1,6 @@
 // The reference lists read from a real cache file over a small metadata.
 
+#include "cache/test_cache.h"
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
 #include "cache/security_currency_map.h"
@@ -64,25 +65,9 @@ protected:
         logFile = home.Path() + "/Debug.log";
         SetLogFileName(logFile);
         SetLogLevel(llDebug);
-        AppFolders = ObjectFactory().CreateObject<TAppFolders>().release();
-        AppFolders->SetUser(QStringLiteral("TRADER1"));
-        AppFolders->CreateFolders();
-        Translator = ObjectFactory().CreateObject<TTranslator>().release();
         meta = ObjectFactory().CreateObject<TBasicMetaData>();
         meta->LoadText(kReferenceMetadata, "meta.json");
-        CacheSnapshot = ObjectFactory().CreateObject<TCacheSnapshot>().release();
-        TSnapshotLogon logon;
-        logon.UserID = "TRADER1";
-        logon.TradeDate = QDateTime(QDate(2026, 12, 12), QTime(0, 0));
-        logon.StartTime = "09:00:00";
-        logon.MetaVersion = "20261212000002";
-        logon.Version = "1.0.0.1";
-        logon.Boards = {"EQBR"};
-        CacheSnapshot->SetLogon(logon);
-        CacheSnapshot->Init();
-        CacheData = ObjectFactory().CreateObject<TCacheData>().release();
-        CacheData->SetMeta(meta.get());
-        ASSERT_TRUE(CacheData->Init()) << messages.Texts().join('\n').toStdString();
+        ASSERT_TRUE(OpenTestCache(meta.get(), "20261212000002")) << messages.Texts().join('\n').toStdString();
         Classifier = ObjectFactory().CreateObject<TClassifier>().release();
         SecurityCurrencyMap = &currencies;
     }
@@ -90,11 +75,8 @@ protected:
     void TearDown() override {
         SecurityCurrencyMap = nullptr;
         FreeAndNil(Classifier);
-        FreeAndNil(CacheData);
-        FreeAndNil(CacheSnapshot);
+        CloseTestCache();
         meta.reset();
-        FreeAndNil(Translator);
-        FreeAndNil(AppFolders);
         CloseLog();
     }
 
