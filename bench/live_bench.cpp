@@ -112,6 +112,24 @@ void Measure(ravo::sim::Server& server, int64_t observer, double changesPerSecon
                 late <= early * 1.5 + 50 ? "keeps up" : "falls behind");
 }
 
+// Starts the terminal's services and logs on to the server as the terminal does; the time it
+// took in milliseconds, or -1 when the log-on failed.
+qint64 LogOnTo(ravo::sim::Server& server) {
+    static TBenchLogonUI ui;
+    Builder().LogonUI = &ui;
+    Builder().CreateStartServices();
+    Profile->BeginUpdate();  // the bench's address is for this run only
+    Profile->Networks().Selected()->Host = "127.0.0.1";
+    Profile->Networks().Selected()->Port = static_cast<uint16_t>(server.port());
+    QElapsedTimer logon;
+    logon.start();
+    const bool ok = Builder().ExecuteLoginDlg() && TradeData;
+    const qint64 ms = logon.elapsed();
+    if (qEnvironmentVariableIsSet("LIVE_BENCH_LOG")) std::printf("log: %s\n", LogFileName().toUtf8().constData());
+    if (!ok) std::fprintf(stderr, "live_bench: the log-on failed\n");
+    return ok ? ms : -1;
+}
+
 // The demo market with 10,000 more securities.
 std::string BigScenario() {
     TJson sc = TJson::parse(ravo::sim::demoScenarioText());
@@ -158,21 +176,8 @@ int MeasureBigLogon() {
         ex.enterOrder(sell);  // two trades per buy order
         ex.enterOrder(sell);
     }
-    TBenchLogonUI ui;
-    Builder().LogonUI = &ui;
-    Builder().CreateStartServices();
-    Profile->BeginUpdate();
-    Profile->Networks().Selected()->Host = "127.0.0.1";
-    Profile->Networks().Selected()->Port = static_cast<uint16_t>(server.port());
-    QElapsedTimer logon;
-    logon.start();
-    const bool ok = Builder().ExecuteLoginDlg() && TradeData;
-    const qint64 ms = logon.elapsed();
-    if (qEnvironmentVariableIsSet("LIVE_BENCH_LOG")) std::printf("log: %s\n", LogFileName().toUtf8().constData());
-    if (!ok) {
-        std::fprintf(stderr, "live_bench: the log-on failed\n");
-        return 1;
-    }
+    const qint64 ms = LogOnTo(server);
+    if (ms < 0) return 1;
     auto count = [](const char* name) {
         const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(name, "");
         TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
@@ -210,19 +215,8 @@ int main(int argc, char** argv) {
     ravo::sim::Server server(options);
     server.start();
 
-    TBenchLogonUI ui;
-    Builder().LogonUI = &ui;
-    Builder().CreateStartServices();
-    Profile->BeginUpdate();
-    Profile->Networks().Selected()->Host = "127.0.0.1";
-    Profile->Networks().Selected()->Port = static_cast<uint16_t>(server.port());
-    QElapsedTimer logon;
-    logon.start();
-    if (!Builder().ExecuteLoginDlg() || !TradeData) {
-        std::fprintf(stderr, "live_bench: the log-on failed\n");
-        return 1;
-    }
-    const qint64 logonMs = logon.elapsed();
+    const qint64 logonMs = LogOnTo(server);
+    if (logonMs < 0) return 1;
     // A second session of the same user sees the same tables as the terminal.
     const TJson observer = TJson::parse(server.exchange().login("TRADER1", "demo1", "English", "127.0.0.1"));
     const int64_t session = observer["sessionid"].get<int64_t>();

@@ -71,6 +71,13 @@ bool TAppFolders::IsValidLogin(const QString& login) {
     return rule.match(login).hasMatch();
 }
 
+void TAppFolders::CheckLogin(const QString& login) {
+    if (IsValidLogin(login.trimmed())) return;
+    throw Exception(Format(GetText(QStringLiteral("Folders"), QStringLiteral("InvalidLogin"),
+                                   QStringLiteral("Invalid login \"%s\": use 1 to 12 letters, digits or \"_\".")),
+                           {login.trimmed()}));
+}
+
 void TAppFolders::SetUser(const QString& login) {
     const QString name = login.trimmed().toUpper();
     if (name.isEmpty()) {
@@ -79,11 +86,7 @@ void TAppFolders::SetUser(const QString& login) {
         folders_[fUserRoaming].clear();
         return;
     }
-    if (!IsValidLogin(name)) {
-        throw Exception(Format(GetText(QStringLiteral("Folders"), QStringLiteral("InvalidLogin"),
-                                       QStringLiteral("Invalid login \"%s\": use 1 to 12 letters, digits or \"_\".")),
-                               {login.trimmed()}));
-    }
+    CheckLogin(login);
     userFolder_ = name;
     folders_[fUserLocal] = folders_[fLocal] + QStringLiteral("/Profiles/") + name;
     folders_[fUserRoaming] = folders_[fRoaming] + QStringLiteral("/Profiles/") + name;

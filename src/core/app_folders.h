@@ -40,6 +40,8 @@ public:
 
     // The login rule of user folder names.
     static bool IsValidLogin(const QString& login);
+    // Raises the "Invalid login" error for a login that breaks the rule.
+    static void CheckLogin(const QString& login);
 
 private:
     QString userFolder_;

@@ -157,9 +157,7 @@ bool TBuilder::ExecuteLoginDlg() {
         answers.Login = Profile->LastUser();
         if (!LogonUI->AskLogon(answers)) return false;
         Logon = answers;
-        if (!TAppFolders::IsValidLogin(answers.Login.trimmed())) {
-            throw Exception(QStringLiteral("Invalid login \"%1\": use 1 to 12 letters, digits or \"_\".").arg(answers.Login));
-        }
+        TAppFolders::CheckLogin(answers.Login);
         if (!answers.NetworkId.isEmpty()) {
             if (TNetwork* n = Profile->Networks().FindByIdentifier(answers.NetworkId)) Profile->Networks().Select(n);
         }
