@@ -6,6 +6,7 @@
 #include "core/builder.h"
 #include "core/guarded_application.h"
 #include "core/log.h"
+#include "data/tables_refresh.h"
 #include "data/trade_data.h"
 #include "net/profile.h"
 #include "net/user.h"
@@ -124,11 +125,18 @@ int main(int argc, char* argv[]) {
             const int seconds = std::max(0, parser.value(QStringLiteral("seconds")).toInt());
             QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
             app.exec();
-            // Let the queued writes land before reading the cache.
-            QElapsedTimer settle;
+            // Finish the round under way: at least one poll done, its refreshes ended and their
+            // rows written, before the cache is read.
+            QElapsedTimer settle, quiet;
             settle.start();
-            while (TradeData->TableList().RunningRefreshes() > 0 && settle.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            quiet.start();
+            while (settle.elapsed() < 15000 && quiet.elapsed() < 300) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                if (!TablesRefresh || TablesRefresh->Polls() < 1 || TablesRefresh->Running() ||
+                    TradeData->TableList().RunningRefreshes() > 0)
+                    quiet.restart();
+            }
+            if (TablesRefresh) TablesRefresh->Stop();
             QCoreApplication::processEvents();
             if (parser.isSet(QStringLiteral("stats"))) PrintStats();
             if (parser.isSet(QStringLiteral("dump"))) {

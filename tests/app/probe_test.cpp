@@ -51,5 +51,5 @@ TEST(Probe, DumpOfOrdersMatchesTheServer) {
     }
     served.sort();
     EXPECT_FALSE(served.isEmpty());
-    EXPECT_EQ(dumped, served);
+    EXPECT_EQ(dumped, served) << err.toStdString();
 }
