@@ -431,13 +431,15 @@ void Server::start() {
         res.status = 500;
         res.set_content(errorBody(err::Internal, "Internal error of the trading system."), kJson);
     });
-    if (m.opt.port == 0) {
+    // A restart after stop listens where the server listened before.
+    const int port = m.port > 0 ? m.port : m.opt.port;
+    if (port == 0) {
         m.port = m.http->bind_to_any_port(m.opt.host);
         if (m.port <= 0) throw std::runtime_error("cannot listen on " + m.opt.host);
     } else {
-        if (!m.http->bind_to_port(m.opt.host, m.opt.port))
-            throw std::runtime_error("cannot listen on " + m.opt.host + ":" + std::to_string(m.opt.port));
-        m.port = m.opt.port;
+        if (!m.http->bind_to_port(m.opt.host, port))
+            throw std::runtime_error("cannot listen on " + m.opt.host + ":" + std::to_string(port));
+        m.port = port;
     }
     {
         std::lock_guard<std::mutex> g(m.faultMu);

@@ -59,6 +59,22 @@ TEST_F(LiveTables, ServerGoneMidRefreshLosesNoRow) {
     ExpectCacheEqualsServer();
 }
 
+TEST_F(LiveTables, ServerKilledAndRestartedMidRefreshLosesNoRow) {
+    ASSERT_TRUE(LogOn());
+    server->exchange().setActivity(500);
+    Run(1500);
+    // Every connection goes and new ones are refused until the server is back, with its market as it was.
+    server->stop();
+    Run(2500);
+    server->start();
+    ASSERT_EQ(server->port(), port);
+    Run(2000);
+    server->exchange().setActivity(0);
+    Settle();
+    ExpectCacheEqualsServer();
+    EXPECT_TRUE(User->IsLogged());
+}
+
 TEST_F(LiveTables, SameUserSameDayReusesTheCacheNoCacheRebuildsIt) {
     ASSERT_TRUE(LogOn());
     server->exchange().setActivity(300);

@@ -59,7 +59,7 @@ public:
     Server& operator=(const Server&) = delete;
 
     void start();  // binds and serves in the background; throws std::runtime_error
-    void stop();
+    void stop();   // drops every connection; the market and sessions stay, and start() serves them again on the same port
     int port() const;
     std::string rootUrl() const;  // http://host:port/<path in lower case>
 
