@@ -122,6 +122,11 @@ public:
             }
     }
     int Count() const { return static_cast<int>(items_.size()); }
+    bool Contains(const Item* item) const {
+        for (const auto& i : items_)
+            if (i.get() == item) return true;
+        return false;
+    }
 
 private:
     TCacheConnection* connection_;

@@ -1,4 +1,5 @@
 #include "core/builder.h"
+#include "tables/table_broker.h"
 
 #include "cache/cache_data.h"
 #include "cache/cache_setup.h"
@@ -71,12 +72,16 @@ void TBuilder::CreateStartServices() {
     User = factory.CreateObject<TUser>().release();
     AccessManager = factory.CreateObject<TAccessManager>().release();
     AccessManager->Init();
+    TrdTablesBroker = factory.CreateObject<TTrdTablesBroker>().release();
+    ScalarBroker = factory.CreateObject<TScalarBroker>().release();
     if (ShowMainWindow) ShowMainWindow();
 }
 
 void TBuilder::FreeStartServices() {
     OpenLog();  // back in the application folder
     if (AlertMonitor) AlertMonitor->Stop();
+    FreeAndNil(ScalarBroker);
+    FreeAndNil(TrdTablesBroker);
     FreeAndNil(AccessManager);
     FreeAndNil(Translator);
     FreeAndNil(UIFacade);
@@ -121,6 +126,7 @@ bool TBuilder::CreateDataServices() {
     TablesRefresh = factory.CreateObject<TTablesRefresh>().release();
     Classifier = factory.CreateObject<TClassifier>().release();
     Classifier->Init();
+    ScalarBroker->Start();
     return true;
 }
 
@@ -136,6 +142,7 @@ void TBuilder::FreeLogonServices() {
     FreeAndNil(UserProfile);
     FreeAndNil(TablesRefresh);
     FreeAndNil(TradeData);  // its refresh threads are joined here
+    if (ScalarBroker) ScalarBroker->Stop();
     FreeAndNil(MetaData);
     CloseCache();
     FreeAndNil(Classifier);

@@ -1,0 +1,63 @@
+#include "tables/param_set.h"
+
+#include "meta/metadata.h"
+
+#include <QUuid>
+
+TBaseParamSet::TBaseParamSet() = default;
+
+QString TBaseParamSet::ExtraFieldDefs() const {
+    return QStringLiteral("TEXT STRING(255)\r\nSELECTED INTEGER\r\nTRANSTATUS INTEGER\r\nPRICEDECIMALS INTEGER\r\nGUID STRING(48)");
+}
+
+void TBaseParamSet::Init() {
+    TMDTransactionItem* t = MetaData ? MetaData->FindTransaction(TranName()) : nullptr;
+    if (t) {
+        TMemFields& fields = *Fields();
+        fields.BeginDeclare();
+        for (const auto& p : t->params) {
+            const int type = MemFieldTypeByName(MemTableTypeName(*p));
+            if (type == mftNone) continue;
+            fields.AddField(WrittenName(p->name), type, p->size)->SetDisplayLabel(p->caption);
+        }
+        fields.AddFieldDecls(ExtraFieldDefs());
+        fields.EndDeclare();
+    }
+    SetTableName(TranName());
+    AppendFirstRecord();
+}
+
+bool TBaseParamSet::DeclareTableParams(const QString& tableName, const QString& extraFieldDefs) {
+    TMDTableItem* t = MetaData ? MetaData->FindTable(tableName) : nullptr;
+    if (!t) return false;
+    TMemFields& fields = *Fields();
+    fields.BeginDeclare();
+    for (const auto& p : t->params) {
+        const int type = MemFieldTypeByName(MemTableTypeName(*p));
+        if (type == mftNone) continue;
+        fields.AddField(WrittenName(p->name), type, p->size)->SetDisplayLabel(p->caption);
+    }
+    if (!extraFieldDefs.trimmed().isEmpty()) fields.AddFieldDecls(extraFieldDefs);
+    fields.EndDeclare();
+    SetTableName(tableName);
+    return true;
+}
+
+void TBaseParamSet::AppendFirstRecord() {
+    if (!AutoAppend || !Fields()->Declared()) return;
+    Append();
+    SetRecNo(1);
+}
+
+QString TBaseParamSet::NewGuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString TBaseParamSet::Text(const QString& name) const {
+    if (!FindField(name) || RecordCount() == 0) return QString();
+    return DisplayText(name).trimmed();
+}
+
+QString PadKey(const QString& value, int width) {
+    return value.leftJustified(width, QLatin1Char(' '), false);
+}

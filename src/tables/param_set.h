@@ -1,0 +1,51 @@
+#pragma once
+
+// A parameter set: the values of one server transaction, or of one server
+// table's key, as a one-record memory table. Here the part that tables and
+// their windows use; transactions complete it.
+
+#include "data/memory_table.h"
+
+#include <QString>
+
+class TBaseParamSet : public TMemTable {
+public:
+    TBaseParamSet();
+
+    bool ShowResult = true;
+    bool AutoAppend = true;
+    int DialogMode = 0;
+    int MessageKind = 2;
+    QString ConfirmVerb;
+    int ConfirmMode = 0;
+    void SetConfirm(bool value) {
+        confirm_ = value;
+        ConfirmMode = 1;
+    }
+    bool OwnConfirm() const { return confirm_; }
+
+    // The window title of a book's set and the parameter text its server table is subscribed under.
+    virtual QString GetTitle() const { return QString(); }
+    virtual QString GetKeyText() const { return QString(); }
+    virtual QString TranName() const { return QString(); }
+    virtual QString ExtraFieldDefs() const;
+    // Declares the fields, names the table and appends its one record.
+    virtual void Init();
+
+    // A fresh GUID without braces (36 characters).
+    static QString NewGuid();
+    // The text of a field, trimmed; empty when the set has no such field or no record.
+    QString Text(const QString& name) const;
+
+protected:
+    // Declares the parameter fields of a server table, then the extra lines; false when
+    // the metadata has no such table.
+    bool DeclareTableParams(const QString& tableName, const QString& extraFieldDefs);
+    void AppendFirstRecord();
+
+private:
+    bool confirm_ = false;
+};
+
+// Pads a value on the right with blanks to a width; a longer value is kept whole.
+QString PadKey(const QString& value, int width);

@@ -1,0 +1,155 @@
+#include "tables/row_set.h"
+
+#include "cache/cache_queries.h"
+
+#include <QDateTime>
+
+namespace {
+constexpr uint8_t kNull = 1;
+}
+
+void TRowSet::Clear() {
+    columns_.clear();
+    byName_.clear();
+    rows_ = 0;
+}
+
+void TRowSet::Load(TDataSetItem& dataSet) {
+    Clear();
+    const int count = dataSet.FieldCount();
+    columns_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        columns_[static_cast<size_t>(i)].name = dataSet.FieldName(i).toUpper();
+        byName_.insert(columns_[static_cast<size_t>(i)].name, i);  // the last of equal names is found
+    }
+    while (dataSet.Next()) {
+        for (int i = 0; i < count; ++i) Append(columns_[static_cast<size_t>(i)], dataSet.Value(i));
+        ++rows_;
+    }
+    for (TColumn& c : columns_) c.textIndex = {};  // only needed while loading
+}
+
+void TRowSet::Append(TColumn& c, const QVariant& v) {
+    const bool null = v.isNull();
+    if (c.kind == rkNone && !null) {
+        switch (v.typeId()) {
+            case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+            case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool:
+                c.kind = rkInt;
+                break;
+            case QMetaType::Double: case QMetaType::Float:
+                c.kind = rkFloat;
+                break;
+            case QMetaType::QDate:
+                c.kind = rkDate;
+                break;
+            case QMetaType::QTime:
+                c.kind = rkTime;
+                break;
+            case QMetaType::QDateTime:
+                c.kind = rkDateTime;
+                break;
+            default:
+                c.kind = rkText;
+                break;
+        }
+        // Rows before the first value were nulls of a kind not known yet.
+        if (c.kind == rkFloat) c.floats.assign(c.nulls.size(), 0.0);
+        else c.ints.assign(c.nulls.size(), 0);
+    }
+    c.nulls.push_back(null ? kNull : 0);
+    if (c.kind == rkNone) return;
+    if (c.kind == rkFloat) {
+        c.floats.push_back(null ? 0.0 : v.toDouble());
+        return;
+    }
+    int64_t value = 0;
+    if (!null) {
+        switch (c.kind) {
+            case rkInt: value = v.toLongLong(); break;
+            case rkDate: value = v.toDate().toJulianDay(); break;
+            case rkTime: value = v.toTime().msecsSinceStartOfDay(); break;
+            case rkDateTime: value = v.toDateTime().toMSecsSinceEpoch(); break;
+            default: {
+                const QString text = v.toString();
+                auto it = c.textIndex.constFind(text);
+                if (it == c.textIndex.constEnd()) {
+                    it = c.textIndex.insert(text, static_cast<uint32_t>(c.texts.size()));
+                    c.texts.push_back(text);
+                }
+                value = *it;
+            }
+        }
+    }
+    c.ints.push_back(value);
+}
+
+int TRowSet::ColumnIndex(const QString& name) const {
+    return byName_.value(name.trimmed().toUpper(), -1);
+}
+
+bool TRowSet::IsNull(int row, int column) const {
+    if (row < 0 || row >= rows_ || column < 0 || column >= ColumnCount()) return true;
+    return columns_[static_cast<size_t>(column)].nulls[static_cast<size_t>(row)] != 0;
+}
+
+QVariant TRowSet::Value(int row, int column) const {
+    if (IsNull(row, column)) return QVariant();
+    const TColumn& c = columns_[static_cast<size_t>(column)];
+    const auto r = static_cast<size_t>(row);
+    switch (c.kind) {
+        case rkInt: return QVariant(static_cast<qlonglong>(c.ints[r]));
+        case rkFloat: return QVariant(c.floats[r]);
+        case rkText: return QVariant(c.texts[static_cast<size_t>(c.ints[r])]);
+        case rkDate: return QVariant(QDate::fromJulianDay(c.ints[r]));
+        case rkTime: return QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(c.ints[r])));
+        case rkDateTime: return QVariant(QDateTime::fromMSecsSinceEpoch(c.ints[r]));
+        default: return QVariant();
+    }
+}
+
+QString TRowSet::Text(int row, int column) const {
+    if (IsNull(row, column)) return QString();
+    const TColumn& c = columns_[static_cast<size_t>(column)];
+    if (c.kind == rkText) return c.texts[static_cast<size_t>(c.ints[static_cast<size_t>(row)])];
+    return Value(row, column).toString();
+}
+
+qint64 TRowSet::Int(int row, int column) const {
+    if (IsNull(row, column)) return 0;
+    const TColumn& c = columns_[static_cast<size_t>(column)];
+    if (c.kind == rkInt) return c.ints[static_cast<size_t>(row)];
+    if (c.kind == rkFloat) return qRound64(c.floats[static_cast<size_t>(row)]);
+    return Value(row, column).toLongLong();
+}
+
+double TRowSet::Float(int row, int column) const {
+    if (IsNull(row, column)) return 0;
+    const TColumn& c = columns_[static_cast<size_t>(column)];
+    if (c.kind == rkFloat) return c.floats[static_cast<size_t>(row)];
+    if (c.kind == rkInt) return static_cast<double>(c.ints[static_cast<size_t>(row)]);
+    return Value(row, column).toDouble();
+}
+
+QDate TRowSet::Date(int row, int column) const {
+    if (IsNull(row, column)) return QDate();
+    const TColumn& c = columns_[static_cast<size_t>(column)];
+    if (c.kind == rkDate) return QDate::fromJulianDay(c.ints[static_cast<size_t>(row)]);
+    return Value(row, column).toDate();
+}
+
+QTime TRowSet::Time(int row, int column) const {
+    if (IsNull(row, column)) return QTime();
+    const TColumn& c = columns_[static_cast<size_t>(column)];
+    if (c.kind == rkTime) return QTime::fromMSecsSinceStartOfDay(static_cast<int>(c.ints[static_cast<size_t>(row)]));
+    return Value(row, column).toTime();
+}
+
+std::size_t TRowSet::MemoryBytes() const {
+    std::size_t bytes = 0;
+    for (const TColumn& c : columns_) {
+        bytes += c.ints.capacity() * sizeof(int64_t) + c.floats.capacity() * sizeof(double) + c.nulls.capacity();
+        for (const QString& t : c.texts) bytes += sizeof(QString) + static_cast<std::size_t>(t.capacity()) * 2;
+    }
+    return bytes;
+}

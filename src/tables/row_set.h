@@ -1,0 +1,59 @@
+#pragma once
+
+// The rows of a query result, held column by column in compact form so that a
+// window of a hundred thousand rows stays small: numbers as 64-bit values,
+// texts as indexes into each column's list of distinct texts.
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+#include <cstdint>
+#include <vector>
+
+class TDataSetItem;
+
+class TRowSet {
+public:
+    enum TKind : uint8_t { rkNone, rkInt, rkFloat, rkText, rkDate, rkTime, rkDateTime };
+
+    void Clear();
+    // Reads every row of an open data set.
+    void Load(TDataSetItem& dataSet);
+
+    int RowCount() const { return rows_; }
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    // -1 when there is no such column; names compare ignoring case.
+    int ColumnIndex(const QString& name) const;
+    QString ColumnName(int column) const { return columns_.at(static_cast<size_t>(column)).name; }
+    TKind Kind(int column) const { return columns_.at(static_cast<size_t>(column)).kind; }
+
+    bool IsNull(int row, int column) const;
+    QVariant Value(int row, int column) const;
+    QString Text(int row, int column) const;
+    qint64 Int(int row, int column) const;
+    double Float(int row, int column) const;
+    QDate Date(int row, int column) const;
+    QTime Time(int row, int column) const;
+
+    // Bytes held by the values (for measurements).
+    std::size_t MemoryBytes() const;
+
+private:
+    struct TColumn {
+        QString name;
+        TKind kind = rkNone;
+        std::vector<int64_t> ints;   // int, date (julian day), time (ms), date-time (ms since epoch), text index
+        std::vector<double> floats;
+        std::vector<uint8_t> nulls;
+        std::vector<QString> texts;  // distinct texts of a text column
+        QHash<QString, uint32_t> textIndex;
+    };
+    void Append(TColumn& c, const QVariant& v);
+
+    std::vector<TColumn> columns_;
+    QHash<QString, int> byName_;
+    int rows_ = 0;
+};

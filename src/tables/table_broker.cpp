@@ -1,0 +1,157 @@
+#include "tables/table_broker.h"
+
+#include "cache/cache_data.h"
+#include "cache/cache_queries.h"
+#include "cache/cache_workers.h"
+#include "core/events.h"
+#include "core/exception.h"
+#include "core/format.h"
+#include "core/log.h"
+#include "core/message_service.h"
+#include "core/translator.h"
+#include "tables/book_params.h"
+#include "tables/book_tables.h"
+#include "tables/param_set.h"
+#include "tables/plain_tables.h"
+#include "tables/trd_table.h"
+
+#include <array>
+
+TTrdTablesBroker* TrdTablesBroker = nullptr;
+TScalarBroker* ScalarBroker = nullptr;
+
+namespace {
+
+const std::array<const char*, TableKindCount>& KindNames() {
+    static const std::array<const char*, TableKindCount> names = {
+        "BOARDS",      "TRADETIME",  "FIRMS",       "CURRENCY",        "SECUNIQ",         "INDEXES",
+        "TRANSFERS",   "BCMESSAGES", "USERS",       "CLIENTCODES",     "ALLTRADES",       "SENTREPORTS",
+        "RECEIVEDREPORTS", "USTRADES", "SENTNEGDEALS", "RECEIVEDNEGDEALS", "POSITIONS",      "SECPOS",
+        "SECACCOUNTPOS", "QUOTES",    "ORDERS",      "TRADES",          "TRDACC",          "SECS",
+        "ORDERBOOK",   "QUOTEBOOK",  "REPOQUOTEBOOK", "NEGDEALBOOK",    "REPONEGDEALBOOK", "TRANSLOG",
+        "BRIDGE_CLIENTS"};
+    return names;
+}
+
+}  // namespace
+
+int TableKindNumber(const QString& name) {
+    const QString n = name.trimmed();
+    for (size_t i = 0; i < KindNames().size(); ++i)
+        if (n.compare(QLatin1String(KindNames()[i]), Qt::CaseInsensitive) == 0) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+QString TableKindName(int number) {
+    return number >= 1 && number <= TableKindCount ? QString::fromLatin1(KindNames()[static_cast<size_t>(number - 1)]) : QString();
+}
+
+std::unique_ptr<TTrdTable> NewBookTable(int kind) {
+    switch (kind) {
+        case 25: return std::make_unique<TOrderbookTable>();
+        case 26: return std::make_unique<TQuotebookTable>();
+        case 27: return std::make_unique<TRepoQuotebookTable>();
+        case 28: return std::make_unique<TNegdealbookTable>();
+        default: return nullptr;
+    }
+}
+
+std::unique_ptr<TBaseParamSet> NewTableParamSet(int kind) {
+    std::unique_ptr<TBaseParamSet> set;
+    switch (kind) {
+        case 25: set = ObjectFactory().CreateObject<TOrderbookParams>(); break;
+        case 26: set = ObjectFactory().CreateObject<TQuotebookParams>(); break;
+        case 27: set = ObjectFactory().CreateObject<TRepoQuotebookParams>(); break;
+        case 28: set = ObjectFactory().CreateObject<TNegdealbookParams>(); break;
+        default: set = NewPlainTableParamSet(kind); break;
+    }
+    return set;
+}
+
+std::unique_ptr<TBaseParamSet> TTrdTablesBroker::MakeTableParamSet(const QString& kind) {
+    try {
+        const int number = TableKindNumber(kind);
+        if (number == 0)
+            throw Exception(Format(GetText(QStringLiteral("TrdTablesBroker"), QStringLiteral("UnknownParams"),
+                                           QStringLiteral("Cannot make table parameters. Table \"%s\" is unknown.")),
+                                   {kind}));
+        std::unique_ptr<TBaseParamSet> set = NewTableParamSet(number);
+        if (set) set->Init();
+        return set;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("TrdTablesBroker.MakeTableParamSet error"), e);
+        ShowError(ExceptionMessage(e));
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TTrdTable> TTrdTablesBroker::MakeTable(const QString& kind, std::unique_ptr<TBaseParamSet> params) {
+    std::unique_ptr<TTrdTable> table;
+    try {
+        const int number = TableKindNumber(kind);
+        if (number == 0)
+            throw Exception(Format(GetText(QStringLiteral("TrdTablesBroker"), QStringLiteral("UnknownTable"),
+                                           QStringLiteral("Cannot make table. Table \"%s\" is unknown.")),
+                                   {kind}));
+        if (number == RefusedTableKind) {
+            ShowMessage(TMessageKind::Information, QStringLiteral("Просмотр твердых котировок РЕПО не реализован."));
+            return nullptr;
+        }
+        table = NewBookTable(number);
+        if (!table) table = NewPlainTable(number);
+        if (!table) return nullptr;
+        table->SetParams(std::move(params));
+        table->Open();
+        return table;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("TrdTablesBroker.MakeTable error"), e);
+        ShowError(ExceptionMessage(e));
+        return table;
+    }
+}
+
+void TBaseScalar::Execute() {
+    PrepareSQL();
+    if (!dataSet_) throw Exception(QStringLiteral("The cache is not open."));
+    struct TClose {
+        TDataSetItem* ds;
+        ~TClose() {
+            ds->Close();
+            if (ds->Transaction().InTransaction()) ds->Transaction().Commit();
+        }
+    } closer{dataSet_};
+    dataSet_->SetSQL(SQL);
+    for (const auto& [name, value] : Params) dataSet_->SetParam(name, value);
+    if (!dataSet_->Transaction().InTransaction()) dataSet_->Transaction().StartTransaction();
+    dataSet_->Open();
+    Value = QVariant();
+    if (dataSet_->Next() && dataSet_->FieldCount() > 0) {
+        Value = dataSet_->Value(0);
+        if (dataSet_->FieldCount() > 1) Value2 = dataSet_->Value(1);
+    }
+}
+
+void TUstradesScalar::PrepareSQL() {
+    SQL = QStringLiteral("SELECT TRADENO, BUYSELL FROM USTRADES WHERE (CPREPORTNO = :REPORTNO)");
+    Params = {{QStringLiteral("REPORTNO"), ReportNo.trimmed().toLongLong()}};
+}
+
+TScalarBroker::TScalarBroker() {
+    AddAction<TOnUserLoggedIn>();
+}
+
+TScalarBroker::~TScalarBroker() = default;
+
+bool TScalarBroker::ActionExecute(TDAction* action) {
+    if (As<TOnUserLoggedIn>(action)) return true;
+    return TDObject::ActionExecute(action);
+}
+
+void TScalarBroker::Start() {
+    if (!dataSet_ && CacheData && CacheData->Reader()) dataSet_ = CacheData->Reader()->DataSets().Add();
+}
+
+void TScalarBroker::Stop() {
+    if (dataSet_ && CacheData && CacheData->Reader()) CacheData->Reader()->DataSets().Remove(dataSet_);
+    dataSet_ = nullptr;
+}

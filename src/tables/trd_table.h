@@ -1,0 +1,221 @@
+#pragma once
+
+// A trade table: the model behind one table window. It declares its columns,
+// builds one query over the cache (values always bound, never written into the
+// text), keeps the whole result, answers the grid per cell (text, hint, colour,
+// bold, icon), follows the cache version of its table every 500 ms, turns the
+// current row into transaction parameters and exports itself as text.
+// Main thread only.
+
+#include "tables/row_set.h"
+#include "tables/trd_field.h"
+
+#include <QDateTime>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QTimer;
+class TBaseParamSet;
+class TDataSetItem;
+class TMemTable;
+struct TMDTableItem;
+
+// Table options.
+enum TTrdTableOption : int { toColourSides = 2, toBook = 3, toBookNoStatus = 4 };
+using TTrdTableOptions = uint32_t;
+
+// Colours are 0x00BBGGRR values.
+using TColorRef = uint32_t;
+namespace TableColours {
+constexpr TColorRef White = 0xFFFFFF;
+constexpr TColorRef Own = 0x99FFFF;
+constexpr TColorRef Buy = 0xD5FFD5;
+constexpr TColorRef Sell = 0xD5D5FF;
+constexpr TColorRef Boundary = 0x808080;
+}  // namespace TableColours
+
+// A named parameter of an action: a value text, or null.
+struct TActionParam {
+    QString Name;
+    QVariant Value;
+};
+using TActionParams = std::vector<TActionParam>;
+
+// A search hit: the display text and the 1-based row.
+struct TFoundRecord {
+    QString Text;
+    int Row = 0;
+};
+
+class TTrdTable {
+public:
+    TTrdTable();
+    virtual ~TTrdTable();
+    TTrdTable(const TTrdTable&) = delete;
+    TTrdTable& operator=(const TTrdTable&) = delete;
+
+    // What the table shows (every concrete table supplies these).
+    virtual QString GetServerTableName() const = 0;
+    virtual QString GetCacheTableName() const = 0;
+    virtual QString GetWatchTableName() const { return GetCacheTableName(); }
+    virtual int GetIconIndex() const = 0;
+    virtual int GetBadgeCount() const { return 0; }
+
+    virtual QString GetCaption() const;
+    virtual bool IsOwnRecord() const;
+    virtual bool IsBoldRecord() const { return false; }
+    virtual bool IsAlertRecord() const;
+    virtual void SetCaption(const QString& text);
+    virtual void SetDescription(const QString& text) { Description = text; }
+    virtual void SetWhere(const QString& text) { Where = text; }
+    virtual void SetOrderBy(const QString& text) { OrderBy = text; }
+    virtual void SetDefaultAction(const QString& name);
+    virtual void IncludeOptions(TTrdTableOptions options) { Options |= options; }
+    virtual void ExcludeOptions(TTrdTableOptions options) { Options &= ~options; }
+    virtual void NeedDataSet(bool& need) { (void)need; }
+    virtual void DeclareFields() {}
+    virtual void AfterDeclareFields();
+    virtual void BeforeRefresh() {}
+    virtual void AfterRefresh() {}
+    virtual int GetRecordCount() const;
+    virtual int GetRecNo() const;
+    virtual void SetRecNo(int recNo);
+    virtual QString GetText(const TTrdField* field) const;
+    virtual QString GetHint(const TTrdField* field) const;
+    virtual QChar GetChar(const QString& column) const;
+    virtual QString GetString(const QString& column, bool trimmed = true) const;
+    virtual qint64 GetInteger(const QString& column) const;
+    virtual double GetFloat(const QString& column) const;
+    virtual QDateTime GetDateTime(const QString& column) const;
+    // Context tags of the current row.
+    virtual void FillContext(QStringList& tags) { (void)tags; }
+    virtual QString MapParamField(const QString& name) const { return name; }
+    virtual void ConvertParamValue(const QString& name, QVariant& value) const {
+        (void)name;
+        (void)value;
+    }
+    virtual QVariant GetDefaultParamValue(const QString& name, uint32_t actionMask) const {
+        (void)name;
+        (void)actionMask;
+        return QVariant();
+    }
+    virtual bool CheckAction(uint32_t actionMask) const;
+    virtual void BeginUpdate() { ++UpdateLock; }
+    virtual void EndUpdate();
+    virtual void Open();
+
+    // Query and rows.
+    QString BuildSQL();
+    // The values bound to the last query built, by parameter name.
+    const std::vector<std::pair<QString, QVariant>>& QueryParams() const { return queryParams_; }
+    void Refresh(bool keepPosition);
+    void Reload();
+    // One tick of the cache watch; true when it re-ran the query.
+    bool CheckCacheVersion();
+    bool Watching() const { return timer_ != nullptr; }
+    // Counts queries run (for tests and measurements).
+    int RefreshCount() const { return refreshCount_; }
+    const TRowSet& Rows() const { return rows_; }
+    bool Active() const { return active_; }
+
+    bool IsBook() const { return (Options & ((1u << toBook) | (1u << toBookNoStatus))) != 0; }
+    bool HasOption(TTrdTableOption o) const { return (Options & (1u << o)) != 0; }
+    QString GetShortCaption() const;
+    void SetBounds(const QRect& rect) { Bounds = rect; }
+    void SetCurrentRow(int row);
+    void SetCurrentColumn(int column);
+    void SavePosition(int row);
+    int FindSavedPosition() const;
+    QString SortText() const;
+    void SetSortText(const QString& text);
+    // Copies values into a transaction's parameter set.
+    void FillParams(const TActionParams& params, TMemTable* paramSet, uint32_t actionMask);
+    // The table as text: captions, then one line per row.
+    QString GetTableCsvText(bool tabSeparated) const;
+    // The current cell's text (blanks removed in numeric columns).
+    QString CellText() const;
+    bool SaveTable(const QString& fileName) const;
+    std::vector<TFoundRecord> FindRecords(int fieldIndex, const QString& text, bool prefixOnly);
+    QString GetBoardId() const;
+    int GetSecurityDecimals() const;
+    QString FieldDisplayText(const TTrdField* field) const;
+    QString FieldHint(const TTrdField* field) const { return GetHint(field); }
+    // The fill of a cell; Skip leaves the colour as the grid set it.
+    TColorRef FieldCellColour(const TTrdField* field, bool selected, bool skip, TColorRef colour) const;
+    int FieldImageIndex(const TTrdField* field, int index) const;
+    // The status icon of an "OS" character.
+    static int StatusImageIndex(QChar status);
+    // Whether the table draws the cell's text itself, and whether the row is drawn bold.
+    bool FieldOwnerDraw(const TTrdField* field) const { return field->Has(foOwnerDraw); }
+    // The grey line of a book: above this 1-based row.
+    bool DrawsBoundaryAbove(int recNo) const { return IsBook() && BoundaryRow > 0 && recNo == BoundaryRow; }
+    bool DrawsBoundaryBelow(int recNo) const { return IsBook() && BoundaryRow > 0 && recNo == BoundaryRow - 1; }
+
+    // State.
+    TBaseParamSet* Params() const { return params_.get(); }
+    void SetParams(std::unique_ptr<TBaseParamSet> params);
+    TTrdTableOptions Options = 0;
+    QString Caption;
+    QString Description;
+    QString Where;
+    QString OrderBy;
+    QString SecField, BoardField, DateField, UserField, SideField, StatusField;
+    QString BuyText, InfoText, SellText;
+    int BoundaryRow = 0;
+    QRect Bounds{0, 0, 300, 200};
+    const TMDTableItem* MetaTable = nullptr;
+    TTrdFields& Fields() { return *fields_; }
+    const TTrdFields& Fields() const { return *fields_; }
+    // Column names; true for descending.
+    std::vector<std::pair<QString, bool>> SortFields;
+    QStringList RelatedActions;
+    QString DefaultAction;
+    qint64 SavedVersion = 0;
+    qint64 CacheVersion = 0;
+    int CurrentRow = -1;
+    int CurrentColumn = -1;
+    int UpdateLock = 0;
+    std::function<void()> OnRefreshed, OnDefaultActionChanged, OnColumnsChanged;
+
+    // Bits of the table options.
+    static constexpr TTrdTableOptions TableOpt(TTrdTableOption o) { return TTrdTableOptions(1) << o; }
+
+protected:
+    // The current row's value of a result column (null when there is none).
+    QVariant ColumnValue(const QString& column) const;
+    int ColumnOf(const QString& column) const { return rows_.ColumnIndex(column); }
+    // The user's identifier and firm, as the log-on gave them.
+    static QString UserId();
+    static QString UserFirmId();
+    // A bound value for the query being built; returns its placeholder.
+    QString Bind(const QVariant& value);
+    // The two-sided walk of a book's rows after each query.
+    int row_ = 0;  // current row, 1-based; 0 for none
+
+private:
+    QString FieldCondition(const TTrdField& field);
+    QString TypedCondition(const TTrdField& field, const QString& column);
+    void StopWatch();
+
+    std::unique_ptr<TTrdFields> fields_;
+    std::unique_ptr<TBaseParamSet> params_;
+    TDataSetItem* dataSet_ = nullptr;
+    TRowSet rows_;
+    bool active_ = false;
+    int secColumn_ = -1, boardColumn_ = -1, dateColumn_ = -1;
+    std::unique_ptr<QTimer> timer_;
+    int refreshCount_ = 0;
+    std::vector<std::pair<QString, QVariant>> queryParams_;
+};
+
+// The number format of the tables: thousands separated by a blank, the given decimals.
+QString FormatTableNumber(double value, int decimals);
+QString FormatTableInteger(qint64 value);

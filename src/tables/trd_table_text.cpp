@@ -1,0 +1,313 @@
+// What a trade table shows per cell, how it decorates rows, and how its rows leave it:
+// as transaction parameters and as text.
+
+#include "core/atomic_file.h"
+#include "core/exception.h"
+#include "core/format.h"
+#include "core/log.h"
+#include "core/message_service.h"
+#include "data/classifier.h"
+#include "data/memory_table.h"
+#include "net/user.h"
+#include "tables/table_texts.h"
+#include "tables/trd_table.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+QString GroupThousands(const QString& digits) {
+    QString out;
+    const int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += QLatin1Char(' ');
+        out += digits.at(i);
+    }
+    return out;
+}
+
+bool IsSide(QChar c, char side) {
+    return c == QLatin1Char(side);
+}
+
+// Writes a value into a memory-table field by the field's type.
+void SetFieldValue(TMemField* field, const QVariant& value) {
+    if (value.isNull()) {
+        field->SetNull(true);
+        return;
+    }
+    switch (field->DataType()) {
+        case mftByte: case mftWord: case mftCardinal: case mftShortInt: case mftSmallInt: case mftInteger:
+            field->SetAsInteger(static_cast<qint32>(value.toLongLong()));
+            break;
+        case mftInt64:
+            field->SetAsInt64(value.toLongLong());
+            break;
+        case mftSingle: case mftDouble:
+            field->SetAsDouble(value.toDouble());
+            break;
+        case mftDateTime:
+            if (value.typeId() == QMetaType::QDate)
+                field->SetAsDateTime(QDateTime(value.toDate(), QTime(0, 0)));
+            else if (value.typeId() == QMetaType::QTime)
+                field->SetAsDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()));
+            else
+                field->SetAsDateTime(value.toDateTime());
+            break;
+        case mftChar: {
+            const QString text = value.toString();
+            field->SetAsChar(text.isEmpty() ? QLatin1Char(' ') : text.at(0));
+            break;
+        }
+        case mftBoolean:
+            field->SetAsBoolean(value.toBool());
+            break;
+        case mftString: case mftText:
+            field->SetAsString(value.toString().trimmed());
+            break;
+        default:
+            break;
+    }
+}
+
+// A field of an export line: quoted only when it holds the separator, a quote or a line break.
+QString ExportField(const QString& text, QChar separator) {
+    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace
+
+QString FormatTableNumber(double value, int decimals) {
+    if (!std::isfinite(value)) return QString();
+    QString text = QString::number(std::fabs(value), 'f', std::max(0, decimals));
+    const int point = static_cast<int>(text.indexOf(QLatin1Char('.')));
+    const QString whole = point < 0 ? text : text.left(point);
+    const QString rest = point < 0 ? QString() : text.mid(point);
+    const bool negative = value < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return (negative ? QStringLiteral("-") : QString()) + GroupThousands(whole) + rest;
+}
+
+QString FormatTableInteger(qint64 value) {
+    const QString digits = QString::number(value < 0 ? -static_cast<quint64>(value) : static_cast<quint64>(value));
+    return (value < 0 ? QStringLiteral("-") : QString()) + GroupThousands(digits);
+}
+
+QString TTrdTable::GetText(const TTrdField* field) const {
+    if (!active_ || row_ < 1 || !field) return QString();
+    const int r = row_ - 1;
+    if (IsBook()) {
+        const bool buy = field->Has(foBuySide), sell = field->Has(foSellSide);
+        if (buy != sell) {
+            const QChar side = GetChar(QStringLiteral("BS"));
+            if ((IsSide(side, 'B') && sell) || (IsSide(side, 'S') && buy)) return QString();
+        }
+    }
+    const int c = rows_.ColumnIndex(field->Name);
+    if (c < 0 || rows_.IsNull(r, c)) return QString();
+    if (!field->IsNumeric()) {
+        if (EnglishActive() && !field->LatinField.isEmpty()) {
+            const int latin = rows_.ColumnIndex(field->LatinField);
+            if (latin >= 0) {
+                QString text = rows_.Text(r, latin);
+                while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+                return text;
+            }
+        }
+        switch (rows_.Kind(c)) {
+            case TRowSet::rkDate: return rows_.Date(r, c).toString(QStringLiteral("dd.MM.yyyy"));
+            case TRowSet::rkTime: return rows_.Time(r, c).toString(QStringLiteral("HH:mm:ss"));
+            case TRowSet::rkDateTime: return rows_.Value(r, c).toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+            case TRowSet::rkFloat: return QString::number(rows_.Float(r, c));
+            default: {
+                QString text = rows_.Text(r, c);
+                while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+                return text;
+            }
+        }
+    }
+    const double value = rows_.Float(r, c);
+    if (value == 0) {
+        if (field->Has(foHideZero)) return QString();
+        if (field->Has(foBlankZero)) return QStringLiteral(" ");
+    }
+    if (field->TypeName == QLatin1String("INTEGER")) return FormatTableInteger(rows_.Int(r, c));
+    if (field->TypeName == QLatin1String("PRICE")) {
+        if (secColumn_ >= 0 && Classifier) {
+            if (const TSecurity* s = Classifier->Securities().Find(rows_.Text(r, secColumn_)))
+                return FormatTableNumber(value / std::pow(10.0, s->Decimals()), s->Decimals());
+        }
+    }
+    return FormatTableNumber(value, field->Decimals);
+}
+
+QString TTrdTable::GetHint(const TTrdField* field) const {
+    if (!field || field->HintField.isEmpty()) return QString();
+    return GetString(field->HintField);
+}
+
+QString TTrdTable::FieldDisplayText(const TTrdField* field) const {
+    return field && !field->Has(foNoText) ? GetText(field) : QString();
+}
+
+TColorRef TTrdTable::FieldCellColour(const TTrdField* field, bool selected, bool skip, TColorRef colour) const {
+    if (skip || !field) return colour;
+    const QChar side = GetChar(QStringLiteral("BS"));
+    if (IsBook()) {
+        colour = TableColours::White;
+        if ((IsSide(side, 'B') && field->Has(foBuySide)) || (IsSide(side, 'S') && field->Has(foSellSide))) {
+            if (IsOwnRecord())
+                colour = TableColours::Own;
+            else if (HasOption(toColourSides))
+                colour = IsSide(side, 'B') ? TableColours::Buy : TableColours::Sell;
+        }
+        return colour;
+    }
+    if (field->Has(foSideColour)) {
+        if (IsSide(side, 'B')) return selected ? 0xE5E8D5 : TableColours::Buy;
+        if (IsSide(side, 'S')) return selected ? 0xE2D9E4 : TableColours::Sell;
+        return colour;
+    }
+    if (IsAlertRecord()) return selected ? 0xA89AD2 : (field->Has(foFixed) ? 0xA7A2E1 : 0x7D7DFF);
+    if (IsOwnRecord()) return selected ? 0xCEEEE7 : (field->Has(foFixed) ? 0xCDF6F6 : TableColours::Own);
+    return colour;
+}
+
+int TTrdTable::StatusImageIndex(QChar status) {
+    switch (status.unicode()) {
+        case 'C': case 'F': case 'R': case 'W': return 4;
+        case 'M': return 3;
+        case 'O': return 2;
+        case 'T': return 5;
+        case 'U': return 15;
+        default: return -1;
+    }
+}
+
+int TTrdTable::FieldImageIndex(const TTrdField* field, int index) const {
+    if (!field || !field->Has(foOrderStatus)) return index;
+    return StatusImageIndex(GetChar(QStringLiteral("OS")));
+}
+
+void TTrdTable::FillParams(const TActionParams& params, TMemTable* paramSet, uint32_t actionMask) {
+    if (!paramSet) return;
+    for (const TActionParam& p : params) {
+        TMemField* field = paramSet->FindField(p.Name);
+        if (!field || paramSet->RecordCount() == 0) continue;
+        if (p.Value.isNull()) {
+            field->SetNull(true);
+            continue;
+        }
+        const QString text = p.Value.toString();
+        const QString key = text.trimmed().toUpper();
+        if (key == QLatin1String("%%USERID")) {
+            SetFieldValue(field, UserId());
+        } else if (key == QLatin1String("%%FIRMID")) {
+            SetFieldValue(field, UserFirmId());
+        } else if (key == QLatin1String("%%TRADEDATE")) {
+            SetFieldValue(field, User ? QVariant(User->TradeDate()) : QVariant());
+        } else if (text.trimmed().startsWith(QLatin1Char('%'))) {
+            QString name = text.trimmed().mid(1);
+            const bool convert = name.startsWith(QLatin1Char('!'));
+            if (convert) name = name.mid(1);
+            name = MapParamField(name.trimmed().toUpper());
+            if (!active_ || rows_.RowCount() == 0 || CurrentRow < 0 || CurrentRow >= rows_.RowCount()) {
+                SetFieldValue(field, GetDefaultParamValue(name, actionMask));
+                continue;
+            }
+            row_ = CurrentRow + 1;
+            if (!CheckAction(actionMask)) continue;
+            const int c = rows_.ColumnIndex(name);
+            if (c < 0) continue;
+            QVariant value = rows_.Value(row_ - 1, c);
+            if (value.isNull()) {
+                field->SetNull(true);
+                continue;
+            }
+            if (convert) ConvertParamValue(name, value);
+            SetFieldValue(field, value);
+        } else {
+            SetFieldValue(field, text);
+        }
+    }
+}
+
+QString TTrdTable::GetTableCsvText(bool tabSeparated) const {
+    try {
+        const QChar sep = tabSeparated ? QLatin1Char('\t') : QLatin1Char(';');
+        std::vector<const TTrdField*> visible;
+        for (const auto& f : *fields_)
+            if (f->Has(foVisible)) visible.push_back(f.get());
+        QStringList lines;
+        QStringList header;
+        for (const TTrdField* f : visible) header << ExportField(f->Caption, sep);
+        lines << header.join(sep);
+        auto* self = const_cast<TTrdTable*>(this);
+        const int saved = row_;
+        for (int r = 1; r <= GetRecordCount(); ++r) {
+            self->row_ = r;
+            QStringList items;
+            for (const TTrdField* f : visible) {
+                QString text = GetText(f);
+                if (f->IsNumeric()) text.remove(QLatin1Char(' '));
+                items << ExportField(text, sep);
+            }
+            lines << items.join(sep);
+        }
+        self->row_ = saved;
+        return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("TrdTable.GetTableCsvText error"), e);
+        ShowError(ExceptionMessage(e));
+        return QString();
+    }
+}
+
+QString TTrdTable::CellText() const {
+    if (CurrentRow < 0 || CurrentColumn < 0 || CurrentColumn >= fields_->Count()) return QString();
+    auto* self = const_cast<TTrdTable*>(this);
+    const int saved = row_;
+    self->row_ = CurrentRow + 1;
+    const TTrdField* f = fields_->Field(CurrentColumn);
+    QString text = GetText(f);
+    self->row_ = saved;
+    if (f->IsNumeric()) text.remove(QLatin1Char(' '));
+    return text;
+}
+
+bool TTrdTable::SaveTable(const QString& fileName) const {
+    if (fileName.isEmpty()) return false;
+    try {
+        WriteFileAtomic(fileName, GetTableCsvText(false).toUtf8());
+        return true;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("TrdTable.SaveTable error"), e);
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}
+
+std::vector<TFoundRecord> TTrdTable::FindRecords(int fieldIndex, const QString& text, bool prefixOnly) {
+    std::vector<TFoundRecord> found;
+    if (fieldIndex < 0 || fieldIndex >= fields_->Count()) return found;
+    const TTrdField* f = fields_->Field(fieldIndex);
+    QString compact = text;
+    compact.remove(QLatin1Char(' '));
+    const int saved = row_;
+    for (int r = 1; r <= GetRecordCount(); ++r) {
+        row_ = r;
+        const QString shown = FieldDisplayText(f);
+        auto hit = [&](const QString& what) {
+            return prefixOnly ? shown.startsWith(what, Qt::CaseInsensitive) : shown.contains(what, Qt::CaseInsensitive);
+        };
+        if (hit(text) || (f->IsNumeric() && hit(compact))) found.push_back({shown, r});
+    }
+    row_ = saved;
+    return found;
+}

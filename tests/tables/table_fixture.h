@@ -1,0 +1,19 @@
+#pragma once
+
+// A logged-on terminal with a filled cache, and ways to put chosen rows into cache tables.
+
+#include "logon_fixture.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+
+class TTablesTest : public TLogonTest {
+protected:
+    void SetUp() override;
+    // Runs one statement on the cache with bound values (:P1, :P2 ...) and commits.
+    void Exec(const QString& sql, std::initializer_list<QVariant> values = {});
+    // The SQL name of a server table's cache table.
+    QString CacheAlias(const QString& name, const QString& params);
+};
