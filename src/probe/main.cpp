@@ -11,6 +11,9 @@
 #include "net/profile.h"
 #include "net/user.h"
 #include "probe/console_logon.h"
+#include "tables/param_set.h"
+#include "tables/table_broker.h"
+#include "tables/trd_table.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -73,6 +76,33 @@ void PrintStats() {
     }
 }
 
+// A window's table for "KIND[:V1,V2...]": the values fill the kind's parameters in their order.
+std::unique_ptr<TTrdTable> MakeView(const QString& wanted, QString& error) {
+    const int colon = wanted.indexOf(QLatin1Char(':'));
+    const QString kind = (colon < 0 ? wanted : wanted.left(colon)).trimmed();
+    const QStringList values = colon < 0 ? QStringList() : wanted.mid(colon + 1).split(QLatin1Char(','));
+    if (TableKindNumber(kind) == 0 || TableKindNumber(kind) == RefusedTableKind) {
+        error = QStringLiteral("no table kind %1.").arg(kind);
+        return nullptr;
+    }
+    std::unique_ptr<TBaseParamSet> set = TrdTablesBroker->MakeTableParamSet(kind);
+    if (set) {
+        int i = 0;
+        for (const QString& v : values) {
+            if (i >= set->Fields()->Count()) break;
+            TMemField* f = set->Fields()->Field(i++);
+            if (f->Name() == QLatin1String("GUID")) break;
+            set->SetAsString(f->Name(), v.trimmed());
+        }
+    } else if (!values.isEmpty() && !(values.size() == 1 && values[0].isEmpty())) {
+        error = QStringLiteral("the table kind %1 takes no parameters.").arg(kind);
+        return nullptr;
+    }
+    std::unique_ptr<TTrdTable> table = TrdTablesBroker->MakeTable(kind, std::move(set));
+    if (!table) error = QStringLiteral("the table %1 could not be made.").arg(kind);
+    return table;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -89,6 +119,10 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("boards"), QStringLiteral("Boards to select, comma-separated, or all."), QStringLiteral("CODES"), QStringLiteral("all")});
     parser.addOption({QStringLiteral("seconds"), QStringLiteral("How long to keep refreshing."), QStringLiteral("N"), QStringLiteral("5")});
     parser.addOption({QStringLiteral("dump"), QStringLiteral("Print the rows of one cache table."), QStringLiteral("TABLE[:PARAMS]")});
+    parser.addOption({QStringLiteral("view"),
+                      QStringLiteral("Print a table kind as its window shows it (repeatable); books take their parameters, "
+                                     "e.g. ORDERBOOK:EQBR,PLAG."),
+                      QStringLiteral("KIND[:PARAMS]")});
     parser.addOption({QStringLiteral("stats"), QStringLiteral("Print rows, version and refreshes per table.")});
     parser.process(app);
 
@@ -122,6 +156,13 @@ int main(int argc, char* argv[]) {
         if (!Builder().ExecuteLoginDlg() || !User->IsLogged() || !TradeData) {
             code = Fail(QStringLiteral("the log-on failed."));
         } else {
+            // Views are made first, so that the books' tables are subscribed and refreshed meanwhile.
+            std::vector<std::unique_ptr<TTrdTable>> views;
+            for (const QString& wanted : parser.values(QStringLiteral("view"))) {
+                QString error;
+                views.push_back(MakeView(wanted, error));
+                if (!views.back()) code = Fail(error);
+            }
             const int seconds = std::max(0, parser.value(QStringLiteral("seconds")).toInt());
             QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
             app.exec();
@@ -154,6 +195,22 @@ int main(int argc, char* argv[]) {
                     for (const QString& row : rows) std::printf("%s\n", row.toUtf8().constData());
                 }
             }
+            bool first = true;
+            for (auto& view : views) {
+                if (!view) continue;
+                try {
+                    view->Refresh(false);
+                } catch (const std::exception& e) {
+                    code = Fail(QStringLiteral("the table %1 could not be read: %2").arg(view->Caption, QString::fromUtf8(e.what())));
+                    continue;
+                }
+                if (!first) std::printf("\n");
+                first = false;
+                QString text = view->GetTableCsvText(false);
+                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                std::printf("%s", text.toUtf8().constData());
+            }
+            views.clear();
         }
         if (User && User->IsLogged()) Builder().ExecuteLogout();
         Builder().FreeStartServices();

@@ -53,3 +53,41 @@ TEST(Probe, DumpOfOrdersMatchesTheServer) {
     EXPECT_FALSE(served.isEmpty());
     EXPECT_EQ(dumped, served) << err.toStdString();
 }
+
+TEST(Probe, ViewsPrintTablesAsTheirWindowsShowThem) {
+    TTempHome home;
+    ravo::sim::ServerOptions options;
+    options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
+    ravo::sim::Server server(options);
+    server.start();
+
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PROBE_PASSWORD", "demo1");
+    env.insert("XDG_DATA_HOME", home.DataHome());
+    env.insert("XDG_CACHE_HOME", home.CacheHome());
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationDirPath() + "/ravo-probe",
+                {"--host", "127.0.0.1", "--port", QString::number(server.port()), "--user", "TRADER1", "--password-env",
+                 "PROBE_PASSWORD", "--boards", "EQBR", "--seconds", "2", "--view", "ORDERS", "--view", "ORDERBOOK:EQBR,BRST",
+                 "--dump", "ORDERS"});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    ASSERT_EQ(probe.exitCode(), 0) << err.toStdString();
+    const QStringList blocks = QString::fromUtf8(probe.readAllStandardOutput()).split("\n\n");
+    ASSERT_EQ(blocks.size(), 2) << err.toStdString();
+    // The dump comes first, then the two views.
+    const QStringList lines = blocks[0].split('\n', Qt::SkipEmptyParts);
+    int ordersHeader = -1;
+    for (int i = 1; i < lines.size(); ++i)
+        if (!lines[i].at(0).isDigit()) ordersHeader = i;  // the window's captions
+    ASSERT_GT(ordersHeader, 0) << blocks[0].toStdString();
+    const int dumpRows = ordersHeader - 1;
+    const int viewRows = static_cast<int>(lines.size()) - ordersHeader - 1;
+    EXPECT_GT(viewRows, 0);
+    EXPECT_EQ(viewRows, dumpRows) << "one window row per cache row";
+    const QStringList book = blocks[1].split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(book.isEmpty());
+    EXPECT_EQ(book[0].count(';'), 2) << book[0].toStdString();  // buy lots; price; sell lots
+    EXPECT_GT(book.size(), 1) << "the demo market has resting orders in BRST";
+}
