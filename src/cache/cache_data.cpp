@@ -112,6 +112,7 @@ bool TCacheData::Init() {
             if (t) t->SetVersion(version);
             return t != nullptr;
         };
+        writer_->TableCleared = [this](const QString& alias) { NoteCleared(alias); };
         CreateEnumTables();
         return true;
     } catch (const std::exception& e) {
@@ -191,6 +192,9 @@ bool TCacheData::CreateTable(const QString& name, const QString& params, const Q
                 const QString sql = md->BuildSQL(kind, name, params, alias);
                 if (!sql.isEmpty()) ExecuteSync(sql);
             }
+            // Windows of big tables read only the rows above a version.
+            const QString table = alias.trimmed().toUpper();
+            ExecuteSync(QStringLiteral("CREATE INDEX IV_%1 ON %2 (VER)").arg(table.left(28), table));
         }
         if (CacheSnapshot) CacheSnapshot->Tables().Register(name, params, alias);
         return true;
@@ -494,6 +498,7 @@ bool TCacheData::ClearTable(const QString& name, const QString& params, const QS
         script->TableName = name.trimmed().toUpper();
         script->Params = params;
         script->SQL = md->BuildSQL(skDelete, name, params, alias);
+        script->ClearsAlias = alias.trimmed().toUpper();
         if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
         writer_->PushScript(script.release());
         return true;
@@ -509,6 +514,7 @@ bool TCacheData::ClearTableSynch(const QString& name, const QString& params, con
         if (!md) throw Exception(QStringLiteral("There is no metadata."));
         const QString sql = md->BuildSQL(skDelete, name, params, alias);
         if (!sql.isEmpty()) ExecuteSync(sql);
+        NoteCleared(alias);
         return true;
     } catch (const std::exception& e) {
         Report(QStringLiteral("CacheData.ClearTableSynch error"), e, QString());
@@ -550,4 +556,12 @@ bool TCacheData::SetTableVersion(const QString& name, const QString& params, int
 void TCacheData::TerminateThreads() {
     if (writer_) writer_->DoOnDestroy();
     Log(QStringLiteral("CacheData threads terminated."), llDebug);
+}
+
+void TCacheData::NoteCleared(const QString& alias) {
+    ++clears_[alias.trimmed().toUpper()];
+}
+
+int TCacheData::ClearCount(const QString& alias) const {
+    return clears_.value(alias.trimmed().toUpper(), 0);
 }

@@ -66,6 +66,10 @@ public:
                                    const QString& owner, int32_t recordVersion);
     bool ClearTable(const QString& name, const QString& params, const QString& owner, const QString& alias);
     bool ClearTableSynch(const QString& name, const QString& params, const QString& alias);
+    // How many times a cache table was emptied (main thread): a reader that kept rows
+    // of the table must read it whole again when this moved.
+    int ClearCount(const QString& alias) const;
+    void NoteCleared(const QString& alias);
     // Pushes a script that only stamps a version, behind the writes already queued.
     bool StampTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias);
     bool SetTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias);
@@ -113,6 +117,7 @@ private:
     std::vector<TStamp> bulkStamps_;
     std::mutex shapesLock_;
     QHash<QString, std::shared_ptr<const TUpsertShape>> shapes_;
+    QHash<QString, int> clears_;
 };
 
 extern TCacheData* CacheData;

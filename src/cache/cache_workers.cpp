@@ -183,6 +183,9 @@ void TCacheWriter::ProcessQueue(TQueryItem& query) {
             if (OnScriptFailed) OnScriptFailed(*s);
         return;
     }
+    if (TableCleared)
+        for (TScript* s : done)
+            if (!s->ClearsAlias.isEmpty()) TableCleared(s->ClearsAlias);
     for (TScript* s : stamps) {
         const bool found = StampVersion && StampVersion(s->Alias, s->Version);
         if (!found) {

@@ -105,6 +105,8 @@ public:
     std::function<void(const TScript&)> OnScriptFailed;
     // Stamps a table version in the registry; false when the alias is unknown.
     std::function<bool(const QString& alias, int32_t version)> StampVersion;
+    // Told after the commit that emptied a cache table.
+    std::function<void(const QString& alias)> TableCleared;
     // Scripts written per wake-up at most, so the user interface stays responsive.
     int BatchLimit = 5000;
     // Milliseconds a step may spend taking new scripts.

@@ -54,4 +54,6 @@ public:
     // The server table the rows belong to (told when a script fails).
     QString TableName;
     QString Params;
+    // The cache table this script empties, if it is a clear.
+    QString ClearsAlias;
 };

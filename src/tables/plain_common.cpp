@@ -29,7 +29,7 @@ void AddAccruedPair(TTrdFields& fields) {
     CaptionAndHint(fields.AddPrice(QStringLiteral("PRICE_ACCINT"), 110)->Include(Opts(foHideZero)),
                    TableText(QStringLiteral("config.xml"), QStringLiteral("Table.Secs.PriceAccInt.Caption"),
                              QStringLiteral("Price plus accured interest")))
-        ->SetSqlExpr(QStringLiteral("T0.PRICE + ((T0.ACCRUEDINT * POWER(10, SECS.DECIMALS)) / T0.QUANTITY)"));
+        ->SetSqlExpr(QStringLiteral("T0.PRICE + ((T0.ACCRUEDINT * POWER(10, SECS.DECIMALS)) / NULLIF(T0.QUANTITY, 0))"));
 }
 
 TTrdField* LookupFilter(TTrdField* field, const QString& lookupName) {

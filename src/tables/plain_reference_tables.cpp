@@ -236,7 +236,7 @@ void TIndexesTable::DeclareFields() {
         text(u"Table.Indexes.ToLast.Caption"_s, u"To close"_s));
     CaptionAndHint(
         computed(u"CURRENTTOLASTPCT"_s, 80,
-                 u"iif(T0.LASTVALUE = 0, 0.00, ((T0.CURRENTVALUE - T0.LASTVALUE) * 100) / T0.LASTVALUE)"_s,
+                 u"iif(T0.LASTVALUE = 0, 0.00, (CAST(T0.CURRENTVALUE - T0.LASTVALUE AS DOUBLE PRECISION) * 100) / NULLIF(T0.LASTVALUE, 0))"_s,
                  2),
         text(u"Table.Indexes.ToLastPct.Caption"_s, u"To close, %"_s));
     CaptionAndHint(
@@ -247,7 +247,7 @@ void TIndexesTable::DeclareFields() {
         text(u"Table.Indexes.ToOpen.Caption"_s, u"To open"_s));
     CaptionAndHint(
         computed(u"CURRENTTOOPENPCT"_s, 80,
-                 u"iif(T0.OPENVALUE = 0, 0.00, ((T0.CURRENTVALUE - T0.OPENVALUE) * 100) / T0.OPENVALUE)"_s, 2)
+                 u"iif(T0.OPENVALUE = 0, 0.00, (CAST(T0.CURRENTVALUE - T0.OPENVALUE AS DOUBLE PRECISION) * 100) / NULLIF(T0.OPENVALUE, 0))"_s, 2)
             ->Include(Opts(foHideZero)),
         text(u"Table.Indexes.ToOpenPct.Caption"_s, u"To open, %"_s));
     f.Add(u"TIME"_s, 110);
@@ -359,7 +359,7 @@ int TSecuritiesTable::GetIconIndex() const {
 void TSecuritiesTable::DeclareFields() {
     // Previous price and change only make sense against a sane control price.
     static const QString prevPriceSane =
-        u"(coalesce(T0.PREVPRICE, 0) > 0) and ((T0.PREVPRICE / T0.MARKETPRICE) < 20)"_s;
+        u"(coalesce(T0.PREVPRICE, 0) > 0) and ((T0.PREVPRICE / NULLIF(T0.MARKETPRICE, 0)) < 20)"_s;
     TTrdFields& f = Fields();
     auto hideZero = [](TTrdField* field) { return field->Include(Opts(foHideZero)); };
     auto price = [&f, &hideZero](const QString& name, int width) {
@@ -385,7 +385,7 @@ void TSecuritiesTable::DeclareFields() {
     f.Add(u"ISIN"_s, 88);
     f.AddEnum(u"SECTYPE"_s, 66, u"TSECTYPE"_s);
     CaptionAndHint(number(u"SPREAD"_s, 90), EnglishActive() ? u"Spread, %"_s : u"Спред, %"_s)
-        ->SetSqlExpr(u"iif(coalesce(T0.BID, 0) > 0, ((T0.OFFER - T0.BID) * 100) / T0.BID, 0.00)"_s)
+        ->SetSqlExpr(u"iif(coalesce(T0.BID, 0) > 0, (CAST(T0.OFFER - T0.BID AS DOUBLE PRECISION) * 100) / NULLIF(T0.BID, 0), 0.00)"_s)
         ->SetTypeName(u"FLOAT"_s)
         ->SetDecimals(2);
     price(u"BID"_s, 90);

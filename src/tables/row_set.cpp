@@ -3,6 +3,9 @@
 #include "cache/cache_queries.h"
 
 #include <QDateTime>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 constexpr uint8_t kNull = 1;
@@ -26,7 +29,6 @@ void TRowSet::Load(TDataSetItem& dataSet) {
         for (int i = 0; i < count; ++i) Append(columns_[static_cast<size_t>(i)], dataSet.Value(i));
         ++rows_;
     }
-    for (TColumn& c : columns_) c.textIndex = {};  // only needed while loading
 }
 
 void TRowSet::Append(TColumn& c, const QVariant& v) {
@@ -70,18 +72,107 @@ void TRowSet::Append(TColumn& c, const QVariant& v) {
             case rkDate: value = v.toDate().toJulianDay(); break;
             case rkTime: value = v.toTime().msecsSinceStartOfDay(); break;
             case rkDateTime: value = v.toDateTime().toMSecsSinceEpoch(); break;
-            default: {
-                const QString text = v.toString();
-                auto it = c.textIndex.constFind(text);
-                if (it == c.textIndex.constEnd()) {
-                    it = c.textIndex.insert(text, static_cast<uint32_t>(c.texts.size()));
-                    c.texts.push_back(text);
-                }
-                value = *it;
-            }
+            default: value = Intern(c, v.toString());
         }
     }
     c.ints.push_back(value);
+}
+
+uint32_t TRowSet::Intern(TColumn& c, const QString& text) {
+    auto it = c.textIndex.constFind(text);
+    if (it == c.textIndex.constEnd()) {
+        it = c.textIndex.insert(text, static_cast<uint32_t>(c.texts.size()));
+        c.texts.push_back(text);
+    }
+    return *it;
+}
+
+bool TRowSet::CanMerge(const TRowSet& fresh) const {
+    if (fresh.ColumnCount() != ColumnCount()) return false;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const TColumn& a = columns_[i];
+        const TColumn& b = fresh.columns_[i];
+        if (a.name != b.name) return false;
+        if (a.kind != rkNone && b.kind != rkNone && a.kind != b.kind) return false;
+    }
+    return true;
+}
+
+void TRowSet::MergeSorted(const TRowSet& fresh, int keyColumn, const TCompare& compare, const QSet<qint64>& gone) {
+    if (fresh.rows_ == 0 && gone.isEmpty()) return;
+    QSet<qint64> replaced = gone;
+    for (int r = 0; r < fresh.rows_; ++r) replaced.insert(fresh.Int(r, keyColumn));
+    // The fresh rows in the table's order (they are few).
+    std::vector<int> order(static_cast<size_t>(fresh.rows_));
+    for (int r = 0; r < fresh.rows_; ++r) order[static_cast<size_t>(r)] = r;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(fresh, a, fresh, b) < 0; });
+    // A column that held only nulls so far takes the kind the fresh rows bring.
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        TColumn& col = columns_[c];
+        if (col.kind != rkNone || fresh.columns_[c].kind == rkNone) continue;
+        col.kind = fresh.columns_[c].kind;
+        if (col.kind == rkFloat) col.floats.assign(col.nulls.size(), 0.0);
+        else col.ints.assign(col.nulls.size(), 0);
+    }
+    // The plan: runs of old rows kept as they are, and fresh rows between them.
+    struct TStep {
+        int from, to;  // old rows [from, to); or a fresh row when from < 0 (to is its number)
+    };
+    std::vector<TStep> plan;
+    const int keyed = keyColumn;
+    int i = 0;
+    size_t j = 0;
+    int runStart = 0, count = 0;
+    auto closeRun = [&](int at) {
+        if (at > runStart) plan.push_back({runStart, at});
+    };
+    while (i < rows_ || j < order.size()) {
+        if (i < rows_ && replaced.contains(columns_[static_cast<size_t>(keyed)].ints[static_cast<size_t>(i)])) {
+            closeRun(i);
+            runStart = ++i;
+            continue;
+        }
+        if (j < order.size() && (i == rows_ || compare(fresh, order[j], *this, i) < 0)) {
+            closeRun(i);
+            runStart = i;
+            plan.push_back({-1, order[j++]});
+            ++count;
+        } else {
+            ++i;
+            ++count;
+        }
+    }
+    closeRun(i);
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        TColumn& col = columns_[c];
+        std::vector<uint8_t> nulls;
+        std::vector<int64_t> ints;
+        std::vector<double> floats;
+        nulls.reserve(static_cast<size_t>(count));
+        if (col.kind == rkFloat) floats.reserve(static_cast<size_t>(count));
+        else if (col.kind != rkNone) ints.reserve(static_cast<size_t>(count));
+        for (const TStep& step : plan) {
+            if (step.from >= 0) {
+                nulls.insert(nulls.end(), col.nulls.begin() + step.from, col.nulls.begin() + step.to);
+                if (col.kind == rkFloat) floats.insert(floats.end(), col.floats.begin() + step.from, col.floats.begin() + step.to);
+                else if (col.kind != rkNone) ints.insert(ints.end(), col.ints.begin() + step.from, col.ints.begin() + step.to);
+                continue;
+            }
+            const int r = step.to;
+            const bool null = fresh.IsNull(r, static_cast<int>(c));
+            nulls.push_back(null ? 1 : 0);
+            switch (col.kind) {
+                case rkNone: break;
+                case rkFloat: floats.push_back(null ? 0.0 : fresh.Float(r, static_cast<int>(c))); break;
+                case rkText: ints.push_back(null ? 0 : Intern(col, fresh.Text(r, static_cast<int>(c)))); break;
+                default: ints.push_back(null ? 0 : fresh.columns_[c].ints[static_cast<size_t>(r)]); break;
+            }
+        }
+        col.nulls.swap(nulls);
+        col.ints.swap(ints);
+        col.floats.swap(floats);
+    }
+    rows_ = count;
 }
 
 int TRowSet::ColumnIndex(const QString& name) const {

@@ -6,11 +6,13 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QTime>
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TDataSetItem;
@@ -38,6 +40,15 @@ public:
     QDate Date(int row, int column) const;
     QTime Time(int row, int column) const;
 
+    // Rows of another result of the same query can be merged in: same columns, kinds that agree.
+    bool CanMerge(const TRowSet& fresh) const;
+    // Orders rows: negative, zero or positive as row a of set A comes before, with or after row b of B.
+    using TCompare = std::function<int(const TRowSet& a, int ra, const TRowSet& b, int rb)>;
+    // Drops the rows whose key (an integer column) comes again in fresh and places every fresh
+    // row where `compare` puts it. The rows held are in `compare`'s order, and so is the result.
+    // Rows whose keys are in `gone` are dropped as well (rows that changed and left the query).
+    void MergeSorted(const TRowSet& fresh, int keyColumn, const TCompare& compare, const QSet<qint64>& gone = {});
+
     // Bytes held by the values (for measurements).
     std::size_t MemoryBytes() const;
 
@@ -52,6 +63,7 @@ private:
         QHash<QString, uint32_t> textIndex;
     };
     void Append(TColumn& c, const QVariant& v);
+    static uint32_t Intern(TColumn& c, const QString& text);
 
     std::vector<TColumn> columns_;
     QHash<QString, int> byName_;

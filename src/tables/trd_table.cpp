@@ -10,11 +10,15 @@
 #include "data/classifier.h"
 #include "data/trade_data.h"
 #include "meta/metadata.h"
+#include "meta/metadata_classes.h"
+#include "meta/sql_names.h"
 #include "net/alert_monitor.h"
 #include "net/user.h"
 #include "tables/param_set.h"
 
 #include <QTimer>
+
+#include <algorithm>
 
 TTrdTable::TTrdTable() : fields_(std::make_unique<TTrdFields>(this)) {}
 
@@ -114,37 +118,154 @@ bool TTrdTable::CheckCacheVersion() {
     return true;
 }
 
+bool TTrdTable::IncrementalRefresh = true;
+
+void TTrdTable::RunQuery(const QString& sql, TRowSet& into) {
+    dataSet_->SetSQL(sql);
+    for (const auto& [name, value] : queryParams_) dataSet_->SetParam(name, value);
+    if (!dataSet_->Transaction().InTransaction()) dataSet_->Transaction().StartTransaction();
+    dataSet_->Open();
+    ++refreshCount_;
+    into.Load(*dataSet_);
+    dataSet_->Close();
+    // Each query reads the cache as it stands now.
+    dataSet_->Transaction().Commit();
+}
+
+namespace {
+
+bool IsOrderedKind(TRowSet::TKind kind) {
+    return kind == TRowSet::rkInt || kind == TRowSet::rkFloat || kind == TRowSet::rkDate || kind == TRowSet::rkTime ||
+           kind == TRowSet::rkDateTime;
+}
+
+bool HasNull(const TRowSet& rows, int column) {
+    for (int r = 0; r < rows.RowCount(); ++r)
+        if (rows.IsNull(r, column)) return true;
+    return false;
+}
+
+int CompareNumbers(const TRowSet& a, int ra, const TRowSet& b, int rb, int column) {
+    if (a.Kind(column) == TRowSet::rkInt && b.Kind(column) == TRowSet::rkInt) {
+        const qint64 x = a.Int(ra, column), y = b.Int(rb, column);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.Kind(column) == TRowSet::rkFloat || b.Kind(column) == TRowSet::rkFloat) {
+        const double x = a.Float(ra, column), y = b.Float(rb, column);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const QPartialOrdering d = QVariant::compare(a.Value(ra, column), b.Value(rb, column));
+    return d == QPartialOrdering::Less ? -1 : (d == QPartialOrdering::Greater ? 1 : 0);
+}
+
+}  // namespace
+
+// Every row up to the stamped version of the cache table is there (the stamp follows the commit);
+// rows above it may be there in part, so a read from it on takes them again.
+qint64 TTrdTable::StampedVersion() const {
+    const TCacheTableItem* item = CacheSnapshot ? CacheSnapshot->Tables().FindByAlias(GetCacheTableName()) : nullptr;
+    return item ? item->Version() : 0;
+}
+
+// Only the rows above the stamped version last read are read and merged in by the query's order.
+// This holds while the query is the same, the cache table was not emptied meanwhile (rows only come
+// with newer versions otherwise), the table has one integer key and it is ordered by numbers alone,
+// which the merge compares as the database does.
+bool TTrdTable::RefreshNewerRows(const QString& sql) {
+    if (!IncrementalRefresh || !active_ || IsBook() || sql != lastSql_ || queryParams_ != lastParams_) return false;
+    if (rows_.RowCount() < 1000 || lastVersion_ <= 0 || !CacheData) return false;
+    if (CacheData->ClearCount(GetCacheTableName()) != clearsSeen_) return false;
+    int key = -1;
+    for (const auto& f : *fields_) {
+        if (!f->MetaField || !f->MetaField->isKey || !f->LookupTable.isEmpty()) continue;
+        if (key >= 0) return false;  // one key column only
+        key = rows_.ColumnIndex(f->Name);
+        if (key < 0 || rows_.Kind(key) != TRowSet::rkInt) return false;
+    }
+    if (key < 0) return false;
+    std::vector<std::pair<int, bool>> order;
+    for (const auto& [name, descending] : SortFields) {
+        const TTrdField* f = fields_->FieldByName(name);
+        if (!f || !f->SqlExpr.isEmpty() || !f->EnumType.isEmpty() || !f->LookupTable.isEmpty()) return false;
+        const int c = rows_.ColumnIndex(f->Name);
+        if (c < 0 || !IsOrderedKind(rows_.Kind(c)) || HasNull(rows_, c)) return false;
+        order.emplace_back(c, descending);
+    }
+    const qint64 stamped = StampedVersion();
+    if (stamped < lastVersion_) return false;
+    TRowSet fresh;
+    sinceVersion_ = lastVersion_;
+    const QString since = BuildSQL();
+    sinceVersion_ = 0;
+    if (since.isEmpty()) return false;
+    RunQuery(since, fresh);
+    if (!rows_.CanMerge(fresh)) return false;
+    for (const auto& [c, descending] : order)
+        if (HasNull(fresh, c) || (fresh.RowCount() > 0 && !IsOrderedKind(fresh.Kind(c)))) return false;
+    if (fresh.RowCount() > 0 && fresh.Kind(key) != TRowSet::rkInt) return false;
+    // Under a condition, a row that changed may have left the query: its key goes too.
+    QSet<qint64> gone;
+    if (!Where.isEmpty() || fields_->HasActiveFilter()) {
+        const QString keyName = rows_.ColumnName(key);
+        const TTrdField* keyField = fields_->FieldByName(keyName);
+        if (!keyField) return false;
+        CheckSqlName(GetCacheTableName());
+        CheckSqlName(keyField->SourceField);
+        TRowSet changed;
+        queryParams_.clear();
+        const QString keys = QStringLiteral("select T0.%1 from %2 T0 where (T0.VER > %3)")
+                                 .arg(WrittenName(keyField->SourceField), GetCacheTableName(), Bind(lastVersion_));
+        RunQuery(keys, changed);
+        for (int r = 0; r < changed.RowCount(); ++r) gone.insert(changed.Int(r, 0));
+    }
+    if (fresh.RowCount() > 0 || !gone.isEmpty())
+        rows_.MergeSorted(fresh, key, [&order, key](const TRowSet& a, int ra, const TRowSet& b, int rb) {
+        for (const auto& [c, descending] : order) {
+            const int d = CompareNumbers(a, ra, b, rb, c);
+            if (d != 0) return descending ? -d : d;
+        }
+        const qint64 x = a.Int(ra, key), y = b.Int(rb, key);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }, gone);
+    lastVersion_ = stamped;
+    ++incrementalCount_;
+    return true;
+}
+
 void TTrdTable::Refresh(bool keepPosition) {
     if (!dataSet_ || UpdateLock > 0) return;
     if (dataSet_->Active()) dataSet_->Close();
-    active_ = false;
-    secColumn_ = boardColumn_ = dateColumn_ = -1;
     QString sql;
     std::exception_ptr failure;
     try {
         BeforeRefresh();
         sql = BuildSQL();
-        dataSet_->SetSQL(sql);
-        for (const auto& [name, value] : queryParams_) dataSet_->SetParam(name, value);
-        if (!dataSet_->Transaction().InTransaction()) dataSet_->Transaction().StartTransaction();
-        dataSet_->Open();
-        ++refreshCount_;
-        rows_.Load(*dataSet_);
-        dataSet_->Close();
-        // Each query reads the cache as it stands now.
-        dataSet_->Transaction().Commit();
-        active_ = true;
-        secColumn_ = SecField.isEmpty() ? -1 : rows_.ColumnIndex(SecField);
-        if (!BoardField.isEmpty()) {
-            const TTrdField* board = fields_->FieldByName(BoardField);
-            boardColumn_ = rows_.ColumnIndex(board && !board->RawAlias.isEmpty() ? board->RawAlias : BoardField);
+        if (!(keepPosition && RefreshNewerRows(sql))) {
+            active_ = false;
+            secColumn_ = boardColumn_ = dateColumn_ = -1;
+            sql = BuildSQL();
+            const int clears = CacheData ? CacheData->ClearCount(GetCacheTableName()) : 0;
+            const qint64 stamped = StampedVersion();
+            RunQuery(sql, rows_);
+            lastSql_ = sql;
+            lastParams_ = queryParams_;
+            lastVersion_ = stamped;
+            clearsSeen_ = clears;
+            active_ = true;
+            secColumn_ = SecField.isEmpty() ? -1 : rows_.ColumnIndex(SecField);
+            if (!BoardField.isEmpty()) {
+                const TTrdField* board = fields_->FieldByName(BoardField);
+                boardColumn_ = rows_.ColumnIndex(board && !board->RawAlias.isEmpty() ? board->RawAlias : BoardField);
+            }
+            dateColumn_ = DateField.isEmpty() ? -1 : rows_.ColumnIndex(DateField);
         }
-        dateColumn_ = DateField.isEmpty() ? -1 : rows_.ColumnIndex(DateField);
         if (row_ > rows_.RowCount()) row_ = rows_.RowCount();
         if (row_ == 0 && rows_.RowCount() > 0) row_ = 1;
     } catch (...) {
         failure = std::current_exception();
+        active_ = false;
         rows_.Clear();
+        lastSql_.clear();
         row_ = 0;
         if (dataSet_->Transaction().InTransaction()) dataSet_->Transaction().Rollback();
     }

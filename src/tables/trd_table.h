@@ -121,8 +121,12 @@ public:
     // One tick of the cache watch; true when it re-ran the query.
     bool CheckCacheVersion();
     bool Watching() const { return timer_ != nullptr; }
-    // Counts queries run (for tests and measurements).
+    // Counts queries run (for tests and measurements), and those that read only newer rows.
     int RefreshCount() const { return refreshCount_; }
+    int IncrementalCount() const { return incrementalCount_; }
+    // A big table whose order is by numbers and its integer key re-reads only the rows newer than
+    // those it holds and merges them in; off, every re-read is whole (for comparisons).
+    static bool IncrementalRefresh;
     const TRowSet& Rows() const { return rows_; }
     bool Active() const { return active_; }
 
@@ -202,6 +206,9 @@ protected:
 
 private:
     QString FieldCondition(const TTrdField& field);
+    bool RefreshNewerRows(const QString& sql);
+    qint64 StampedVersion() const;
+    void RunQuery(const QString& sql, TRowSet& into);
     QString TypedCondition(const TTrdField& field, const QString& column);
     void StopWatch();
 
@@ -213,7 +220,14 @@ private:
     int secColumn_ = -1, boardColumn_ = -1, dateColumn_ = -1;
     std::unique_ptr<QTimer> timer_;
     int refreshCount_ = 0;
+    int incrementalCount_ = 0;
     std::vector<std::pair<QString, QVariant>> queryParams_;
+    // What the rows held were read with, for reading only newer ones.
+    QString lastSql_;
+    std::vector<std::pair<QString, QVariant>> lastParams_;
+    qint64 lastVersion_ = 0;  // the cache table's stamped version when the rows were read
+    int clearsSeen_ = -1;
+    qint64 sinceVersion_ = 0;  // BuildSQL reads only rows above this version
 };
 
 // The number format of the tables: thousands separated by a blank, the given decimals.

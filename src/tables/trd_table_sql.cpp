@@ -184,12 +184,19 @@ QString TTrdTable::BuildSQL() {
             }
             if (joins) ++n;
         }
+        if (sinceVersion_ > 0) {
+            if (where.isEmpty()) where << QStringLiteral("where");
+            where << QStringLiteral("  ") + (where.size() > 1 ? QStringLiteral("and ") : QString()) +
+                         QStringLiteral("(T0.VER > %1)").arg(Bind(sinceVersion_));
+        }
         if (!StatusField.isEmpty()) select << QStringLiteral("  T0.") + Q(StatusField) + QStringLiteral(" as OS,");
         if (!SideField.isEmpty()) select << QStringLiteral("  T0.") + Q(SideField) + QStringLiteral(" as BS,");
         if (!UserField.isEmpty()) select << QStringLiteral("  T0.") + Q(UserField) + QStringLiteral(" as USR_ID,");
         select << QStringLiteral("  T0.VER,") << QStringLiteral("  T0.USR_I,") << QStringLiteral("  T0.USR_S,")
                << QStringLiteral("  T0.USR_SGN");
-        if (IsBook() && !OrderBy.isEmpty()) {
+        if (sinceVersion_ > 0) {
+            // Newer rows are few and placed by the merge: the version index finds them.
+        } else if (IsBook() && !OrderBy.isEmpty()) {
             order << QStringLiteral("order by") << QStringLiteral("  ") + OrderBy;
         } else if (!keys.isEmpty() || !SortFields.empty()) {
             QStringList sort;

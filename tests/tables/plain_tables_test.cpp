@@ -411,6 +411,27 @@ TEST_F(PlainTablesTest, PreviousPriceAndChangeOnlyAgainstASaneControlPrice) {
     }
 }
 
+TEST_F(PlainTablesTest, ZeroDivisorsLeaveTheWindowWithItsRows) {
+    std::unique_ptr<TTrdTable> secs = OpenKind("SECS");
+    std::unique_ptr<TTrdTable> trades = OpenKind("ALLTRADES");
+    const int secRows = secs->GetRecordCount(), tradeRows = trades->GetRecordCount();
+    ASSERT_GT(secRows, 0);
+    ASSERT_GT(tradeRows, 0);
+    Exec("update SECURITIES set MARKETPRICE = 0, PREVPRICE = 100, BID = 30000, OFFER = 40000 "
+         "where SECBOARD = 'EQBR' and SECCODE = 'BRST'");
+    Exec("update SECURITIES set BID = 0 where SECBOARD = 'EQBR' and SECCODE = 'KRPE'");
+    Exec("update ALL_TRADES set QUANTITY = 0 where TRADENO = (select min(TRADENO) from ALL_TRADES)");
+    EXPECT_NO_THROW(secs->Refresh(false));
+    EXPECT_NO_THROW(trades->Refresh(false));
+    EXPECT_EQ(secs->GetRecordCount(), secRows);
+    EXPECT_EQ(trades->GetRecordCount(), tradeRows);
+    ASSERT_TRUE(GoTo(*secs, {{"SECCODE", "BRST"}, {"BOARDID", "EQBR"}}));
+    EXPECT_EQ(Text(*secs, "PREVPRICE"), "");
+    EXPECT_EQ(Text(*secs, "SPREAD"), "33.33") << "a spread keeps its fraction";
+    ASSERT_TRUE(GoTo(*secs, {{"SECCODE", "KRPE"}, {"BOARDID", "EQBR"}}));
+    EXPECT_EQ(Text(*secs, "SPREAD"), "");
+}
+
 TEST_F(PlainTablesTest, MessagesAreSentOrReceivedForTheUserAndUnreadOnesBold) {
     Exec("insert into BCMESSAGES (FROMUSER, MSGTIME, URGENCY, TOUSER, TOFIRM, MSGTEXT, VER, USR_I) "
          "values (:F, '11:00:00', 'N', 'ADMIN1', 'RVX', 'from me', 900000001, 0)",

@@ -1,5 +1,6 @@
 // The table model over the cache: its query, its texts, its filters, its exports.
 
+#include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
 #include "core/atomic_file.h"
 #include "data/memory_table.h"
@@ -251,4 +252,99 @@ TEST_F(TradeTable, RequeriesOncePerStampedVersion) {
     Run(700);
     const QList<qint64> versions = CacheVersions("ORDERS", "");
     EXPECT_EQ(orders->GetRecordCount(), versions.size());
+}
+
+namespace {
+
+// Every row's texts and version, in order.
+QStringList Snapshot(TTrdTable& t) {
+    QStringList rows;
+    for (int r = 1; r <= t.GetRecordCount(); ++r) {
+        t.SetRecNo(r);
+        QStringList texts{QString::number(t.GetInteger("VER"))};
+        for (const auto& f : t.Fields()) texts << t.GetText(f.get());
+        rows << texts.join('|');
+    }
+    return rows;
+}
+
+// The first difference only: the tables are long.
+void ExpectSameRows(const QStringList& got, const QStringList& want) {
+    EXPECT_EQ(got.size(), want.size());
+    for (int i = 0; i < std::min(got.size(), want.size()); ++i)
+        if (got[i] != want[i]) {
+            ADD_FAILURE() << "row " << i << ": " << got[i].toStdString() << "\n  wanted " << want[i].toStdString();
+            return;
+        }
+}
+
+}  // namespace
+
+TEST_F(TradeTable, ReadingOnlyNewerRowsKeepsTheRowsAndOrderOfAFullRead) {
+    const QString orders = CacheAlias("ORDERS", "");
+    Settle();
+    // A thousand and more orders, copies of the market's own with new numbers and versions.
+    auto fill = [&](int first) {
+        for (int i = 0; i < 1200; ++i)
+            Exec("INSERT INTO " + orders + " (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, USERID, VER) "
+                 "VALUES (:P1, 'O', :P2, 'EQBR', :P3, :P4, :P5, 'TRADER1', :P6)",
+                 {first + i, i % 3 ? "PLAG" : "BRST", i % 2 ? "B" : "S", 30000 + (i % 13) * 10, i % 50 + 1, 800000 + i});
+    };
+    TCacheTableItem* item = CacheSnapshot->Tables().FindByAlias(orders);
+    ASSERT_NE(item, nullptr);
+    // The stamp of a written batch: every row up to it is in the cache.
+    auto stamp = [&](int version) { item->SetVersion(version); };
+    fill(5000000);
+    stamp(900000);
+    // A window on active orders only: a row that changed may leave it.
+    auto filter = [](TTrdTable& t, bool active) {
+        if (active) t.Fields().FieldByName("STATUS")->Filter()->Values = {"O"};
+    };
+    auto full = [&](const QString& sort, bool active) {
+        TTrdTable::IncrementalRefresh = false;
+        auto t = TrdTablesBroker->MakeTable("ORDERS", nullptr);
+        t->SetSortText(sort);
+        filter(*t, active);
+        t->Refresh(true);
+        TTrdTable::IncrementalRefresh = true;
+        return Snapshot(*t);
+    };
+    const std::pair<QString, bool> cases[] = {{"", false}, {"PRICE desc,QUANTITY", false}, {"PRICE", true}};
+    for (const auto& [sort, active] : cases) {
+        SCOPED_TRACE(sort.toStdString() + (active ? " active only" : ""));
+        auto live = TrdTablesBroker->MakeTable("ORDERS", nullptr);
+        live->SetSortText(sort);
+        filter(*live, active);
+        live->Refresh(true);
+        ASSERT_GE(live->GetRecordCount(), 1200);
+        live->CheckCacheVersion();
+        const int incremental = live->IncrementalCount();
+
+        // Rows change (a new price moves them), new rows come.
+        Exec("UPDATE " + orders + " SET PRICE = PRICE + 12345, VER = 1000000 + MOD(ORDERNO, 1000) WHERE MOD(ORDERNO, 97) = 0");
+        Exec("UPDATE " + orders + " SET STATUS = 'M', VER = 1050000 + MOD(ORDERNO, 1000) WHERE MOD(ORDERNO, 89) = 0");
+        Exec("INSERT INTO " + orders + " (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, VER) "
+             "SELECT FIRST 10 ORDERNO + 9000000, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE - 7, QUANTITY, 1100000 + VER FROM " +
+             orders + " ORDER BY ORDERNO");
+        stamp(1200000);
+        const int queries = live->RefreshCount();
+        EXPECT_TRUE(live->CheckCacheVersion());
+        EXPECT_EQ(live->RefreshCount(), queries + (active ? 2 : 1)) << "a filtered window also asks which rows changed";
+        EXPECT_EQ(live->IncrementalCount(), incremental + 1);
+        ExpectSameRows(Snapshot(*live), full(sort, active));
+
+        // An emptied table is read whole again.
+        CacheData->ClearTableSynch("ORDERS", "", orders);
+        Exec("INSERT INTO " + orders + " (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, VER) "
+             "VALUES (1, 'O', 'PLAG', 'EQBR', 'B', 30000, 1, 1)");
+        stamp(1300000);
+        EXPECT_TRUE(live->CheckCacheVersion());
+        EXPECT_EQ(live->IncrementalCount(), incremental + 1);
+        EXPECT_EQ(live->GetRecordCount(), 1);
+        // Fill it again for the next order.
+        Exec("DELETE FROM " + orders);
+        fill(1);
+        CacheData->NoteCleared(orders);
+        stamp(900000);
+    }
 }
