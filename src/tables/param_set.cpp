@@ -6,23 +6,29 @@
 
 TBaseParamSet::TBaseParamSet() = default;
 
+namespace {
+
+// One field per metadata parameter that a memory table can hold, then the extra lines.
+void DeclareFromParams(TMemFields& fields, const TMDFields& params, const QString& extraFieldDefs) {
+    fields.BeginDeclare();
+    for (const auto& p : params) {
+        const int type = MemFieldTypeByName(MemTableTypeName(*p));
+        if (type == mftNone) continue;
+        fields.AddField(WrittenName(p->name), type, p->size)->SetDisplayLabel(p->caption);
+    }
+    if (!extraFieldDefs.trimmed().isEmpty()) fields.AddFieldDecls(extraFieldDefs);
+    fields.EndDeclare();
+}
+
+}  // namespace
+
 QString TBaseParamSet::ExtraFieldDefs() const {
     return QStringLiteral("TEXT STRING(255)\r\nSELECTED INTEGER\r\nTRANSTATUS INTEGER\r\nPRICEDECIMALS INTEGER\r\nGUID STRING(48)");
 }
 
 void TBaseParamSet::Init() {
     TMDTransactionItem* t = MetaData ? MetaData->FindTransaction(TranName()) : nullptr;
-    if (t) {
-        TMemFields& fields = *Fields();
-        fields.BeginDeclare();
-        for (const auto& p : t->params) {
-            const int type = MemFieldTypeByName(MemTableTypeName(*p));
-            if (type == mftNone) continue;
-            fields.AddField(WrittenName(p->name), type, p->size)->SetDisplayLabel(p->caption);
-        }
-        fields.AddFieldDecls(ExtraFieldDefs());
-        fields.EndDeclare();
-    }
+    if (t) DeclareFromParams(*Fields(), t->params, ExtraFieldDefs());
     SetTableName(TranName());
     AppendFirstRecord();
 }
@@ -30,15 +36,7 @@ void TBaseParamSet::Init() {
 bool TBaseParamSet::DeclareTableParams(const QString& tableName, const QString& extraFieldDefs) {
     TMDTableItem* t = MetaData ? MetaData->FindTable(tableName) : nullptr;
     if (!t) return false;
-    TMemFields& fields = *Fields();
-    fields.BeginDeclare();
-    for (const auto& p : t->params) {
-        const int type = MemFieldTypeByName(MemTableTypeName(*p));
-        if (type == mftNone) continue;
-        fields.AddField(WrittenName(p->name), type, p->size)->SetDisplayLabel(p->caption);
-    }
-    if (!extraFieldDefs.trimmed().isEmpty()) fields.AddFieldDecls(extraFieldDefs);
-    fields.EndDeclare();
+    DeclareFromParams(*Fields(), t->params, extraFieldDefs);
     SetTableName(tableName);
     return true;
 }

@@ -9,6 +9,23 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+namespace {
+
+// Runs the probe as TRADER1 on board EQBR against the server, in its own home.
+void RunProbe(QProcess& probe, const TTempHome& home, const ravo::sim::Server& server, const QStringList& more) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PROBE_PASSWORD", "demo1");
+    env.insert("XDG_DATA_HOME", home.DataHome());
+    env.insert("XDG_CACHE_HOME", home.CacheHome());
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationDirPath() + "/ravo-probe",
+                QStringList{"--host", "127.0.0.1", "--port", QString::number(server.port()), "--user", "TRADER1",
+                            "--password-env", "PROBE_PASSWORD", "--boards", "EQBR"} +
+                    more);
+}
+
+}  // namespace
+
 TEST(Probe, DumpOfOrdersMatchesTheServer) {
     TTempHome home;
     ravo::sim::ServerOptions options;
@@ -17,14 +34,7 @@ TEST(Probe, DumpOfOrdersMatchesTheServer) {
     server.start();
 
     QProcess probe;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PROBE_PASSWORD", "demo1");
-    env.insert("XDG_DATA_HOME", home.DataHome());
-    env.insert("XDG_CACHE_HOME", home.CacheHome());
-    probe.setProcessEnvironment(env);
-    probe.start(QCoreApplication::applicationDirPath() + "/ravo-probe",
-                {"--host", "127.0.0.1", "--port", QString::number(server.port()), "--user", "TRADER1", "--password-env",
-                 "PROBE_PASSWORD", "--boards", "EQBR", "--seconds", "1", "--dump", "ORDERS"});
+    RunProbe(probe, home, server, {"--seconds", "1", "--dump", "ORDERS"});
     ASSERT_TRUE(probe.waitForFinished(60000));
     const QString err = QString::fromUtf8(probe.readAllStandardError());
     ASSERT_EQ(probe.exitCode(), 0) << err.toStdString();
@@ -62,15 +72,7 @@ TEST(Probe, ViewsPrintTablesAsTheirWindowsShowThem) {
     server.start();
 
     QProcess probe;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PROBE_PASSWORD", "demo1");
-    env.insert("XDG_DATA_HOME", home.DataHome());
-    env.insert("XDG_CACHE_HOME", home.CacheHome());
-    probe.setProcessEnvironment(env);
-    probe.start(QCoreApplication::applicationDirPath() + "/ravo-probe",
-                {"--host", "127.0.0.1", "--port", QString::number(server.port()), "--user", "TRADER1", "--password-env",
-                 "PROBE_PASSWORD", "--boards", "EQBR", "--seconds", "2", "--view", "ORDERS", "--view", "ORDERBOOK:EQBR,BRST",
-                 "--dump", "ORDERS"});
+    RunProbe(probe, home, server, {"--seconds", "2", "--view", "ORDERS", "--view", "ORDERBOOK:EQBR,BRST", "--dump", "ORDERS"});
     ASSERT_TRUE(probe.waitForFinished(60000));
     const QString err = QString::fromUtf8(probe.readAllStandardError());
     ASSERT_EQ(probe.exitCode(), 0) << err.toStdString();
