@@ -227,14 +227,13 @@ bool TClassifier::HasOrderMethod(const QString& boardCode, int method) const {
     return board && board->HasOrderMethod(method);
 }
 
-QString TClassifier::BoardListSQL(uint32_t methods) const {
+QStringList TClassifier::BoardCodes(uint32_t methods) const {
     QStringList codes;
     for (int i = 0; i < boards_.Count(); ++i) {
         const TBoard* board = boards_.At(i);
-        // Codes come from the server: quote them so that none can end the literal.
-        if ((board->OrderMethods() & methods) != 0) codes << QLatin1Char('\'') + QuoteText(board->Code()) + QLatin1Char('\'');
+        if ((board->OrderMethods() & methods) != 0) codes << board->Code();
     }
-    return codes.join(QStringLiteral(", "));
+    return codes;
 }
 
 bool TClassifier::IsRegularBoard(const TBoard* board) {

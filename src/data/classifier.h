@@ -11,6 +11,7 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <array>
@@ -218,9 +219,9 @@ public:
 
     // The board exists and has the order method (0 to 31).
     bool HasOrderMethod(const QString& boardCode, int method) const;
-    // The quoted codes of the boards, in list order, that have any of the methods
-    // (bit i: method i), joined by ", " for an SQL IN list.
-    QString BoardListSQL(uint32_t methods) const;
+    // The codes of the boards, in list order, that have any of the methods (bit i: method i).
+    // A query takes them as bound values, one placeholder each.
+    QStringList BoardCodes(uint32_t methods) const;
     // Not a transfer board (method 3) and neither "CANC" nor "CORR"; false for no board.
     static bool IsRegularBoard(const TBoard* board);
     // Whether the order book shows a yield for securities of this type position.

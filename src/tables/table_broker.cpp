@@ -133,7 +133,10 @@ void TBaseScalar::Execute() {
 
 void TUstradesScalar::PrepareSQL() {
     SQL = QStringLiteral("SELECT TRADENO, BUYSELL FROM USTRADES WHERE (CPREPORTNO = :REPORTNO)");
-    Params = {{QStringLiteral("REPORTNO"), ReportNo.trimmed().toLongLong()}};
+    // A report number that is not a number finds nothing.
+    bool ok = false;
+    const qint64 number = ReportNo.trimmed().toLongLong(&ok);
+    Params = {{QStringLiteral("REPORTNO"), ok ? QVariant(number) : QVariant(QMetaType::fromType<qint64>())}};
 }
 
 TScalarBroker::TScalarBroker() {

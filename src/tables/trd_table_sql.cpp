@@ -74,6 +74,13 @@ QString TTrdTable::Bind(const QVariant& value) {
     return QLatin1Char(':') + name;
 }
 
+QString TTrdTable::BindList(const QStringList& values) {
+    if (values.isEmpty()) return QStringLiteral("NULL");
+    QStringList places;
+    for (const QString& v : values) places << Bind(v);
+    return places.join(QLatin1Char(','));
+}
+
 QString TTrdTable::TypedCondition(const TTrdField& field, const QString& e) {
     const QStringList parts = field.Filter()->Values.value(0).split(QLatin1Char('|'));
     if (parts.size() < 2) return QString();
@@ -120,9 +127,7 @@ QString TTrdTable::FieldCondition(const TTrdField& field) {
     // The filtered column is the cache column that feeds the field.
     const QString column = QStringLiteral("T0.") + Q(field.SourceField);
     if (filter->Kind() != fkValues) return TypedCondition(field, column);
-    QStringList values;
-    for (const QString& v : filter->Values) values << Bind(v);
-    return QStringLiteral("(%1 in (%2))").arg(column, values.join(QLatin1Char(',')));
+    return QStringLiteral("(%1 in (%2))").arg(column, BindList(filter->Values));
 }
 
 QString TTrdTable::BuildSQL() {

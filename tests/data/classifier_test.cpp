@@ -202,10 +202,10 @@ TEST_F(ClassifierTest, ListsAreReadFromTheCacheSortedAndFoundByCode) {
         EXPECT_EQ(TClassifier::IsRegularBoard(boards.Find(c.board)), c.regular) << c.board;
     EXPECT_FALSE(TClassifier::IsRegularBoard(nullptr));
 
-    EXPECT_EQ(Classifier->BoardListSQL((1u << 2) | (1u << 10)), "'REPO', 'X''Y'");
-    EXPECT_EQ(Classifier->BoardListSQL(1u << 0), "'CORR', 'EQBR'");
-    EXPECT_EQ(Classifier->BoardListSQL(1u << 1), "'CANC', 'EQBR'");
-    EXPECT_EQ(Classifier->BoardListSQL(1u << 5), "");
+    EXPECT_EQ(Classifier->BoardCodes((1u << 2) | (1u << 10)), QStringList({"REPO", "X'Y"}));
+    EXPECT_EQ(Classifier->BoardCodes(1u << 0), QStringList({"CORR", "EQBR"}));
+    EXPECT_EQ(Classifier->BoardCodes(1u << 1), QStringList({"CANC", "EQBR"}));
+    EXPECT_TRUE(Classifier->BoardCodes(1u << 5).isEmpty());
 
     // Instruments: the kind letter, the quote basis, the status.
     struct InstrCase {

@@ -91,7 +91,7 @@ TEST_F(ReferenceSession, TheClassifierReadsTheServersReferenceTablesFromTheCache
     EXPECT_EQ(boards.Find("EQBR")->OrderMethods(),
               (1u << 0) | (1u << 1) | (1u << 4) | (1u << 5) | (1u << 7) | (1u << 8) | (1u << 9) | (1u << 14) | (1u << 15));
     EXPECT_EQ(boards.Find("REPO")->MarketKind(), 3);
-    EXPECT_EQ(Classifier->BoardListSQL(1u << 10), "'REPO'");
+    EXPECT_EQ(Classifier->BoardCodes(1u << 10), QStringList({"REPO"}));
     EXPECT_EQ(boards.Find("EQBR")->DisplayName(), "Equities: order book");
     EXPECT_EQ(Classifier->MarketName("FOND"), "Stock market");
     EXPECT_EQ(Classifier->Firms().Find("RVX")->FirmKinds(), 1u << 3);

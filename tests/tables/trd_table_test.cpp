@@ -348,3 +348,20 @@ TEST_F(TradeTable, ReadingOnlyNewerRowsKeepsTheRowsAndOrderOfAFullRead) {
         stamp(900000);
     }
 }
+
+TEST_F(TradeTable, UnsettledTradeScalarFindsTheCounterpartyReport) {
+    const QString ustrades = CacheAlias("USTRADES", "");
+    ASSERT_FALSE(ustrades.isEmpty());
+    Exec("UPDATE " + ustrades + " SET CPREPORTNO = 4242, BUYSELL = 'S' WHERE TRADENO = (SELECT MIN(TRADENO) FROM " +
+         ustrades + ")");
+    auto scalar = ScalarBroker->MakeScalar<TUstradesScalar>();
+    scalar->ReportNo = "4242";
+    scalar->Execute();
+    EXPECT_GT(scalar->AsInt64(), 0);
+    EXPECT_EQ(scalar->Value2.toString(), "S");
+
+    // The report number is a value, never text of the query.
+    scalar->ReportNo = "1) OR (1 = 1";
+    scalar->Execute();
+    EXPECT_TRUE(scalar->Value.isNull());
+}
