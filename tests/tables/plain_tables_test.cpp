@@ -226,17 +226,18 @@ TEST_F(PlainTablesTest, EveryPlainKindQueriesTheCacheWithItsColumnsInOrder) {
     for (const TKindColumns& k : KindColumns) {
         SCOPED_TRACE(k.Kind);
         const int kind = TableKindNumber(QString::fromLatin1(k.Kind));
-        std::unique_ptr<TTrdTable> table = NewPlainTable(kind);
-        ASSERT_NE(table, nullptr);
+        // Made as a window makes it: by kind name (any case, blanks around), through the broker.
+        std::unique_ptr<TBaseParamSet> params = TrdTablesBroker->MakeTableParamSet(QString::fromLatin1(k.Kind));
         if (kind == TableKindNumber("SECACCOUNTPOS")) {
-            std::unique_ptr<TBaseParamSet> params = NewPlainTableParamSet(kind);
             ASSERT_NE(params, nullptr);
-            params->Init();
             params->SetAsString("ACCOUNT", "T010001");
             params->SetAsString("FIRMID", "FIRM01");
-            table->SetParams(std::move(params));
+        } else {
+            EXPECT_EQ(params, nullptr);
         }
-        table->Open();
+        std::unique_ptr<TTrdTable> table =
+            TrdTablesBroker->MakeTable(" " + QString::fromLatin1(k.Kind).toLower() + " ", std::move(params));
+        ASSERT_NE(table, nullptr);
         EXPECT_TRUE(table->Active()) << LogText().right(2000).toStdString();
         EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
         messages.Messages.clear();
