@@ -8,8 +8,10 @@
 #include "core/message_service.h"
 #include "shell/dialog_message_service.h"
 #include "shell/main_window.h"
+#include "tables/trd_table.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTimer>
 
 #include <cstdio>
@@ -34,6 +36,7 @@ int main(int argc, char* argv[]) {
 
     TDialogMessageService dialogs;
     SetMessageService(&dialogs);
+    TTrdTable::PutOnClipboard = [](const QString& text) { QApplication::clipboard()->setText(text); };
 
     std::unique_ptr<TfrmMain> mainWindow;
     Builder().ShowMainWindow = [&mainWindow] {

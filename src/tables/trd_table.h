@@ -146,6 +146,11 @@ public:
     QString GetTableCsvText(bool tabSeparated) const;
     // The current cell's text (blanks removed in numeric columns).
     QString CellText() const;
+    // Put the current cell, or the table with tabs, on the clipboard; false on a failure (shown).
+    bool CopyCell() const;
+    bool CopyTable() const;
+    // Where copied text goes: the application sets the system clipboard here.
+    static std::function<void(const QString& text)> PutOnClipboard;
     bool SaveTable(const QString& fileName) const;
     std::vector<TFoundRecord> FindRecords(int fieldIndex, const QString& text, bool prefixOnly);
     QString GetBoardId() const;

@@ -281,6 +281,32 @@ QString TTrdTable::CellText() const {
     return text;
 }
 
+std::function<void(const QString&)> TTrdTable::PutOnClipboard;
+
+bool TTrdTable::CopyCell() const {
+    try {
+        if (!PutOnClipboard) throw Exception(QStringLiteral("There is no clipboard."));
+        PutOnClipboard(CellText());
+        return true;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("TrdTable.CopyCell error"), e);
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}
+
+bool TTrdTable::CopyTable() const {
+    try {
+        if (!PutOnClipboard) throw Exception(QStringLiteral("There is no clipboard."));
+        PutOnClipboard(GetTableCsvText(true));
+        return true;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("TrdTable.CopyTable error"), e);
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}
+
 bool TTrdTable::SaveTable(const QString& fileName) const {
     if (fileName.isEmpty()) return false;
     try {

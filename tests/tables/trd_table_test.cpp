@@ -174,7 +174,15 @@ TEST_F(TradeTable, ExportQuotesOnlyFieldsThatNeedIt) {
     EXPECT_EQ(lines[2], "2;02.01.2026;50%_off;;5;PLAG");
     EXPECT_EQ(lines[3], "3;;\"plain \"\"quoted\"\"\";123.4567;1234;BRST");
     // The clipboard form separates by tabs: a ";" needs no quotes there.
-    EXPECT_TRUE(t->GetTableCsvText(true).contains("\tO'Brien; Ltd\t"));
+    QString clipboard;
+    TTrdTable::PutOnClipboard = [&clipboard](const QString& text) { clipboard = text; };
+    ASSERT_TRUE(t->CopyTable());
+    EXPECT_TRUE(clipboard.contains("\tO'Brien; Ltd\t")) << clipboard.toStdString();
+    t->SetCurrentRow(2);
+    t->SetCurrentColumn(t->Fields().IndexOf(t->Fields().FieldByName("QTY")));
+    ASSERT_TRUE(t->CopyCell());
+    EXPECT_EQ(clipboard, "1234") << "numbers without their blanks";
+    TTrdTable::PutOnClipboard = nullptr;
 
     // The saved file reads back with the same columns on every line.
     QTemporaryDir dir;
