@@ -208,7 +208,6 @@ protected:
     QString Bind(const QVariant& value);
     // Bound values for an IN list: their placeholders joined by ","; "NULL" for none (matches nothing).
     QString BindList(const QStringList& values);
-    // The two-sided walk of a book's rows after each query.
     int row_ = 0;  // current row, 1-based; 0 for none
 
 private:
