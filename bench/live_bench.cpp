@@ -2,6 +2,7 @@
 // cache with the version stamped. Logs on headless exactly as the terminal does.
 //   build/bin/live_bench [--seconds N]   (default 60 s per rate)
 
+#include "bench_logon.h"
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
 #include "core/builder.h"
@@ -24,20 +25,6 @@
 #include <vector>
 
 namespace {
-
-class TBenchLogonUI : public ILogonUI {
-public:
-    bool AskLogon(TLogonAnswers& a) override {
-        a.Login = "TRADER1";
-        a.Password = "demo1";
-        a.TurnOnLogging = qEnvironmentVariableIsSet("LIVE_BENCH_LOG");
-        return true;
-    }
-    bool AskBoards(const QStringList&, QStringList& chosen) override {
-        chosen = {"EQBR"};
-        return true;
-    }
-};
 
 struct TPending {
     QString key;
@@ -112,24 +99,6 @@ void Measure(ravo::sim::Server& server, int64_t observer, double changesPerSecon
                 late <= early * 1.5 + 50 ? "keeps up" : "falls behind");
 }
 
-// Starts the terminal's services and logs on to the server as the terminal does; the time it
-// took in milliseconds, or -1 when the log-on failed.
-qint64 LogOnTo(ravo::sim::Server& server) {
-    static TBenchLogonUI ui;
-    Builder().LogonUI = &ui;
-    Builder().CreateStartServices();
-    Profile->BeginUpdate();  // the bench's address is for this run only
-    Profile->Networks().Selected()->Host = "127.0.0.1";
-    Profile->Networks().Selected()->Port = static_cast<uint16_t>(server.port());
-    QElapsedTimer logon;
-    logon.start();
-    const bool ok = Builder().ExecuteLoginDlg() && TradeData;
-    const qint64 ms = logon.elapsed();
-    if (qEnvironmentVariableIsSet("LIVE_BENCH_LOG")) std::printf("log: %s\n", LogFileName().toUtf8().constData());
-    if (!ok) std::fprintf(stderr, "live_bench: the log-on failed\n");
-    return ok ? ms : -1;
-}
-
 // The demo market with 10,000 more securities.
 std::string BigScenario() {
     TJson sc = TJson::parse(ravo::sim::demoScenarioText());
@@ -176,7 +145,7 @@ int MeasureBigLogon() {
         ex.enterOrder(sell);  // two trades per buy order
         ex.enterOrder(sell);
     }
-    const qint64 ms = LogOnTo(server);
+    const qint64 ms = BenchLogOn(server);
     if (ms < 0) return 1;
     auto count = [](const char* name) {
         const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(name, "");
@@ -215,7 +184,7 @@ int main(int argc, char** argv) {
     ravo::sim::Server server(options);
     server.start();
 
-    const qint64 logonMs = LogOnTo(server);
+    const qint64 logonMs = BenchLogOn(server);
     if (logonMs < 0) return 1;
     // A second session of the same user sees the same tables as the terminal.
     const TJson observer = TJson::parse(server.exchange().login("TRADER1", "demo1", "English", "127.0.0.1"));

@@ -3,6 +3,7 @@
 // version move costs. Logs on headless to the in-process simulator, then fills the cache.
 //   build/bin/tables_bench [--orders N] [--trades N]
 
+#include "bench_logon.h"
 #include "cache/cache_data.h"
 #include "cache/cache_queries.h"
 #include "cache/cache_snapshot.h"
@@ -26,19 +27,6 @@
 #include <vector>
 
 namespace {
-
-class TBenchLogonUI : public ILogonUI {
-public:
-    bool AskLogon(TLogonAnswers& a) override {
-        a.Login = "TRADER1";
-        a.Password = "demo1";
-        return true;
-    }
-    bool AskBoards(const QStringList&, QStringList& chosen) override {
-        chosen = {"EQBR"};
-        return true;
-    }
-};
 
 long ResidentKb() {
     QFile f("/proc/self/status");
@@ -179,17 +167,7 @@ int main(int argc, char** argv) {
     options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
     ravo::sim::Server server(options);
     server.start();
-    static TBenchLogonUI ui;
-    Builder().LogonUI = &ui;
-    Builder().CreateStartServices();
-    Profile->BeginUpdate();
-    Profile->SetLanguage("English");
-    Profile->Networks().Selected()->Host = "127.0.0.1";
-    Profile->Networks().Selected()->Port = static_cast<uint16_t>(server.port());
-    if (!Builder().ExecuteLoginDlg() || !TradeData) {
-        std::fprintf(stderr, "tables_bench: the log-on failed\n");
-        return 1;
-    }
+    if (BenchLogOn(server, "English") < 0) return 1;
     // The first refresh rounds bring the rows the big tables are made of.
     QElapsedTimer settle;
     settle.start();

@@ -695,6 +695,64 @@ void TMemFieldIndex::Rebuild() {
                      [](const TKey& a, const TKey& b) { return CompareTextCI(a.text, b.text) < 0; });
 }
 
+void TBaseMemField::SetAsVariant(const QVariant& value) {
+    if (NullVariant(value)) {
+        SetNull(true);
+        return;
+    }
+    switch (type_) {
+    case mftByte:
+        SetAsByte(static_cast<quint8>(value.toUInt()));
+        break;
+    case mftWord:
+        SetAsWord(static_cast<quint16>(value.toUInt()));
+        break;
+    case mftCardinal:
+        SetAsCardinal(value.toUInt());
+        break;
+    case mftShortInt:
+        SetAsShortInt(static_cast<qint8>(value.toInt()));
+        break;
+    case mftSmallInt:
+        SetAsSmallInt(static_cast<qint16>(value.toInt()));
+        break;
+    case mftInteger:
+        SetAsInteger(static_cast<qint32>(value.toLongLong()));
+        break;
+    case mftInt64:
+        SetAsInt64(value.toLongLong());
+        break;
+    case mftSingle:
+        SetAsSingle(value.toFloat());
+        break;
+    case mftDouble:
+        SetAsDouble(value.toDouble());
+        break;
+    case mftDateTime:
+        if (value.typeId() == QMetaType::QDate)
+            SetAsDateTime(QDateTime(value.toDate(), QTime(0, 0)));
+        else if (value.typeId() == QMetaType::QTime)
+            SetAsDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()));
+        else
+            SetAsDateTime(value.toDateTime());
+        break;
+    case mftChar: {
+        const QString text = value.toString();
+        SetAsChar(text.isEmpty() ? QLatin1Char(' ') : text.at(0));
+        break;
+    }
+    case mftBoolean:
+        SetAsBoolean(value.toBool());
+        break;
+    case mftString:
+    case mftText:
+        SetAsString(value.toString().trimmed());
+        break;
+    default:
+        break;  // no memory-table type: nothing to hold it in
+    }
+}
+
 QString TMemFieldIndex::KeyText(const QVariant& value) const {
     if (NullVariant(value)) return QString();
     const int type = source_->DataType();

@@ -120,6 +120,9 @@ public:
 
     QString DisplayText() const;
     QVariant AsVariant() const;
+    // Writes a value converted to the field's type; a null variant makes the field NULL.
+    // Dates and times stand for date-times (a time on the day count 0); texts are trimmed.
+    void SetAsVariant(const QVariant& value);
 
     // Copies name, type, size, offset and display format.
     void Assign(const TBaseMemField& source);

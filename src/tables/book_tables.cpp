@@ -201,7 +201,7 @@ namespace {
 void DeclareFirmSide(TTrdFields& fields, bool buy, int nameWidth, int firmWidth, int settleWidth, int qtyWidth) {
     const QString s = buy ? QStringLiteral("B") : QStringLiteral("S");
     const TTrdFieldOptions side = buy ? Opt(foBuySide) : Opt(foSellSide);
-    const QString format = buy ? TBookTable::BuyFormatText() : TBookTable::SellFormatText();
+    const QString format = buy ? TBookTable::BuyFormat() : TBookTable::SellFormat();
     auto name = [&] {
         Titled(fields.AddLookup(QStringLiteral("FIRMNAME") + s, nameWidth, QStringLiteral("FIRMID"), QStringLiteral("FIRMID"),
                                 QStringLiteral("FIRMNAME"), QStringLiteral("FIRMS"))->Include(side),
@@ -231,9 +231,6 @@ void DeclareFirmSide(TTrdFields& fields, bool buy, int nameWidth, int firmWidth,
 }
 
 }  // namespace
-
-QString TBookTable::BuyFormatText() { return BuyFormat(); }
-QString TBookTable::SellFormatText() { return SellFormat(); }
 
 TQuotebookTable::TQuotebookTable() {
     IncludeOptions(TableOpt(toColourSides) | TableOpt(toBookNoStatus));

@@ -36,12 +36,11 @@ protected:
     QString SideName(const QString& name) const;
     bool RowOfUsersFirm() const;
 
-    static QString BuyFormat();
-    static QString SellFormat();
 
 public:
-    static QString BuyFormatText();
-    static QString SellFormatText();
+    // "(B) %s" and "(S) %s": the side formats of column captions.
+    static QString BuyFormat();
+    static QString SellFormat();
 
 protected:
 

@@ -33,6 +33,14 @@ const std::array<const char*, TableKindCount>& KindNames() {
     return names;
 }
 
+// The kind's number; raises the text of a key (with its English default) for an unknown kind.
+int RequireKind(const QString& kind, const char* key, const char* text) {
+    const int number = TableKindNumber(kind);
+    if (number == 0)
+        throw Exception(Format(GetText(QStringLiteral("TrdTablesBroker"), QLatin1String(key), QLatin1String(text)), {kind}));
+    return number;
+}
+
 }  // namespace
 
 int TableKindNumber(const QString& name) {
@@ -70,11 +78,7 @@ std::unique_ptr<TBaseParamSet> NewTableParamSet(int kind) {
 
 std::unique_ptr<TBaseParamSet> TTrdTablesBroker::MakeTableParamSet(const QString& kind) {
     try {
-        const int number = TableKindNumber(kind);
-        if (number == 0)
-            throw Exception(Format(GetText(QStringLiteral("TrdTablesBroker"), QStringLiteral("UnknownParams"),
-                                           QStringLiteral("Cannot make table parameters. Table \"%s\" is unknown.")),
-                                   {kind}));
+        const int number = RequireKind(kind, "UnknownParams", "Cannot make table parameters. Table \"%s\" is unknown.");
         std::unique_ptr<TBaseParamSet> set = NewTableParamSet(number);
         if (set) set->Init();
         return set;
@@ -88,11 +92,7 @@ std::unique_ptr<TBaseParamSet> TTrdTablesBroker::MakeTableParamSet(const QString
 std::unique_ptr<TTrdTable> TTrdTablesBroker::MakeTable(const QString& kind, std::unique_ptr<TBaseParamSet> params) {
     std::unique_ptr<TTrdTable> table;
     try {
-        const int number = TableKindNumber(kind);
-        if (number == 0)
-            throw Exception(Format(GetText(QStringLiteral("TrdTablesBroker"), QStringLiteral("UnknownTable"),
-                                           QStringLiteral("Cannot make table. Table \"%s\" is unknown.")),
-                                   {kind}));
+        const int number = RequireKind(kind, "UnknownTable", "Cannot make table. Table \"%s\" is unknown.");
         if (number == RefusedTableKind) {
             ShowMessage(TMessageKind::Information, QStringLiteral("Просмотр твердых котировок РЕПО не реализован."));
             return nullptr;

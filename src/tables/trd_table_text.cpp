@@ -32,46 +32,6 @@ bool IsSide(QChar c, char side) {
     return c == QLatin1Char(side);
 }
 
-// Writes a value into a memory-table field by the field's type.
-void SetFieldValue(TMemField* field, const QVariant& value) {
-    if (value.isNull()) {
-        field->SetNull(true);
-        return;
-    }
-    switch (field->DataType()) {
-        case mftByte: case mftWord: case mftCardinal: case mftShortInt: case mftSmallInt: case mftInteger:
-            field->SetAsInteger(static_cast<qint32>(value.toLongLong()));
-            break;
-        case mftInt64:
-            field->SetAsInt64(value.toLongLong());
-            break;
-        case mftSingle: case mftDouble:
-            field->SetAsDouble(value.toDouble());
-            break;
-        case mftDateTime:
-            if (value.typeId() == QMetaType::QDate)
-                field->SetAsDateTime(QDateTime(value.toDate(), QTime(0, 0)));
-            else if (value.typeId() == QMetaType::QTime)
-                field->SetAsDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()));
-            else
-                field->SetAsDateTime(value.toDateTime());
-            break;
-        case mftChar: {
-            const QString text = value.toString();
-            field->SetAsChar(text.isEmpty() ? QLatin1Char(' ') : text.at(0));
-            break;
-        }
-        case mftBoolean:
-            field->SetAsBoolean(value.toBool());
-            break;
-        case mftString: case mftText:
-            field->SetAsString(value.toString().trimmed());
-            break;
-        default:
-            break;
-    }
-}
-
 // A field of an export line: quoted only when it holds the separator, a quote or a line break.
 QString ExportField(const QString& text, QChar separator) {
     if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
@@ -207,18 +167,18 @@ void TTrdTable::FillParams(const TActionParams& params, TMemTable* paramSet, uin
         const QString text = p.Value.toString();
         const QString key = text.trimmed().toUpper();
         if (key == QLatin1String("%%USERID")) {
-            SetFieldValue(field, UserId());
+            field->SetAsVariant(UserId());
         } else if (key == QLatin1String("%%FIRMID")) {
-            SetFieldValue(field, UserFirmId());
+            field->SetAsVariant(UserFirmId());
         } else if (key == QLatin1String("%%TRADEDATE")) {
-            SetFieldValue(field, User ? QVariant(User->TradeDate()) : QVariant());
+            field->SetAsVariant(User ? QVariant(User->TradeDate()) : QVariant());
         } else if (text.trimmed().startsWith(QLatin1Char('%'))) {
             QString name = text.trimmed().mid(1);
             const bool convert = name.startsWith(QLatin1Char('!'));
             if (convert) name = name.mid(1);
             name = MapParamField(name.trimmed().toUpper());
             if (!active_ || rows_.RowCount() == 0 || CurrentRow < 0 || CurrentRow >= rows_.RowCount()) {
-                SetFieldValue(field, GetDefaultParamValue(name, actionMask));
+                field->SetAsVariant(GetDefaultParamValue(name, actionMask));
                 continue;
             }
             row_ = CurrentRow + 1;
@@ -231,9 +191,9 @@ void TTrdTable::FillParams(const TActionParams& params, TMemTable* paramSet, uin
                 continue;
             }
             if (convert) ConvertParamValue(name, value);
-            SetFieldValue(field, value);
+            field->SetAsVariant(value);
         } else {
-            SetFieldValue(field, text);
+            field->SetAsVariant(text);
         }
     }
 }

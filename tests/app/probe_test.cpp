@@ -1,4 +1,4 @@
-// ravo-probe against a simulator: its dump of ORDERS is the server's ORDERS.
+// ravo-probe against a simulator: its dump of ORDERS is the server's ORDERS, its views the windows' rows.
 
 #include "core/json.h"
 #include "ravosim/server.h"
@@ -9,32 +9,40 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <memory>
+
 namespace {
 
-// Runs the probe as TRADER1 on board EQBR against the server, in its own home.
-void RunProbe(QProcess& probe, const TTempHome& home, const ravo::sim::Server& server, const QStringList& more) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PROBE_PASSWORD", "demo1");
-    env.insert("XDG_DATA_HOME", home.DataHome());
-    env.insert("XDG_CACHE_HOME", home.CacheHome());
-    probe.setProcessEnvironment(env);
-    probe.start(QCoreApplication::applicationDirPath() + "/ravo-probe",
-                QStringList{"--host", "127.0.0.1", "--port", QString::number(server.port()), "--user", "TRADER1",
-                            "--password-env", "PROBE_PASSWORD", "--boards", "EQBR"} +
-                    more);
-}
+// A simulator to run the probe against, and a home of its own.
+class Probe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ravo::sim::ServerOptions options;
+        options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
+        server = std::make_unique<ravo::sim::Server>(options);
+        server->start();
+    }
+    // Runs the probe as TRADER1 on board EQBR.
+    void RunProbe(QProcess& probe, const QStringList& more) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PROBE_PASSWORD", "demo1");
+        env.insert("XDG_DATA_HOME", home.DataHome());
+        env.insert("XDG_CACHE_HOME", home.CacheHome());
+        probe.setProcessEnvironment(env);
+        probe.start(QCoreApplication::applicationDirPath() + "/ravo-probe",
+                    QStringList{"--host", "127.0.0.1", "--port", QString::number(server->port()), "--user", "TRADER1",
+                                "--password-env", "PROBE_PASSWORD", "--boards", "EQBR"} +
+                        more);
+    }
+    TTempHome home;
+    std::unique_ptr<ravo::sim::Server> server;
+};
 
 }  // namespace
 
-TEST(Probe, DumpOfOrdersMatchesTheServer) {
-    TTempHome home;
-    ravo::sim::ServerOptions options;
-    options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
-    ravo::sim::Server server(options);
-    server.start();
-
+TEST_F(Probe, DumpOfOrdersMatchesTheServer) {
     QProcess probe;
-    RunProbe(probe, home, server, {"--seconds", "1", "--dump", "ORDERS"});
+    RunProbe(probe, {"--seconds", "1", "--dump", "ORDERS"});
     ASSERT_TRUE(probe.waitForFinished(60000));
     const QString err = QString::fromUtf8(probe.readAllStandardError());
     ASSERT_EQ(probe.exitCode(), 0) << err.toStdString();
@@ -49,10 +57,10 @@ TEST(Probe, DumpOfOrdersMatchesTheServer) {
     dumped.sort();
 
     // The same rows as the server gives a session of the same user.
-    const TJson logon = TJson::parse(server.exchange().login("TRADER1", "demo1", "English", "127.0.0.1"));
+    const TJson logon = TJson::parse(server->exchange().login("TRADER1", "demo1", "English", "127.0.0.1"));
     const int64_t session = logon["sessionid"].get<int64_t>();
-    server.exchange().selectBoards(session, "EQBR");
-    const TJson table = TJson::parse(server.exchange().table(session, "ORDERS", "", 0));
+    server->exchange().selectBoards(session, "EQBR");
+    const TJson table = TJson::parse(server->exchange().table(session, "ORDERS", "", 0));
     QStringList served;
     for (const auto& r : table["records"]) {
         const QString record = QString::fromStdString(r["r"].get<std::string>());
@@ -64,15 +72,9 @@ TEST(Probe, DumpOfOrdersMatchesTheServer) {
     EXPECT_EQ(dumped, served) << err.toStdString();
 }
 
-TEST(Probe, ViewsPrintTablesAsTheirWindowsShowThem) {
-    TTempHome home;
-    ravo::sim::ServerOptions options;
-    options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
-    ravo::sim::Server server(options);
-    server.start();
-
+TEST_F(Probe, ViewsPrintTablesAsTheirWindowsShowThem) {
     QProcess probe;
-    RunProbe(probe, home, server, {"--seconds", "2", "--view", "ORDERS", "--view", "ORDERBOOK:EQBR,BRST", "--dump", "ORDERS"});
+    RunProbe(probe, {"--seconds", "2", "--view", "ORDERS", "--view", "ORDERBOOK:EQBR,BRST", "--dump", "ORDERS"});
     ASSERT_TRUE(probe.waitForFinished(60000));
     const QString err = QString::fromUtf8(probe.readAllStandardError());
     ASSERT_EQ(probe.exitCode(), 0) << err.toStdString();

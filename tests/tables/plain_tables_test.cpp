@@ -6,9 +6,9 @@
 #include "data/classifier.h"
 #include "data/memory_table.h"
 #include "data/trade_data.h"
-#include "logon_fixture.h"
 #include "meta/metadata.h"
 #include "ravosim/exchange.h"
+#include "table_fixture.h"
 #include "tables/plain_tables.h"
 #include "tables/table_broker.h"
 
@@ -20,51 +20,13 @@ QStringList Words(const char* text) {
     return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-class PlainTablesTest : public TLogonTest {
+class PlainTablesTest : public TTablesTest {
 protected:
+    PlainTablesTest() { ui.Boards = {"EQBR", "EQN2", "REPO"}; }
     void SetUp() override {
-        TLogonTest::SetUp();
-        ui.Boards = {"EQBR", "EQN2", "REPO"};
-        ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+        TTablesTest::SetUp();
         Settle(1500);
         messages.Messages.clear();
-    }
-
-    // Runs a statement on the cache, values bound by name.
-    void Exec(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values = {}) {
-        TQueryItem* q = CacheData->Reader()->Queries().Add();
-        q->SetSQL(sql);
-        for (const auto& [name, value] : values)
-            q->SetParam(name, value);
-        q->Transaction().StartTransaction();
-        try {
-            q->Execute();
-            q->Transaction().Commit();
-        } catch (...) {
-            q->Transaction().Rollback();
-            CacheData->Reader()->Queries().Remove(q);
-            throw;
-        }
-        CacheData->Reader()->Queries().Remove(q);
-    }
-
-    QVariant Scalar(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values = {}) {
-        TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
-        ds->SetSQL(sql);
-        for (const auto& [name, value] : values)
-            ds->SetParam(name, value);
-        ds->Transaction().StartTransaction();
-        ds->Open();
-        const QVariant v = ds->Next() ? ds->Value(0) : QVariant();
-        ds->Close();
-        ds->Transaction().Commit();
-        CacheData->Reader()->DataSets().Remove(ds);
-        return v;
-    }
-
-    static QString Alias(const QString& name, const QString& params = QString()) {
-        const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(name, params);
-        return t ? t->Alias() : QString();
     }
 
     std::unique_ptr<TTrdTable> OpenKind(const char* kind) {
@@ -278,7 +240,7 @@ TEST_F(PlainTablesTest, AccountPositionsSubscribeTheirAccountAndShowItsHoldings)
     table->SetParams(std::move(params));
     table->Open();
     ASSERT_NE(TradeData->TableList().FindTable("ACCOUNT_BALANCE", key), nullptr);
-    EXPECT_EQ(table->GetCacheTableName(), Alias("ACCOUNT_BALANCE", key));
+    EXPECT_EQ(table->GetCacheTableName(), CacheAlias("ACCOUNT_BALANCE", key));
     Settle(1500);
     table->Refresh(false);
     ASSERT_TRUE(GoTo(*table, "SECCODE", "BRST"));

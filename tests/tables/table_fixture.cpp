@@ -11,16 +11,48 @@ void TTablesTest::SetUp() {
     messages.Messages.clear();
 }
 
-void TTablesTest::Exec(const QString& sql, std::initializer_list<QVariant> values) {
+void TTablesTest::Exec(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values) {
     TQueryItem* q = CacheData->Reader()->Queries().Add();
     TCacheConnection& db = q->Transaction();
-    if (!db.InTransaction()) db.StartTransaction();
-    q->SetSQL(sql);
-    int i = 1;
-    for (const QVariant& v : values) q->SetParam(QStringLiteral("P%1").arg(i++), v);
-    q->Execute();
-    db.Commit();
+    try {
+        if (!db.InTransaction()) db.StartTransaction();
+        q->SetSQL(sql);
+        for (const auto& [name, value] : values) q->SetParam(name, value);
+        q->Execute();
+        db.Commit();
+    } catch (...) {
+        if (db.InTransaction()) db.Rollback();
+        CacheData->Reader()->Queries().Remove(q);
+        throw;
+    }
     CacheData->Reader()->Queries().Remove(q);
+}
+
+void TTablesTest::Exec(const QString& sql, std::initializer_list<QVariant> values) {
+    std::vector<std::pair<QString, QVariant>> named;
+    for (const QVariant& v : values) named.emplace_back(QStringLiteral("P%1").arg(named.size() + 1), v);
+    Exec(sql, named);
+}
+
+QVariant TTablesTest::Scalar(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values) {
+    TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
+    TCacheConnection& db = ds->Transaction();
+    QVariant v;
+    try {
+        if (!db.InTransaction()) db.StartTransaction();
+        ds->SetSQL(sql);
+        for (const auto& [name, value] : values) ds->SetParam(name, value);
+        ds->Open();
+        if (ds->Next()) v = ds->Value(0);
+        ds->Close();
+        db.Commit();
+    } catch (...) {
+        if (db.InTransaction()) db.Rollback();
+        CacheData->Reader()->DataSets().Remove(ds);
+        throw;
+    }
+    CacheData->Reader()->DataSets().Remove(ds);
+    return v;
 }
 
 QString TTablesTest::CacheAlias(const QString& name, const QString& params) {
