@@ -23,6 +23,7 @@ void usage() {
         "Usage: ravo-exchange-sim [options]\n"
         "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8008)\n"
         "  --scenario FILE        market scenario (default: the demo scenario)\n"
+        "  --metadata FILE        the server's description of its tables (default: the built-in one)\n"
         "  --activity N           simulated market changes per second, 0 for a still market (default 5)\n"
         "  --seed N               seed of the simulated activity (default 1)\n"
         "  --server-path PATH     server path of the connection profile (default TradeEngine)\n"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
             } else if (a == "--scenario") {
                 std::string path = value();
                 if (!readFile(path, opt.scenarioText)) throw std::invalid_argument("cannot read " + path);
+            } else if (a == "--metadata") {
+                std::string path = value();
+                if (!readFile(path, opt.metadataText)) throw std::invalid_argument("cannot read " + path);
             } else if (a == "--activity") {
                 opt.exchange.activity = std::stod(value());
                 if (opt.exchange.activity < 0) throw std::invalid_argument("--activity must not be negative");

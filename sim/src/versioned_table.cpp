@@ -1,5 +1,6 @@
 #include "versioned_table.h"
 
+#include "ravosim/server.h"
 #include "text.h"
 
 #include <stdexcept>
@@ -7,14 +8,30 @@
 namespace ravo::sim {
 
 namespace {
+
 const std::string kNull = "null";
+
+// Fields of the built-in description: the simulator knows how to fill every one of them, so a
+// field named in code but absent from the description in use is left out, not a mistake.
+bool knownField(const std::string& table, std::string_view field) {
+    static const std::shared_ptr<const Metadata> builtin = Metadata::parse(builtinMetadataText());
+    const TableDef* t = builtin->table(table);
+    return t && t->fieldIndex(field) >= 0;
 }
+
+}  // namespace
 
 Row::Row(const TableDef& table) : table_(&table), values_(table.fields.size(), kNull) {}
 
 Row& Row::set(std::string_view field, std::string value) {
     int i = table_->fieldIndex(field);
-    if (i < 0) throw std::logic_error("table " + table_->name + " has no field " + std::string(field));
+    if (i < 0) {
+        // A description may leave out a field the simulator fills: it is simply not sent.
+        if (knownField(table_->name, field)) return *this;
+        throw std::logic_error("table " + table_->name + " has no field " + std::string(field));
+    }
+    // What a server leaves empty travels as NULL; an empty piece would be dropped by the terminal.
+    if (value.empty()) value = kNull;
     const FieldDef& f = table_->fields[static_cast<std::size_t>(i)];
     // A text longer than its column would make the terminal skip the whole row.
     if (f.type == "CHAR" && value.size() > static_cast<std::size_t>(f.size) && value != "null")

@@ -25,8 +25,10 @@ private:
     int32_t last_ = 0;
 };
 
-// A table row as its record string: fields joined by character 127, each prefixed by its
-// two-digit field number, "null" for NULL. Every field starts as NULL.
+// A table row as its record string: every field of the description in its order, joined by
+// character 127, each prefixed by its two-digit field number, "null" for NULL. Fields are set by
+// name: every field starts as NULL, an empty value is NULL, and a field the description lacks
+// is not sent.
 class Row {
 public:
     explicit Row(const TableDef& table);

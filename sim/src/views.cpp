@@ -33,6 +33,9 @@ std::optional<int64_t> optionalNumber(const std::string& text) {
 std::string tstr(int seconds) { return seconds < 0 ? std::string("null") : formatTimeOfDay(seconds); }
 std::string amount(int64_t cents) { return formatScaled(cents, 2); }
 std::string side(char c) { return std::string(1, c); }
+// A value that exists only when `has`; NULL otherwise.
+std::string valueIf(bool has, int64_t v) { return has ? std::to_string(v) : std::string("null"); }
+std::string valueIf(bool has, std::string v) { return has ? std::move(v) : std::string("null"); }
 
 }  // namespace
 
@@ -105,14 +108,28 @@ void Exchange::Impl::defineKinds() {
                                          "COUPONVALUE", "COUPONPERIOD", "NEXTCOUPON", "ISSUESIZE", "BUYBACKPRICE",
                                          "BUYBACKDATE", "ISIN", "LATNAME", "REGNUMBER", "QUOTEBASIS", "SECTYPE",
                                          "CURRENCYID"};
+    // The terminal stores the securities text by position, into these columns in this order.
+    static const char* text[] = {
+        "SECBOARD", "SECCODE", "SECNAME", "REMARKS", "SHORTNAME", "STATUS", "TRADINGSTATUS", "MARKETCODE", "INSTRID",
+        "LOTSIZE", "MINSTEP", "FACEVALUE", "FACEUNIT", "PREVDATE", "PREVPRICE", "DECIMALS", "YIELD", "ACCRUEDINT",
+        "PRIMARYDIST", "MATDATE", "PREVWAPRICE", "YIELDATPREVWAPRICE", "CURRENCYID", "AGENTID", "QUOTEBASIS", "ISIN",
+        "PREVLASTBID", "PREVLASTOFFER", "SECTYPE", "ACTIVATIONDATE", "BID", "BIDDEPTH", "BIDDEPTHT", "NUMBIDS", "OFFER",
+        "OFFERDEPTH", "OFFERDEPTHT", "NUMOFFERS", "OPEN", "HIGH", "LOW", "LAST", "CHANGE", "QTY", "TIME", "VOLTODAY",
+        "VALTODAY", "VALUE", "WAPRICE", "HIGHBID", "LOWOFFER", "NUMTRADES", "YIELDATWAPRICE", "PRICEMINUSPREVWAPRICE",
+        "CLOSEPRICE", "CLOSEYIELD", "LASTBID", "LASTOFFER", "LASTSETTLECODE", "WARNPRICE", "WARNPRICEPCT",
+        "WARNPRICETYPE", "MARKETPRICE", "MARKETPRICETODAY", "DURATION", "SETTLECODE", "OPENPERIODPRICE", "COUNTERPRICE",
+        "MIN_CURR_LAST"};
     const TableDef& st = *kinds.at("SECURITIES").def;
-    if (st.fields.size() < 69 || st.fields[68].name != "MIN_CURR_LAST")
-        throw std::runtime_error("SECURITIES must begin with the 69 columns of the securities text");
-    for (int i = 0; i < 69; ++i) securitiesSubset.push_back(i);
+    for (int i = 0; i < 69; ++i) {
+        if (static_cast<int>(st.fields.size()) <= i || st.fields[static_cast<std::size_t>(i)].name != text[i])
+            throw std::runtime_error(std::string("SECURITIES must begin with the 69 columns of the securities text; field ") +
+                                     std::to_string(i) + " must be " + text[i]);
+        securitiesSubset.push_back(i);
+    }
+    // The descriptions carry those of their columns the description has, in its order.
     for (const char* f : descriptions) {
         int i = st.fieldIndex(f);
-        if (i < 0) throw std::runtime_error(std::string("SECURITIES lacks ") + f);
-        descriptionsSubset.push_back(i);
+        if (i >= 0) descriptionsSubset.push_back(i);
     }
     std::sort(descriptionsSubset.begin(), descriptionsSubset.end());
 }
@@ -331,7 +348,7 @@ void Exchange::Impl::staticRows(const TableKind& k, const ViewParams& p, std::ve
                 int64_t extraDays = d.days() - sc.tradeDate.days();
                 acc += mulDiv(mulDiv(s.info->couponCents, pow10(s.info->decimals), 100), extraDays, s.info->couponPeriod);
             }
-            r.set("ACCRUEDINT", acc).set("REPOTERM", c.repoTerm);
+            r.set("ACCRUEDINT", acc).set("REPOTERM", valueIf(c.repoTerm > 0, c.repoTerm));
             r.set("SETTLEDATE2", c.repoTerm > 0 ? d.plusDays(c.repoTerm).text() : std::string("null"));
             out.push_back(r.record());
         }
@@ -503,21 +520,22 @@ void Exchange::Impl::fill(View& v) {
                 Row r(t);
                 r.set("TRADENO", u.tradeNo).set("STATUS", u.status).set("TYPE", u.kind);
                 r.set("CPFIRMID", sd == 'B' ? u.seller : u.buyer).set("TRADEDATE", u.tradeDate.text());
-                r.set("SETTLEDATE", u.settleDate.text()).set("REPOTRADENO", 0).set("SECBOARD", u.board);
+                r.set("SETTLEDATE", u.settleDate.text()).set("SECBOARD", u.board);
                 r.set("SECCODE", u.security).set("BUYSELL", side(sd)).set("AMOUNT", amount(value));
                 r.set("BALANCE", amount(u.status == "M" ? 0 : value));
                 int64_t reportNo = 0, cpReportNo = 0;
                 for (const auto& rp : sc.reports)
                     if (rp.tradeNo == u.tradeNo) (rp.from == own ? reportNo : cpReportNo) = rp.reportNo;
-                r.set("REPORTNO", reportNo).set("CPREPORTNO", cpReportNo).set("PRICE", u.price);
+                r.set("REPORTNO", valueIf(reportNo, reportNo)).set("CPREPORTNO", valueIf(cpReportNo, cpReportNo));
+                r.set("PRICE", u.price);
                 r.set("CURRENCYID", s.info->currency).set("QUANTITY", u.quantity).set("VALUE", amount(value));
                 r.set("ACCRUEDINT", amount(accruedCents(s, u.quantity)));
                 r.set("TRDACCID", sd == 'B' ? u.buyerAccount : u.sellerAccount);
                 r.set("CPTRDACCID", sd == 'B' ? u.sellerAccount : u.buyerAccount);
-                r.set("BROKERREF", sd == 'B' ? u.buyerRef : u.sellerRef).set("PRICE1", u.price).set("PRICE2", 0);
+                // No repo and no order behind it: REPOTRADENO, PRICE2, the REPO fields and ORDERNO stay NULL.
+                r.set("BROKERREF", sd == 'B' ? u.buyerRef : u.sellerRef).set("PRICE1", u.price);
                 r.set("CLIENTCODE", sd == 'B' ? u.buyerClient : u.sellerClient).set("SETTLECODE", u.settleCode);
-                r.set("REPOTERM", 0).set("REPORATE", 0).set("REPOVALUE", amount(0)).set("RETURNVALUE", amount(0));
-                r.set("REPO2VALUE", amount(0)).set("SETTLETIME", "18:30:00").set("ORDERNO", 0);
+                r.set("SETTLETIME", "18:30:00");
                 put(std::to_string(u.tradeNo), r.record());
             }
         }
@@ -534,9 +552,10 @@ void Exchange::Impl::fill(View& v) {
                 const ScAccount* a = sc.account(w.account);
                 Row r(t);
                 r.set("TRADENO", no).set("TRADETIME", formatTimeOfDay(w.time)).set("ORDERNO", no).set("SECBOARD", "TRAN");
-                r.set("SECCODE", w.security).set("BUYSELL", "S").set("PRICE", 0).set("QUANTITY", w.quantity);
-                r.set("ACCOUNT", w.account).set("VALUE", amount(0)).set("CURRENCYID", sc.bankAccount(a->bankAccount)->currency);
-                r.set("SETTLECODE", "T0").set("PERIOD", "N").set("YIELD", amount(0)).set("ACCRUEDINT", amount(0));
+                // A withdrawal moves securities without a price: PRICE, VALUE, YIELD and ACCRUEDINT stay NULL.
+                r.set("SECCODE", w.security).set("BUYSELL", "S").set("QUANTITY", w.quantity);
+                r.set("ACCOUNT", w.account).set("CURRENCYID", sc.bankAccount(a->bankAccount)->currency);
+                r.set("SETTLECODE", "T0").set("PERIOD", "N");
                 r.set("CLIENTCODE", a->clientCode).set("BROKERREF", "").set("USERID", w.user).set("CPFIRMID", w.firm);
                 r.set("SETTLEDATE", sc.tradeDate.text());
                 put(std::to_string(no) + "|S", r.record());
@@ -645,35 +664,44 @@ std::string Exchange::Impl::securityRecord(const SecState& s, const std::vector<
     int64_t waprice = s.sumQty ? mulDiv(s.sumPriceQty, 1, s.sumQty) : 0;
     int64_t refPrice = s.last ? s.last : i.prevPrice;
     Date prevDate = sc.tradeDate.plusBusinessDays(-1);
+    bool traded = s.numTrades > 0, bond = i.isBond(), coupons = i.couponPeriod > 0;
     r.set("SECBOARD", s.board->id).set("SECCODE", i.code).set("SECNAME", i.name).set("REMARKS", "");
     r.set("SHORTNAME", i.shortName).set("STATUS", s.board->status == "A" ? "A" : "S");
     r.set("TRADINGSTATUS", side(s.tradingStatus)).set("MARKETCODE", s.board->market).set("INSTRID", i.instrument);
     r.set("LOTSIZE", i.lotSize).set("MINSTEP", i.minStep).set("FACEVALUE", i.faceValue).set("FACEUNIT", i.faceUnit);
     r.set("PREVDATE", prevDate.text()).set("PREVPRICE", i.prevPrice).set("DECIMALS", i.decimals);
-    r.set("YIELD", yieldText(s, refPrice)).set("ACCRUEDINT", s.accruedUnits).set("PRIMARYDIST", "N");
+    r.set("YIELD", yieldText(s, refPrice)).set("ACCRUEDINT", s.accruedUnits).set("PRIMARYDIST", valueIf(bond, "N"));
     r.set("MATDATE", i.maturity ? i.maturity->text() : std::string("null")).set("PREVWAPRICE", i.prevPrice);
     r.set("YIELDATPREVWAPRICE", yieldText(s, i.prevPrice)).set("CURRENCYID", i.currency).set("AGENTID", "");
     r.set("QUOTEBASIS", i.quoteBasis).set("ISIN", i.isin).set("PREVLASTBID", i.prevPrice - i.minStep);
     r.set("PREVLASTOFFER", i.prevPrice + i.minStep).set("SECTYPE", i.type);
     r.set("ACTIVATIONDATE", sc.tradeDate.plusDays(-730).text());
-    r.set("BID", bid).set("BIDDEPTH", bidDepth).set("BIDDEPTHT", bidTotal).set("NUMBIDS", nBids);
-    r.set("OFFER", offer).set("OFFERDEPTH", offerDepth).set("OFFERDEPTHT", offerTotal).set("NUMOFFERS", nOffers);
-    r.set("OPEN", s.open).set("HIGH", s.high).set("LOW", s.low).set("LAST", s.last);
-    r.set("CHANGE", s.last ? s.last - i.prevPrice : 0).set("QTY", s.lastQty).set("TIME", tstr(s.lastTime));
-    r.set("VOLTODAY", s.volume).set("VALTODAY", amount(s.valueCents)).set("VALUE", amount(s.lastValueCents));
-    r.set("WAPRICE", waprice).set("HIGHBID", s.highBid).set("LOWOFFER", s.lowOffer).set("NUMTRADES", s.numTrades);
-    r.set("YIELDATWAPRICE", yieldText(s, waprice ? waprice : i.prevPrice));
-    r.set("PRICEMINUSPREVWAPRICE", s.last ? s.last - i.prevPrice : 0).set("CLOSEPRICE", 0).set("CLOSEYIELD", amount(0));
-    r.set("LASTBID", s.lastBid).set("LASTOFFER", s.lastOffer).set("LASTSETTLECODE", s.board->settleCode);
-    r.set("WARNPRICE", 0).set("WARNPRICEPCT", amount(0)).set("WARNPRICETYPE", "N");
-    // The terminal divides by the control price, so it is never zero.
+    // An empty side of the book has no best price and no depth at it.
+    r.set("BID", valueIf(bid, bid)).set("BIDDEPTH", valueIf(bid, bidDepth)).set("BIDDEPTHT", bidTotal).set("NUMBIDS", nBids);
+    r.set("OFFER", valueIf(offer, offer)).set("OFFERDEPTH", valueIf(offer, offerDepth)).set("OFFERDEPTHT", offerTotal);
+    r.set("NUMOFFERS", nOffers);
+    // Before the first trade of the day the trade statistics have no value.
+    r.set("OPEN", valueIf(traded, s.open)).set("HIGH", valueIf(traded, s.high)).set("LOW", valueIf(traded, s.low));
+    r.set("LAST", valueIf(traded, s.last)).set("CHANGE", valueIf(traded, s.last - i.prevPrice));
+    r.set("QTY", valueIf(traded, s.lastQty)).set("TIME", tstr(s.lastTime));
+    r.set("VOLTODAY", s.volume).set("VALTODAY", amount(s.valueCents)).set("VALUE", valueIf(traded, amount(s.lastValueCents)));
+    r.set("WAPRICE", valueIf(traded, waprice)).set("HIGHBID", valueIf(s.highBid, s.highBid));
+    r.set("LOWOFFER", valueIf(s.lowOffer, s.lowOffer)).set("NUMTRADES", s.numTrades);
+    r.set("YIELDATWAPRICE", valueIf(traded, yieldText(s, waprice)));
+    r.set("PRICEMINUSPREVWAPRICE", valueIf(traded, s.last - i.prevPrice)).set("CLOSEPRICE", "").set("CLOSEYIELD", "");
+    r.set("LASTBID", valueIf(s.lastBid, s.lastBid)).set("LASTOFFER", valueIf(s.lastOffer, s.lastOffer));
+    r.set("LASTSETTLECODE", s.board->settleCode);
+    // No warning price is set, so neither its percentage nor its kind means anything.
+    r.set("WARNPRICE", "").set("WARNPRICEPCT", "").set("WARNPRICETYPE", "");
+    // The terminal divides by the control price, so it is never zero nor NULL.
     r.set("MARKETPRICE", i.prevPrice).set("MARKETPRICETODAY", waprice ? waprice : i.prevPrice);
-    r.set("DURATION", i.maturity ? std::max<int64_t>(0, i.maturity->days() - sc.tradeDate.days()) : 0);
-    r.set("SETTLECODE", s.board->settleCode).set("OPENPERIODPRICE", s.open).set("COUNTERPRICE", 0);
-    r.set("MIN_CURR_LAST", s.low);
-    r.set("COUPONVALUE", amount(i.couponCents)).set("COUPONPERIOD", i.couponPeriod);
-    r.set("NEXTCOUPON", i.nextCoupon ? i.nextCoupon->text() : std::string("null")).set("ISSUESIZE", i.issueSize);
-    r.set("BUYBACKPRICE", i.buybackPrice).set("BUYBACKDATE", i.buybackDate ? i.buybackDate->text() : std::string("null"));
+    r.set("DURATION", valueIf(i.maturity.has_value(), i.maturity ? std::max<int64_t>(0, i.maturity->days() - sc.tradeDate.days()) : 0));
+    r.set("SETTLECODE", s.board->settleCode).set("OPENPERIODPRICE", valueIf(traded, s.open)).set("COUNTERPRICE", "");
+    r.set("MIN_CURR_LAST", valueIf(traded, s.low));
+    r.set("COUPONVALUE", valueIf(coupons, amount(i.couponCents))).set("COUPONPERIOD", valueIf(coupons, i.couponPeriod));
+    r.set("NEXTCOUPON", i.nextCoupon ? i.nextCoupon->text() : std::string("null"));
+    r.set("ISSUESIZE", valueIf(i.issueSize, i.issueSize)).set("BUYBACKPRICE", valueIf(i.buybackPrice, i.buybackPrice));
+    r.set("BUYBACKDATE", i.buybackDate ? i.buybackDate->text() : std::string("null"));
     r.set("LATNAME", i.latName).set("REGNUMBER", i.regNumber);
     return r.record(subset);
 }
@@ -683,8 +711,10 @@ std::string Exchange::Impl::orderRecord(const TableDef& t, const Order& o) const
     Row r(t);
     r.set("ORDERNO", o.no).set("ORDERTIME", formatTimeOfDay(o.time)).set("STATUS", side(o.status));
     r.set("SECCODE", s.info->code).set("SECBOARD", s.board->id).set("SETTLECODE", o.settleCode);
-    r.set("PERIOD", side(o.period)).set("BUYSELL", side(o.side)).set("PRICE", o.price).set("CURRENCYID", s.info->currency);
-    r.set("YIELD", o.price ? yieldText(s, o.price) : amount(0)).set("QUANTITY", o.quantity).set("BALANCE", o.balance);
+    // A market order has no price, and so no yield at it.
+    r.set("PERIOD", side(o.period)).set("BUYSELL", side(o.side)).set("PRICE", valueIf(o.price, o.price));
+    r.set("CURRENCYID", s.info->currency).set("YIELD", valueIf(o.price, yieldText(s, o.price)));
+    r.set("QUANTITY", o.quantity).set("BALANCE", o.balance);
     r.set("VALUE", amount(o.price ? valueCents(s, o.price, o.quantity) : o.valueCents));
     r.set("ACCRUEDINT", amount(accruedCents(s, o.quantity))).set("ACCOUNT", o.account).set("CLIENTCODE", o.clientCode);
     r.set("BROKERREF", o.brokerRef).set("ACTIVATIONTIME", "null").set("WITHDRAWTIME", tstr(o.withdrawTime));
@@ -786,8 +816,9 @@ std::string Exchange::Impl::quoteRecord(const View& v, const Quote& q) const {
         r.set("QUOTENO", q.no).set("QUOTETIME", formatTimeOfDay(q.time)).set("STATUS", side(q.status));
         r.set("SECCODE", q.security).set("SECBOARD", q.board).set("SETTLECODE", q.settleCode).set("PERIOD", "N");
         r.set("BUYSELL", side(q.side)).set("PRICE", q.price).set("CURRENCYID", s.info->currency);
-        r.set("QUANTITY", q.quantity).set("REPORATE", q.repoRate).set("PRICE2", price2).set("REPOVALUE", amount(repoValue));
-        r.set("REPOTERM", q.repoTerm).set("REPO2VALUE", amount(repoValue + interest)).set("USERID", q.user);
+        r.set("QUANTITY", q.quantity).set("REPORATE", valueIf(q.repo, q.repoRate)).set("PRICE2", valueIf(q.repo, price2));
+        r.set("REPOVALUE", valueIf(q.repo, amount(repoValue))).set("REPOTERM", valueIf(q.repo, q.repoTerm));
+        r.set("REPO2VALUE", valueIf(q.repo, amount(repoValue + interest))).set("USERID", q.user);
         r.set("FIRMID", q.firm).set("WITHDRAWFLAG", side(q.withdrawFlag));
         break;
     case Kind::Quotebook:
@@ -828,9 +859,8 @@ std::string Exchange::Impl::negdealRecord(const View& v, const Negdeal& d) const
     r.set("VALUE", amount(d.valueCents)).set("ACCRUEDINT", amount(d.accruedCents));
     r.set("ACCOUNT", sent ? d.account : std::string()).set("CLIENTCODE", sent ? d.clientCode : std::string());
     r.set("BROKERREF", sent ? d.brokerRef : std::string()).set("WITHDRAWTIME", tstr(d.withdrawTime));
-    r.set("MATCHREF", d.matchRef).set("USERID", sent ? d.user : std::string()).set("PRICE2", 0);
-    r.set("REPOTERM", 0).set("REPORATE", 0).set("REPOVALUE", amount(0)).set("REPO2VALUE", amount(0));
-    r.set("STARTDISCOUNT", 0).set("LOWERDISCOUNT", 0).set("UPPERDISCOUNT", 0).set("REFUNDRATE", 0);
+    // The simulated deals are no repo: the repo terms and discounts stay NULL.
+    r.set("MATCHREF", d.matchRef).set("USERID", sent ? d.user : std::string());
     r.set("EXPIRY", sc.tradeDate.text()).set("ENTRYTYPE", " ").set("FIRMID", d.firm);
     return r.record();
 }
@@ -871,8 +901,8 @@ std::string Exchange::Impl::allTradeRecord(const TableDef& td, const Trade& t) c
     r.set("SECBOARD", s.board->id).set("SECCODE", s.info->code).set("BUYSELL", side(t.aggressor));
     r.set("PRICE", t.price).set("CURRENCYID", s.info->currency).set("YIELD", yieldText(s, t.price));
     r.set("QUANTITY", t.quantity).set("VALUE", amount(t.valueCents)).set("ACCRUEDINT", amount(t.accruedCents));
-    r.set("SETTLECODE", s.board->settleCode).set("REPOTERM", 0).set("REPORATE", 0);
-    r.set("REPOVALUE", amount(0)).set("REPO2VALUE", amount(0)).set("STATUS", "N");
+    // Trades of the order books are no repo: the repo fields have no value.
+    r.set("SETTLECODE", s.board->settleCode).set("STATUS", "N");
     return r.record();
 }
 
@@ -885,9 +915,8 @@ std::string Exchange::Impl::tradeRecord(const TableDef& td, const Trade& t, char
     r.set("QUANTITY", t.quantity).set("ACCOUNT", o.account).set("VALUE", amount(t.valueCents));
     r.set("CURRENCYID", s.info->currency).set("SETTLECODE", o.settleCode).set("PERIOD", side(t.period));
     r.set("YIELD", yieldText(s, t.price)).set("ACCRUEDINT", amount(t.accruedCents)).set("CLIENTCODE", o.clientCode);
-    r.set("BROKERREF", o.brokerRef).set("USERID", o.user).set("CPFIRMID", "CCPSC").set("PRICE2", 0);
-    r.set("ACCRUED2", amount(0)).set("REPOTERM", 0).set("REPORATE", 0).set("REPOVALUE", amount(0));
-    r.set("REPO2VALUE", amount(0)).set("SETTLEDATE", settleDate(o.settleCode).text());
+    r.set("BROKERREF", o.brokerRef).set("USERID", o.user).set("CPFIRMID", "CCPSC");
+    r.set("SETTLEDATE", settleDate(o.settleCode).text());  // no repo: PRICE2, ACCRUED2 and the REPO fields stay NULL
     return r.record();
 }
 

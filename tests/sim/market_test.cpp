@@ -113,8 +113,10 @@ TEST_F(SimMarket, PriceThenTimePriorityAndEverythingATradeMoves) {
     std::map<std::string, std::string> expected = {{"LAST", "1010"}, {"OPEN", "1005"},     {"HIGH", "1010"},
                                                    {"LOW", "1005"},  {"NUMTRADES", "3"},   {"VOLTODAY", "100"},
                                                    {"VALTODAY", "1008.00"}, {"CHANGE", "10"}, {"OFFER", "1010"},
-                                                   {"OFFERDEPTH", "2"}, {"BID", "0"},      {"QTY", "1"},
-                                                   {"WAPRICE", "1008"}, {"MARKETPRICE", "1000"}};
+                                                   {"OFFERDEPTH", "2"}, {"QTY", "1"},      {"WAPRICE", "1008"},
+                                                   {"MARKETPRICE", "1000"}, {"NUMBIDS", "0"}, {"BIDDEPTHT", "0"},
+                                                   // the bid side is empty: no best bid, nothing at it
+                                                   {"BID", "null"}, {"BIDDEPTH", "null"}};
     for (const auto& [field, value] : expected) EXPECT_EQ(sec[field], value) << field;
 
     // Securities and money changed hands; the resting sell order holds securities and money.
@@ -146,7 +148,8 @@ TEST_F(SimMarket, RemaindersFollowTheOrdersConditions) {
     EXPECT_EQ(orders[std::to_string(ioc)]["STATUS"], "C");
     EXPECT_EQ(orders[std::to_string(ioc)]["BALANCE"], "3");
     EXPECT_EQ(orders[std::to_string(mkt)]["STATUS"], "C");
-    EXPECT_EQ(orders[std::to_string(mkt)]["PRICE"], "0");
+    EXPECT_EQ(orders[std::to_string(mkt)]["PRICE"], "null");  // a market order has no price
+    EXPECT_EQ(orders[std::to_string(mkt)]["YIELD"], "null");
     EXPECT_EQ(orders[std::to_string(mkt)]["MKTLIMIT"], "M");
     EXPECT_EQ(orders[std::to_string(rest)]["STATUS"], "O");
     auto holdA = rows(a, "FIRM_HOLDING_TOTAL", "SECCODE", std::string(24, ' '));

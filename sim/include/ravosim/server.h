@@ -41,7 +41,8 @@ struct ServerOptions {
     int port = 0;                                   // 0: an ephemeral port
     std::string serverPath = "TradeEngine";          // routed lower-cased: /<path>/cs/<resource>
     std::string scenarioText;                       // empty: the demo scenario
-    std::string metadataText;                       // empty: the built-in description
+    std::string metadataText;                       // empty: the built-in description; any other decides
+                                                    // the tables' fields, their order and their numbers
     ExchangeOptions exchange;
     std::size_t maxBodyBytes = 64 * 1024;
     int threads = 64;                               // each open connection holds one
@@ -79,5 +80,8 @@ std::string makePasswordHash(const std::string& password);
 // The scenario and description shipped with the simulator.
 const std::string& demoScenarioText();
 const std::string& builtinMetadataText();
+// The built-in description with other layouts (scenarios/metadata-variant.json, which lists them),
+// for tests of a terminal that must follow the server's field numbers.
+const std::string& variantMetadataText();
 
 }  // namespace ravo::sim
