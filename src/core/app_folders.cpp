@@ -28,6 +28,32 @@ QString ProgramFolder() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
 }
 
+QString PathError(const QString& path) {
+    return Format(QStringLiteral("\"%s\": %s"), {path, QString::fromLocal8Bit(std::strerror(errno))});
+}
+
+// Folders 0700, regular files 0600, down the whole tree; links are left alone so
+// nothing outside the tree changes, and the program's own folders (should they lie
+// inside) are skipped. What can not be changed is listed in failures.
+void TightenTree(const QString& path, int depth, const QStringList& skipped, QStringList& failures) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) {
+        if (errno != ENOENT) failures << PathError(path);
+        return;
+    }
+    const bool folder = S_ISDIR(st.st_mode);
+    if (!folder && !S_ISREG(st.st_mode)) return;
+    if (folder && skipped.contains(QFileInfo(path).canonicalFilePath())) return;
+    const mode_t wanted = folder ? 0700 : 0600;
+    if ((st.st_mode & 07777) != wanted && ::chmod(native.constData(), wanted) != 0) failures << PathError(path);
+    if (!folder || depth <= 0) return;
+    const QStringList entries =
+        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries)
+        TightenTree(path + QLatin1Char('/') + entry, depth - 1, skipped, failures);
+}
+
 QString XdgFolder(const char* variable, const QString& fallback) {
     const QString value = qEnvironmentVariable(variable);
     // A relative value is invalid by the XDG rules and ignored.
@@ -97,6 +123,30 @@ void TAppFolders::CreateFolders() {
         if (i == fLanguages || i == fProgram || i == fDefaults) continue;  // read-only program folders
         if (!folders_[i].isEmpty()) ForcePrivateDirectories(folders_[i]);
     }
+    TightenPermissions();
+}
+
+void TAppFolders::TightenPermissions() {
+    // An older build, or a hand, may have left them readable by others. The user
+    // folders lie inside the two data folders, so one walk of each covers them.
+    QStringList skipped;
+    for (const int i : {int(fProgram), int(fDefaults), int(fLanguages)}) {
+        const QString canonical = QFileInfo(folders_[i]).canonicalFilePath();
+        if (!canonical.isEmpty()) skipped << canonical;
+    }
+    QStringList failures;
+    for (const int i : {int(fLocal), int(fRoaming)}) {
+        const QString folder = folders_[i];
+        if (folder.isEmpty()) continue;
+        // The company folder itself, not the other products it may hold.
+        TightenTree(QFileInfo(folder).path(), 0, skipped, failures);
+        TightenTree(folder, 16, skipped, failures);
+    }
+    if (failures.isEmpty()) return;
+    // At start this runs before the log is opened: open it here so the warnings are kept.
+    if (!LogIsOpen() && AppFolders == this) OpenLog();
+    for (const QString& failure : failures)
+        Log(QStringLiteral("AppFolders.CreateFolders: can not make private ") + failure, llWarning);
 }
 
 QString TAppFolders::Folder(int index) const {

@@ -23,8 +23,11 @@ public:
     TAppFolders();
     bool ActionExecute(TDAction* action) override;
 
-    // Forces every non-empty folder into existence (private to the user), except the languages folder.
+    // Forces every non-empty folder into existence (private to the user), except the program's
+    // own folders, and makes what already lies in the data folders private (0700 folders,
+    // 0600 files); a mode that can not be changed is logged and does not stop the start.
     void CreateFolders();
+    void TightenPermissions();
     QString Folder(int index) const;
     // Raises when the folder is empty (nobody logged on for the user folders).
     QString FileName(int index, const QString& fileName) const;

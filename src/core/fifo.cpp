@@ -1,5 +1,9 @@
 #include "core/fifo.h"
 
+#include "core/exception.h"
+#include "core/format.h"
+#include "core/log.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -73,94 +77,189 @@ bool TBaseQueue::Empty() const {
 
 // ---- TFifoHandleThread ----
 
+struct TFifoHandleThread::TStepState {
+    std::mutex mutex;
+    std::condition_variable cv;
+    TFifoHandleThread* handler = nullptr;  // null once the handler is gone or abandoned
+    bool stepPending = false;
+    bool inStep = false;
+    std::thread::id stepThread;
+    bool finished = false;
+    bool abandoned = false;
+};
+
 TFifoHandleThread::TFifoHandleThread(TBaseQueue* queue, TSemaphore* semaphore)
-    : queue_(queue), semaphore_(semaphore) {
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        context_ = std::make_unique<QObject>();
-        if (context_->thread() != app->thread()) context_->moveToThread(app->thread());
-    }
+    : queue_(queue), semaphore_(semaphore), onMainThread_(QCoreApplication::instance() != nullptr),
+      state_(std::make_shared<TStepState>()) {
+    state_->handler = this;
 }
 
 TFifoHandleThread::~TFifoHandleThread() {
     Terminate();
     WaitFor();
+    std::lock_guard lock(state_->mutex);
+    state_->handler = nullptr;
 }
 
 void TFifoHandleThread::Start() {
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    if (!thread_.joinable()) thread_ = std::thread(&TFifoHandleThread::ThreadMain, this, state_);
+}
+
+void TFifoHandleThread::ThreadMain(TFifoHandleThread* self, std::shared_ptr<TStepState> state) {
+    self->Run();
+    bool abandoned;
+    {
+        std::lock_guard lock(state->mutex);
+        state->finished = true;
+        abandoned = state->abandoned;
+    }
+    state->cv.notify_all();
+    // Nobody else holds an abandoned handler: its FIFO is gone and the thread was detached.
+    if (abandoned) delete self;
 }
 
 void TFifoHandleThread::Run() {
-    try {
-        InitHandler();
-        while (semaphore_) {
-            if (!semaphore_->WaitFor(WaitTimeout)) {
-                Synchronize();
-                if (!Continue) break;
-            } else if (terminated_) {
-                FinishHandler();
-                break;
+    // Nothing may leave the thread's function: it would end the program.
+    auto guarded = [this](void (TFifoHandleThread::*call)()) {
+        try {
+            (this->*call)();
+        } catch (const std::exception& e) {
+            try {
+                StepFailed(e);
+            } catch (...) {
             }
+        } catch (...) {
         }
-    } catch (...) {
-        // A failed step ends the handler, as a failed thread would.
+    };
+    guarded(&TFifoHandleThread::InitHandler);
+    while (semaphore_) {
+        if (!semaphore_->WaitFor(WaitTimeout)) {
+            if (!Synchronize()) return;  // the FIFO went away in that step: touch none of it
+            if (!Continue) break;
+        } else if (terminated_) {
+            guarded(&TFifoHandleThread::FinishHandler);
+            break;
+        }
     }
-    {
-        std::lock_guard lock(stepMutex_);
-        finished_ = true;
-    }
-    stepCv_.notify_all();
 }
 
-void TFifoHandleThread::Synchronize() {
-    if (!context_) {
-        ProcessItem();
-        return;
+bool TFifoHandleThread::Synchronize() {
+    if (!onMainThread_ || !QCoreApplication::instance()) {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->inStep = true;
+            state_->stepThread = std::this_thread::get_id();
+        }
+        Step();
+        std::lock_guard lock(state_->mutex);
+        state_->inStep = false;
+        return !state_->abandoned;
     }
     {
-        std::lock_guard lock(stepMutex_);
-        stepPending_ = true;
-        stepError_ = nullptr;
+        std::lock_guard lock(state_->mutex);
+        state_->stepPending = true;
     }
-    stepCv_.notify_all();
-    QMetaObject::invokeMethod(context_.get(), [this] { RunPendingStep(); }, Qt::QueuedConnection);
-    std::unique_lock lock(stepMutex_);
-    stepCv_.wait(lock, [this] { return !stepPending_; });
-    if (stepError_) std::rethrow_exception(std::exchange(stepError_, nullptr));
+    state_->cv.notify_all();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [state = state_] { RunPendingStep(state); }, Qt::QueuedConnection);
+    std::unique_lock lock(state_->mutex);
+    state_->cv.wait(lock, [this] { return !state_->stepPending; });
+    return !state_->abandoned;
 }
 
-void TFifoHandleThread::RunPendingStep() {
+void TFifoHandleThread::RunPendingStep(const std::shared_ptr<TStepState>& state) {
+    TFifoHandleThread* handler;
     {
-        std::lock_guard lock(stepMutex_);
-        if (!stepPending_ || inStep_) return;
-        inStep_ = true;
+        std::lock_guard lock(state->mutex);
+        if (!state->stepPending || state->inStep || !state->handler) return;
+        state->inStep = true;
+        state->stepThread = std::this_thread::get_id();
+        handler = state->handler;
     }
-    std::exception_ptr error;
+    // The handler may be abandoned during the step; it stays alive until the thread
+    // sees the step end, and nothing of it is touched after.
+    handler->Step();
+    {
+        std::lock_guard lock(state->mutex);
+        state->inStep = false;
+        state->stepPending = false;
+    }
+    state->cv.notify_all();
+}
+
+void TFifoHandleThread::Step() {
+    auto failed = [this](const std::exception& error) {
+        try {
+            // A handler's own report may need the FIFO, which is gone once abandoned.
+            if (Abandoned())
+                ::LogError(QStringLiteral("Fifo.ProcessItem error"), error);
+            else
+                StepFailed(error);
+        } catch (...) {
+        }
+    };
     try {
         ProcessItem();
+    } catch (const std::exception& e) {
+        failed(e);
     } catch (...) {
-        error = std::current_exception();
+        failed(Exception(QStringLiteral("Unknown exception.")));
     }
+}
+
+void TFifoHandleThread::StepFailed(const std::exception& error) {
+    ::LogError(ErrorContext(), error);
+}
+
+void TFifoHandleThread::DropQueued() {
+    int dropped = 0;
+    while (TQueueItem* item = queue_->Pop()) {
+        delete item;
+        ++dropped;
+    }
+    if (dropped > 0) {
+        Log(Format(QStringLiteral("Fifo.StopHandler: %d queued item(s) dropped; the queue was freed inside "
+                                  "its own step."),
+                   {dropped}),
+            llError);
+    }
+}
+
+bool TFifoHandleThread::Abandoned() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->abandoned;
+}
+
+bool TFifoHandleThread::InOwnStep() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->inStep && state_->stepThread == std::this_thread::get_id();
+}
+
+void TFifoHandleThread::Abandon() {
     {
-        std::lock_guard lock(stepMutex_);
-        inStep_ = false;
-        stepPending_ = false;
-        stepError_ = error;
+        std::lock_guard lock(state_->mutex);
+        state_->abandoned = true;
+        state_->handler = nullptr;
     }
-    stepCv_.notify_all();
+    if (thread_.joinable()) {
+        thread_.detach();
+    } else {
+        delete this;  // never started: no thread will free it
+    }
 }
 
 void TFifoHandleThread::WaitFor() {
-    if (!thread_.joinable()) return;
-    if (context_ && IsMainThread()) {
+    if (!thread_.joinable() || InOwnStep()) return;
+    if (onMainThread_ && IsMainThread()) {
         // The thread may be waiting for us: serve its steps until it ends.
         for (;;) {
-            RunPendingStep();
-            std::unique_lock lock(stepMutex_);
-            if (finished_) break;
-            stepCv_.wait_for(lock, std::chrono::milliseconds(20),
-                             [this] { return finished_ || (stepPending_ && !inStep_); });
-            if (finished_) break;
+            RunPendingStep(state_);
+            std::unique_lock lock(state_->mutex);
+            if (state_->finished) break;
+            state_->cv.wait_for(lock, std::chrono::milliseconds(20), [this] {
+                return state_->finished || (state_->stepPending && !state_->inStep);
+            });
+            if (state_->finished) break;
         }
     }
     thread_.join();
@@ -177,6 +276,13 @@ TFifo::~TFifo() {
 void TFifo::StopHandler() {
     if (!handler_) return;
     handler_->Terminate();
+    if (handler_->InOwnStep()) {
+        // Freed inside its own step: the thread waits for this very step, so it can not be
+        // waited for. It ends after the step and frees the handler; the queue goes now.
+        handler_->DropQueued();
+        handler_.release()->Abandon();
+        return;
+    }
     handler_->WaitFor();
     handler_.reset();
 }

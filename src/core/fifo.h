@@ -4,6 +4,8 @@
 // semaphore and a handler thread that has each item processed on the main
 // thread, one per wake-up, in push order.
 
+#include <QString>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -11,8 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-class QObject;
 
 class TSemaphore {
 public:
@@ -68,37 +68,56 @@ public:
     bool Terminated() const { return terminated_; }
     // Waits for the thread to end. On the main thread it runs the steps the
     // thread asks for meanwhile, so queued items are still processed there.
+    // Inside the handler's own step it returns at once: the thread waits for that step.
     void WaitFor();
 
 protected:
     virtual void InitHandler() {}
     virtual void ProcessItem() {}
     virtual void FinishHandler() {}
+    // A step raised; the handler goes on with the next item. The base logs the error
+    // under ErrorContext().
+    virtual void StepFailed(const std::exception& error);
+    virtual QString ErrorContext() const { return QStringLiteral("Fifo.ProcessItem error"); }
+    // The FIFO is being freed inside one of its own steps, so what is still queued can not
+    // wait for the handler thread. Runs while the FIFO and its queue still exist; the base
+    // frees the items and logs how many were dropped.
+    virtual void DropQueued();
+    // True once the FIFO was freed inside the running step: the step must not touch it again.
+    bool Abandoned() const;
 
     TBaseQueue* Queue() const { return queue_; }
     bool Continue = true;
     int32_t WaitTimeout = 50;
 
 private:
+    friend class TFifo;
+    struct TStepState;
+    static void ThreadMain(TFifoHandleThread* self, std::shared_ptr<TStepState> state);
+    static void RunPendingStep(const std::shared_ptr<TStepState>& state);
     void Run();
-    void Synchronize();
-    void RunPendingStep();
+    // One step, on the main thread when there is one; false once the FIFO went away in it.
+    bool Synchronize();
+    // ProcessItem with its errors handled.
+    void Step();
+    bool InOwnStep() const;
+    // Lets the thread end on its own after the running step, and free this object.
+    void Abandon();
 
     TBaseQueue* queue_;
     TSemaphore* semaphore_;
     std::atomic<bool> terminated_{false};
     std::thread thread_;
-    std::unique_ptr<QObject> context_;  // lives on the main thread; receives the step calls
-    std::mutex stepMutex_;
-    std::condition_variable stepCv_;
-    bool stepPending_ = false;
-    bool inStep_ = false;
-    bool finished_ = false;
-    std::exception_ptr stepError_;
+    bool onMainThread_ = false;  // steps run on the main thread (there is an application)
+    // Shared with the thread and with step calls still queued for the main thread, so that
+    // neither needs this object to outlive them.
+    std::shared_ptr<TStepState> state_;
 };
 
 // A queue with its semaphore and handler thread. Handler is a TFifoHandleThread
 // descendant constructible from (TFifo*, TBaseQueue*, TSemaphore*).
+// A FIFO may be freed inside one of its own steps: the handler thread then ends after
+// that step, and items still queued are handed to the handler's DropQueued.
 class TFifo {
 public:
     TFifo();

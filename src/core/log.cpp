@@ -110,10 +110,38 @@ bool TLogWriter::WriteMessage(const TLogMessage& message) {
     return true;
 }
 
+void TLogWriter::WriteStepError(const QString& text) {
+    ++lost_;
+    TLogMessage message;
+    message.Text = text;
+    message.Time = QDateTime::currentDateTime();
+    message.Level = llError;
+    WriteMessage(message);
+}
+
 void TLogWriteThread::ProcessItem() {
     Continue = true;
     std::unique_ptr<TQueueItem> item(Queue()->Pop());
-    if (auto* message = dynamic_cast<TLogMessage*>(item.get())) writer_->WriteMessage(*message);
+    auto* message = dynamic_cast<TLogMessage*>(item.get());
+    if (!message) return;
+    if (writer_->TestHook) {
+        const auto hook = writer_->TestHook;  // the hook may free the writer, and itself with it
+        hook(*message);
+        if (Abandoned()) return;
+    }
+    writer_->WriteMessage(*message);
+}
+
+void TLogWriteThread::StepFailed(const std::exception& error) {
+    writer_->WriteStepError(QStringLiteral("LogWriter.ProcessItem error: ") + ExceptionMessage(error));
+}
+
+void TLogWriteThread::DropQueued() {
+    // The writer still exists here: its lines are written at once rather than dropped.
+    while (TQueueItem* item = Queue()->Pop()) {
+        std::unique_ptr<TQueueItem> owned(item);
+        if (auto* message = dynamic_cast<TLogMessage*>(item)) writer_->WriteMessage(*message);
+    }
 }
 
 // ---- global operations ----
@@ -156,6 +184,11 @@ void SetLogFileName(const QString& fileName) {
 uint8_t LogLevel() {
     std::lock_guard lock(writerLock);
     return writer ? writer->Level() : uint8_t(llNone);
+}
+
+bool LogIsOpen() {
+    std::lock_guard lock(writerLock);
+    return writer != nullptr;
 }
 
 QString LogFileName() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 enum TLogLevel : uint8_t {
     llNone = 0,  // the text alone, without time or level
@@ -48,6 +49,12 @@ public:
     static QString FormatLine(const TLogMessage& message);
     // Appends one line; false when the file could not be written.
     bool WriteMessage(const TLogMessage& message);
+    // A step of the writer failed: the line it held counts as lost, and the error goes
+    // straight to the file (through the queue it would land behind the failing step).
+    void WriteStepError(const QString& text);
+
+    // Tests only: called on each line before it is written; may raise, or free the writer.
+    std::function<void(const TLogMessage&)> TestHook;
 
 private:
     bool AppendLine(const QString& fileName, const QByteArray& line);
@@ -65,6 +72,8 @@ public:
 protected:
     void InitHandler() override { WaitTimeout = 100; }
     void ProcessItem() override;
+    void StepFailed(const std::exception& error) override;
+    void DropQueued() override;
 
 private:
     TLogWriter* writer_;
@@ -78,6 +87,8 @@ void SetLogLevel(uint8_t level);
 void SetLogFileName(const QString& fileName);
 uint8_t LogLevel();
 QString LogFileName();
+// Whether a writer exists (lines logged before that are discarded).
+bool LogIsOpen();
 void Log(const QString& text, uint8_t level = llInfo, int32_t source = LogSourceAuto);
 void LogFmt(const QString& format, const QVariantList& args, int32_t source = LogSourceAuto,
             uint8_t level = llInfo);

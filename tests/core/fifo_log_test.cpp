@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,14 +31,20 @@ struct TStep {
     bool onMain;
 };
 
+std::atomic<int> handlersFreed{0};
+
+class TRecordingFifo;
+
 class TRecordingHandler : public TFifoHandleThread {
 public:
     TRecordingHandler(TFifo* fifo, TBaseQueue* queue, TSemaphore* semaphore);
+    ~TRecordingHandler() override { ++handlersFreed; }
 
 protected:
     void ProcessItem() override;
 
 private:
+    TRecordingFifo* fifo_;
     std::vector<TStep>* steps_;
 };
 
@@ -43,15 +53,31 @@ public:
     explicit TRecordingFifo(std::vector<TStep>* out) : steps(*out) { StartHandler<TRecordingHandler>(); }
     ~TRecordingFifo() override { StopHandler(); }
     std::vector<TStep>& steps;  // touched on the main thread only
+    // Runs in the step before the item is recorded; may raise, or free the FIFO.
+    std::function<void(const TNumbered&)> During;
 };
 
 TRecordingHandler::TRecordingHandler(TFifo* fifo, TBaseQueue* queue, TSemaphore* semaphore)
-    : TFifoHandleThread(queue, semaphore), steps_(&static_cast<TRecordingFifo*>(fifo)->steps) {}
+    : TFifoHandleThread(queue, semaphore), fifo_(static_cast<TRecordingFifo*>(fifo)), steps_(&fifo_->steps) {}
 
 void TRecordingHandler::ProcessItem() {
     std::unique_ptr<TQueueItem> item(Queue()->Pop());
     auto* n = static_cast<TNumbered*>(item.get());
-    if (n) steps_->push_back({n->thread, n->number, IsMainThread()});
+    if (!n) return;
+    if (const auto during = fifo_->During) {
+        during(*n);
+        if (Abandoned()) return;
+    }
+    steps_->push_back({n->thread, n->number, IsMainThread()});
+}
+
+// One ERROR line for a writer, stamped now.
+TLogMessage* Message(const char* text) {
+    auto* m = new TLogMessage;
+    m->Text = QString::fromUtf8(text);
+    m->Time = QDateTime::currentDateTime();
+    m->Level = llError;
+    return m;
 }
 
 QStringList LogLines(const QString& file) {
@@ -110,6 +136,59 @@ TEST(Fifo, DestroyingWithItemsQueuedProcessesThemAllInOrder) {
     }
 }
 
+TEST(Fifo, AStepThatRaisesIsLoggedAndTheLaterItemsFollowInOrder) {
+    TTempHome home;
+    TTestLog log(home);
+    std::vector<TStep> steps;
+    {
+        TRecordingFifo fifo(&steps);
+        fifo.During = [](const TNumbered& n) {
+            if (n.number == 3 || n.number == 7) throw Exception(QStringLiteral("item %1").arg(n.number));
+            if (n.number == 9) throw 9;
+        };
+        for (int i = 0; i < 12; ++i) fifo.Push(new TNumbered(0, i));
+        ASSERT_TRUE(WaitUntil([&] { return steps.size() == 9; }));
+    }
+    std::vector<int> numbers;
+    for (const TStep& s : steps) numbers.push_back(s.number);
+    EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 4, 5, 6, 8, 10, 11}));
+    const QStringList lines = log.Flush();
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith("\tERROR\t        \tFifo.ProcessItem error: item 3"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("\tFifo.ProcessItem error: item 7")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith("\tFifo.ProcessItem error: Unknown exception.")) << lines[2].toStdString();
+}
+
+// The handler thread waits for the step that frees the FIFO: waiting for the thread
+// there would never end.
+TEST(Fifo, FreedInsideItsOwnStepReturnsAtOnceAndLogsWhatWasLeft) {
+    TTempHome home;
+    TTestLog log(home);
+    std::vector<TStep> steps;
+    const int freedBefore = handlersFreed.load();
+    auto* fifo = new TRecordingFifo(&steps);
+    qint64 freeingMs = -1;
+    fifo->During = [&](const TNumbered& n) {
+        if (n.number != 2) return;
+        QElapsedTimer timer;
+        timer.start();
+        delete std::exchange(fifo, nullptr);
+        freeingMs = timer.elapsed();
+    };
+    for (int i = 0; i < 10; ++i) fifo->Push(new TNumbered(0, i));
+    ASSERT_TRUE(WaitUntil([&] { return fifo == nullptr; }, 5000));
+    EXPECT_LT(freeingMs, 1000);
+    // The abandoned handler's thread ends after the step and frees it.
+    EXPECT_TRUE(WaitUntil([&] { return handlersFreed.load() == freedBefore + 1; }, 5000));
+    ASSERT_EQ(steps.size(), 2u);
+    const QStringList lines = log.Flush();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith("\tERROR\t        \tFifo.StopHandler: 7 queued item(s) dropped; the queue was "
+                                  "freed inside its own step."))
+        << lines[0].toStdString();
+}
+
 TEST(Log, LevelsAndLineFormat) {
     TTempHome home;
     TTestLog log(home);
@@ -149,27 +228,60 @@ TEST(Log, WorkerLinesCarryTheirSourceNumber) {
 TEST(Log, WritingResumesAfterFailuresAndCountsTheLostLines) {
     TTempHome home;
     const QString folder = home.Path() + "/later";
-    auto message = [](const char* text) {
-        auto* m = new TLogMessage;
-        m->Text = QString::fromUtf8(text);
-        m->Time = QDateTime::currentDateTime();
-        m->Level = llError;
-        return m;
-    };
     {
         TLogWriter writer;
         writer.SetFileName(folder + "/Debug.log");  // the folder does not exist yet
-        writer.Push(message("lost 1"));
-        writer.Push(message("lost 2"));
-        writer.Push(message("lost 3"));
+        writer.Push(Message("lost 1"));
+        writer.Push(Message("lost 2"));
+        writer.Push(Message("lost 3"));
         ASSERT_TRUE(WaitUntil([&] { return writer.LostLines() == 3; }));
         QDir().mkpath(folder);
-        writer.Push(message("back"));
-        writer.Push(message("again"));
+        writer.Push(Message("back"));
+        writer.Push(Message("again"));
     }
     const QStringList lines = LogLines(folder + "/Debug.log");
     ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].endsWith("\tWARNING\t        \t3 log line(s) could not be written.")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("\tback"));
     EXPECT_TRUE(lines[2].endsWith("\tagain"));
+}
+
+// Logged the usual way, the writer's own failure would queue behind itself and fail again.
+TEST(Log, AFailedLineIsReportedOnceAndTheLinesAfterItAreWritten) {
+    TTempHome home;
+    const QString file = home.Path() + "/Debug.log";
+    {
+        TLogWriter writer;
+        writer.SetFileName(file);
+        writer.TestHook = [](const TLogMessage& m) {
+            if (m.Text == "bad") throw Exception(QStringLiteral("disk full"));
+        };
+        for (const char* text : {"one", "bad", "two", "three"}) writer.Push(Message(text));
+    }
+    const QStringList lines = LogLines(file);
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith("\tone"));
+    EXPECT_TRUE(lines[1].endsWith("\tWARNING\t        \t1 log line(s) could not be written."))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith("\tERROR\t        \tLogWriter.ProcessItem error: disk full"))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith("\ttwo"));
+    EXPECT_TRUE(lines[4].endsWith("\tthree"));
+}
+
+TEST(Log, AWriterFreedByItsOwnStepWritesWhatWasQueued) {
+    TTempHome home;
+    const QString file = home.Path() + "/Debug.log";
+    auto* writer = new TLogWriter;
+    writer->SetFileName(file);
+    writer->TestHook = [&](const TLogMessage& m) {
+        if (m.Text == "close") delete std::exchange(writer, nullptr);
+    };
+    for (const char* text : {"first", "close", "after 1", "after 2"}) writer->Push(Message(text));
+    ASSERT_TRUE(WaitUntil([&] { return writer == nullptr; }, 5000));
+    const QStringList lines = LogLines(file);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith("\tfirst"));
+    EXPECT_TRUE(lines[1].endsWith("\tafter 1"));
+    EXPECT_TRUE(lines[2].endsWith("\tafter 2"));
 }
