@@ -15,6 +15,23 @@ namespace {
                            {value, param.name, transaction, param.size}));
 }
 
+// An INTEGER value must be whole digits with an optional sign; "1e5" or "1.5"
+// would otherwise be padded into a number the server reads differently.
+QString WholeNumber(const TMDFieldItem& param, const QString& value, const QString& transaction) {
+    const QString text = value.trimmed();
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QString digits = negative || text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
+    bool whole = text.isEmpty() || !digits.isEmpty();
+    for (const QChar c : digits) whole = whole && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!whole) {
+        throw Exception(Format(GetText(QStringLiteral("Transactions"), QStringLiteral("NotWholeNumber"),
+                                       QStringLiteral("The value \"%s\" of parameter %s of transaction %s is not a "
+                                                      "whole number.")),
+                               {value, param.name, transaction}));
+    }
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
 // Zeros on the left up to the width, a leading minus kept in front.
 QString PadNumber(const QString& digits, const TMDFieldItem& param, const QString& original, const QString& transaction) {
     const int width = param.size;
@@ -89,12 +106,15 @@ QString TTransactionParams::Piece(const TMDFieldItem& param, const QString& valu
     if (empty) return QString(width, QLatin1Char(' '));
     const QString type = param.type.trimmed().toUpper();
     if (type == QLatin1String("CHAR")) {
-        const QString text = param.enumType.isEmpty() ? value.left(width) : value;
+        if (param.enumType.isEmpty()) return value.left(width).leftJustified(width, QLatin1Char(' '));
+        // An enumeration value is never cut: a wider one would shift every later field.
+        QString text = value;
+        while (text.size() > width && text.endsWith(QLatin1Char(' '))) text.chop(1);
+        if (text.size() > width) Refuse(param, value, transaction);
         return text.leftJustified(width, QLatin1Char(' '));
     }
     if (type == QLatin1String("INTEGER")) {
-        const QString digits = value.trimmed();
-        return PadNumber(digits, param, value, transaction);
+        return PadNumber(WholeNumber(param, value, transaction), param, value, transaction);
     }
     if (type == QLatin1String("FLOAT")) {
         QString digits = value.trimmed();

@@ -120,9 +120,37 @@ QString TNetworkClient::MakeRootURL(const QString& host, uint16_t port, const QS
 }
 
 QString TNetworkClient::MaskSessionId(qint64 sessionId) {
-    const QString digits = QString::number(sessionId);
+    QString digits = QString::number(sessionId);
+    if (digits.startsWith(QLatin1Char('-'))) digits.remove(0, 1);
+    // Two digits of a short id would give away too much of it.
+    if (digits.size() < 6) return QStringLiteral("***");
     return QStringLiteral("***") + digits.right(2);
 }
+
+namespace {
+
+// Passwords and session ids at any depth: an error answer may nest what it echoes.
+void MaskSecrets(TJson& json) {
+    if (json.is_array()) {
+        for (auto& element : json) MaskSecrets(element);
+        return;
+    }
+    if (!json.is_object()) return;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (it.key() == "password") {
+            it.value() = "***";
+        } else if (it.key() == "sessionid") {
+            if (it.value().is_number_integer())
+                it.value() = ToStd(TNetworkClient::MaskSessionId(it.value().get<qint64>()));
+            else if (!it.value().is_null())
+                it.value() = "***";
+        } else {
+            MaskSecrets(it.value());
+        }
+    }
+}
+
+}  // namespace
 
 QString TNetworkClient::MaskedText(const QString& resource, const QByteArray& text) {
     const bool secret = text.contains("\"sessionid\"") || text.contains("\"password\"") ||
@@ -133,9 +161,7 @@ QString TNetworkClient::MaskedText(const QString& resource, const QByteArray& te
         // Not JSON: say nothing of it rather than risk a secret.
         return Format(QStringLiteral("(%d bytes, not shown)"), {text.size()});
     }
-    if (json.contains("password")) json["password"] = "***";
-    if (json.contains("sessionid") && json["sessionid"].is_number_integer())
-        json["sessionid"] = ToStd(MaskSessionId(json["sessionid"].get<qint64>()));
+    MaskSecrets(json);
     if (json.contains("tranname") && json["tranname"] == "CHANGE_PASSWORD" && json.contains("params"))
         json["params"] = "***";
     (void)resource;
@@ -276,7 +302,8 @@ bool TNetworkClient::Execute(int method, const QString& resource, QByteArray& re
         lastStatus_ = status;
         if (status == 500) {
             text = received;
-            throw ENetworkError(TNetErrorKind::ServerError, QString::fromUtf8(received));
+            // The body becomes the message that is logged and shown: masked like every logged body.
+            throw ENetworkError(TNetErrorKind::ServerError, MaskedText(resource, received));
         }
         if (status < 200 || status > 299) {
             // Not an answer: its body is logged, never read as data.

@@ -36,7 +36,7 @@ public:
     // "http://host:port/path" with the path in lower case ("https" with scheme "https").
     static QString MakeRootURL(const QString& host, uint16_t port, const QString& serverPath,
                                const QString& scheme = QString());
-    // A session id as the log shows it: its last two digits only.
+    // A session id as the log shows it: "***" and its last two digits, or "***" alone below six digits.
     static QString MaskSessionId(qint64 sessionId);
 
     // Aborts the request under way (safe from any thread); later requests fail at once.

@@ -196,9 +196,10 @@ TEST(Transactions, FixedWidthText) {
     };
     const Case cases[] = {
         {"SECBOARD", "ABCDEF", "ABCD"},      {"SECBOARD", "AB", "AB  "},        {"SECBOARD", "ЦБУ", "ЦБУ "},
-        {"BUYSELL", "BS", "BS"},             {"\"PRICE\"", "", ""},             {"PRICE", "12,5", "00012500"},
+        {"BUYSELL", "B ", "B"},              {"\"PRICE\"", "", ""},             {"PRICE", "12,5", "00012500"},
         {"PRICE", "7", "00007000"},          {"PRICE", "-1.23456", "-0001234"}, {"QUANTITY", "-12", "-0012"},
-        {"QUANTITY", "42", "00042"},         {"\"VALUE\"", "1.5", "000015"},    {"SETTLEDATE", "31.12.2026", "20261231"},
+        {"QUANTITY", "42", "00042"},         {"QUANTITY", " +42 ", "00042"},    {"QUANTITY", "", "00000"},
+        {"\"VALUE\"", "1.5", "000015"},      {"SETTLEDATE", "31.12.2026", "20261231"},
         {"\"TIME\"", "10:15:30", "101530"},
     };
     for (const Case& c : cases) {
@@ -216,9 +217,18 @@ TEST(Transactions, FixedWidthText) {
     EXPECT_EQ(TTransactionParams::Piece(six, "-1.23456", false, "X"), "-00123");
     EXPECT_EQ(TTransactionParams::Piece(six, "anything", true, "X"), "      ");
 
-    // Values that do not fit are refused, naming the parameter and the transaction.
-    for (const auto& [param, value] : std::vector<std::pair<QString, QString>>{
-             {"QUANTITY", "123456"}, {"PRICE", "123456,5"}, {"SETTLEDATE", "not a date"}, {"\"VALUE\"", "1234567"}}) {
+    // Values that do not fit, or are not what the type holds, are refused, naming the
+    // parameter and the transaction: an enumeration value is never cut to the width.
+    for (const auto& [param, value] : std::vector<std::pair<QString, QString>>{{"QUANTITY", "123456"},
+                                                                              {"PRICE", "123456,5"},
+                                                                              {"SETTLEDATE", "not a date"},
+                                                                              {"\"VALUE\"", "1234567"},
+                                                                              {"BUYSELL", "BS"},
+                                                                              {"QUANTITY", "1e5"},
+                                                                              {"QUANTITY", "12a"},
+                                                                              {"QUANTITY", "1.5"},
+                                                                              {"QUANTITY", "-"},
+                                                                              {"QUANTITY", "--1"}}) {
         try {
             TTransactionParams::Piece(*p.FindParam(param)->param, value, false, "ORDER");
             FAIL() << param.toStdString();
@@ -239,6 +249,10 @@ TEST(Transactions, FixedWidthText) {
     p.SetValue("\"TIME\"", "10:00:00");
     p.FindParam("NOTE")->empty = true;
     EXPECT_EQ(p.ParamsText(), "TQBRB0001250000010000125202612311000" "00     ");
+    // A two-letter side would have shifted every later field.
+    p.SetValue("BUYSELL", "BS");
+    EXPECT_THROW(p.ParamsText(), Exception);
+    p.SetValue("BUYSELL", "B");
     EXPECT_EQ(p.ParamsLines(),
               "SECBOARD=TQBR\r\nBUYSELL=B\r\nPRICE=12.5\r\nQUANTITY=10\r\nVALUE=125\r\nSETTLEDATE=31.12.2026 00:00:00\r\n"
               "TIME=10:00:00\r\nNOTE=hi");

@@ -83,9 +83,18 @@ TEST(Pipeline, SecretsAreMaskedInTheLog) {
     EXPECT_EQ(TProbeClient::MaskedText("x", R"({"sessionid":12345678,"name":"ORDERS"})"),
               R"({"sessionid":"***78","name":"ORDERS"})");
     EXPECT_EQ(TProbeClient::MaskedText("exec", R"({"sessionid":5,"tranname":"CHANGE_PASSWORD","params":"OLD=a NEW=b"})"),
-              R"({"sessionid":"***5","tranname":"CHANGE_PASSWORD","params":"***"})");
+              R"({"sessionid":"***","tranname":"CHANGE_PASSWORD","params":"***"})");
     EXPECT_EQ(TProbeClient::MaskedText("x", R"({"password":broken)"), "(18 bytes, not shown)");
     EXPECT_EQ(TProbeClient::MaskedText("x", "[\"ORDERS|\"]"), "[\"ORDERS|\"]");
+    // An error answer may echo the request inside another member.
+    EXPECT_EQ(TProbeClient::MaskedText("x", R"({"error":"x","request":{"sessionid":"7654321","password":"pw"}})"),
+              R"({"error":"x","request":{"sessionid":"***","password":"***"}})");
+
+    // Short ids are hidden whole: two of five digits say too much.
+    const std::pair<qint64, const char*> ids[] = {{0, "***"},          {42, "***"},         {12345, "***"},
+                                                  {123456, "***56"},   {1234567, "***67"},  {-1234567, "***67"},
+                                                  {-42, "***"},        {2147483647, "***47"}};
+    for (const auto& [id, masked] : ids) EXPECT_EQ(TNetworkClient::MaskSessionId(id), masked) << id;
 }
 
 TEST(Pipeline, NoServerIsASocketErrorAndNothingRaises) {

@@ -142,14 +142,37 @@ TEST_F(Session, TheLogHoldsNoSecrets) {
         R"(\tDEBUG\t {8}\t<< Resource: "login" Request: "\{"userid":"TRADER1","password":"\*\*\*","language":"English"\}")")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QRegularExpression(R"(\tDEBUG\t {8}\t< \d+ msec >)")));
-    EXPECT_TRUE(log.contains(QRegularExpression(R"(\tDEBUG\t {8}\t>> Response: "\{"sessionid":"\*\*\*\d\d")")));
+    EXPECT_TRUE(log.contains(QRegularExpression(R"(\tDEBUG\t {8}\t>> Response: "\{"sessionid":"\*\*\*(?:\d\d)?")")));
     EXPECT_TRUE(log.contains(QRegularExpression(
         R"(\tINFO\t {8}\tUserLogged\. Login: TRADER1, Name: .+, FirmID: FIRM01, Role: Trader, MetaVersion: \d{14}, )"
-        R"(UpdateVersion: (.*), SessionID: \*\*\*\d\d, TradeDate: \d\d\.\d\d\.\d{4}, Version: \1)")))
+        R"(UpdateVersion: (.*), SessionID: \*\*\*(?:\d\d)?, TradeDate: \d\d\.\d\d\.\d{4}, Version: \1)")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(R"(<< Resource: "logout" Request: "{"sessionid":"***)"));
     EXPECT_FALSE(log.contains("demo1"));
     EXPECT_FALSE(log.contains(sid)) << "the session id appears only masked";
+}
+
+TEST_F(Session, AServerErrorBodyIsMaskedInTheLogAndInTheMessage) {
+    // A failing server may echo the request it could not serve.
+    Fault f;
+    f.kind = FaultKind::Http500;
+    f.resource = "login";
+    f.body = R"({"error":"Database is down","password":"hunter2","sessionid":87654321})";
+    server->addFault(f);
+    EXPECT_FALSE(LogOn("TRADER1"));
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    const QString shown = messages.Messages[0].Text;
+    EXPECT_TRUE(shown.contains("Database is down")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("hunter2")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("87654321")) << shown.toStdString();
+
+    const QString log = LogText();
+    EXPECT_TRUE(log.contains("\tERROR\t        \t>> Server Error: "
+                             R"({"error":"Database is down","password":"***","sessionid":"***21"})"))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("hunter2")) << log.toStdString();
+    EXPECT_FALSE(log.contains("87654321")) << log.toStdString();
+    EXPECT_FALSE(log.contains("demo1"));
 }
 
 TEST_F(Session, EveryFailureKindIsToldApartAndNothingRaises) {
