@@ -1,6 +1,7 @@
 #include "cache/cache_snapshot.h"
 
 #include "core/app_folders.h"
+#include "core/atomic_file.h"
 #include "core/exception.h"
 #include "core/format.h"
 #include "core/json.h"
@@ -25,11 +26,19 @@ Exception FormatError(const QString& fileName) {
                             {fileName}));
 }
 
-// A value as it stands between the quotes of a JSON string, so that a quote or
-// a backslash from the server cannot break the file the header goes into.
-QString JsonText(const QString& value) {
-    const std::string quoted = TJson(ToStd(value)).dump();
-    return FromStd(quoted.substr(1, quoted.size() - 2));
+// The header members in file order. Dumped compactly, the object reads "{" + Header + "}",
+// so the file and the check agree byte for byte, quotes and backslashes escaped alike.
+TJson HeaderJson(const TSnapshotLogon& logon) {
+    const QString tradeDate =
+        logon.TradeDate.isValid() ? logon.TradeDate.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    TJson json = TJson::object();
+    json["UserID"] = ToStd(logon.UserID);
+    json["TradeDate"] = ToStd(tradeDate);
+    json["StartTime"] = ToStd(logon.StartTime);
+    json["MetaVersion"] = ToStd(logon.MetaVersion);
+    json["Version"] = ToStd(logon.Version);
+    json["Boards"] = ToStd(TCacheSnapshot::BoardsText(logon.Boards));
+    return json;
 }
 
 // "yyyy-mm-dd", optionally followed by " hh:nn:ss".
@@ -161,13 +170,8 @@ QString TCacheSnapshot::BoardsText(const QStringList& boards) {
 }
 
 QString TCacheSnapshot::Header(const TSnapshotLogon& logon) {
-    const QString tradeDate =
-        logon.TradeDate.isValid() ? logon.TradeDate.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
-    return Format(
-        QStringLiteral("\"UserID\":\"%s\",\"TradeDate\":\"%s\",\"StartTime\":\"%s\",\"MetaVersion\":\"%s\","
-                       "\"Version\":\"%s\",\"Boards\":\"%s\""),
-        {JsonText(logon.UserID), JsonText(tradeDate), JsonText(logon.StartTime), JsonText(logon.MetaVersion),
-         JsonText(logon.Version), JsonText(BoardsText(logon.Boards))});
+    const std::string object = HeaderJson(logon).dump();
+    return FromStd(object.substr(1, object.size() - 2));
 }
 
 bool TCacheSnapshot::CheckVersionData() {
@@ -271,6 +275,7 @@ bool TCacheSnapshot::Save() {
         std::lock_guard<std::mutex> guard(lock_);
         try {
             if (FileName().isEmpty()) InitFileNames();
+            if (FileName().isEmpty()) return false;
             TJson tables = TJson::array();
             for (int i = 0; i < tables_->Count(); ++i) {
                 const TCacheTableItem* item = tables_->At(i);
@@ -281,10 +286,15 @@ bool TCacheSnapshot::Save() {
                 table["Version"] = item->Version();
                 tables.push_back(std::move(table));
             }
-            TJson json = TJson::object();
-            json["Tables"] = std::move(tables);
-            if (!SaveJson(json, FileName(), true)) return false;
-            return InsertText(Header(Logon()) + QLatin1Char(','), 2);
+            TJson body = TJson::object();
+            body["Tables"] = std::move(tables);
+            // One write: the header members first and compact, where the check reads them,
+            // the rest indented; no moment leaves a file without its header.
+            std::string text = HeaderJson(Logon()).dump();
+            text.back() = ',';
+            text += body.dump(2).substr(1);
+            WriteFileAtomic(FileName(), QByteArray::fromStdString(text));
+            return true;
         } catch (const std::exception& e) {
             LogError(QStringLiteral("CacheSnapshot.Save error"), e);
             error = ExceptionMessage(e);

@@ -88,7 +88,7 @@ public:
     void InitFileNames() override;
     // Reads the file; without one, resets from the log-on and saves.
     bool Load() override;
-    // Writes the tables and puts the log-on header right after the opening brace.
+    // Writes the file in one replacement: the log-on header right after the opening brace, then the tables.
     bool Save() override;
     // Takes the log-on values and empties the registry.
     bool Reset();

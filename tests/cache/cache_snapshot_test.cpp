@@ -8,9 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -29,6 +32,43 @@ TSnapshotLogon TraderLogon() {
 const QByteArray TraderHeader =
     R"("UserID":"TRADER1","TradeDate":"2026-12-14","StartTime":"2026-12-14 09:30:00","MetaVersion":"17",)"
     R"("Version":"4.2.0","Boards":"EQOB,TQBR")";
+
+// What happens to one file name in a folder: how often a whole file took the name
+// (created or renamed into place) and how often the named file was written in place.
+class TFileWatch {
+public:
+    explicit TFileWatch(const QString& fileName) : name_(QFileInfo(fileName).fileName().toStdString()) {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        const QByteArray folder = QFile::encodeName(QFileInfo(fileName).path());
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.constData(), IN_CREATE | IN_MOVED_TO | IN_MODIFY);
+    }
+    ~TFileWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Ok() const { return fd_ >= 0; }
+    // Reads what happened since the last call.
+    void Read() {
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) return;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len > 0 && name_ == e->name) {
+                    if (e->mask & (IN_CREATE | IN_MOVED_TO)) ++Replaced;
+                    if (e->mask & IN_MODIFY) ++WrittenInPlace;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+    int Replaced = 0;
+    int WrittenInPlace = 0;
+
+private:
+    std::string name_;
+    int fd_ = -1;
+};
 
 // TRADER1 logged on, with a log file and a message recorder.
 class CacheSnapshotTest : public ::testing::Test {
@@ -80,6 +120,31 @@ TEST_F(CacheSnapshotTest, FirstLogonWritesTheHeaderRightAfterTheOpeningBrace) {
     EXPECT_EQ(SavedJson().dump(),
               "{" + TraderHeader.toStdString() +
                   R"(,"Tables":[{"Name":"ORDERS","Params":"","Alias":"ORDERS","Version":42}]})");
+    EXPECT_TRUE(snapshot->CheckVersionData());
+    EXPECT_TRUE(messages.Messages.empty());
+}
+
+// A file without its header would send the next log-on to rebuild the cache: every
+// save replaces the file in one step, and the header is in it from the first byte.
+TEST_F(CacheSnapshotTest, EverySaveReplacesTheFileOnceWithTheHeaderFirst) {
+    WriteFileBytes(file, R"({"Tables":[]})");  // an older build's file, no header
+    auto snapshot = Snapshot();
+    TFileWatch watch(file);
+    ASSERT_TRUE(watch.Ok());
+    for (int round = 0; round < 3; ++round) {
+        switch (round) {
+        case 0: ASSERT_TRUE(snapshot->Save()); break;
+        case 1: ASSERT_TRUE(QFile::remove(file)); ASSERT_TRUE(snapshot->Save()); break;
+        default: snapshot->Tables().Register("ORDERS", "", "ORDERS"); break;
+        }
+        watch.Read();
+        EXPECT_EQ(watch.Replaced, 1) << "round " << round;
+        EXPECT_EQ(watch.WrittenInPlace, 0) << "round " << round;
+        watch.Replaced = 0;
+        EXPECT_TRUE(ReadFileBytes(file).startsWith("{" + TraderHeader + ",\n")) << "round " << round;
+        EXPECT_EQ(FileMode(file), 0600u);
+    }
+    EXPECT_EQ(SavedJson()["Tables"][0]["Alias"], "ORDERS");
     EXPECT_TRUE(snapshot->CheckVersionData());
     EXPECT_TRUE(messages.Messages.empty());
 }
