@@ -112,6 +112,10 @@ bool TCacheData::Init() {
             if (t) t->SetVersion(version);
             return t != nullptr;
         };
+        writer_->StampedVersion = [](const QString& alias) -> int32_t {
+            TCacheTableItem* t = CacheSnapshot ? CacheSnapshot->Tables().FindByAlias(alias) : nullptr;
+            return t ? static_cast<int32_t>(t->Version()) : 0;
+        };
         writer_->TableCleared = [this](const QString& alias) { NoteCleared(alias); };
         CreateEnumTables();
         return true;
@@ -335,10 +339,11 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
     case cpTrdAccClientCode: {
         const bool account = shape->completion == cpTrdAcc;
         const int from = account ? 0 : 1;
-        if (pieces.size() > from) {
+        // The currency goes to the table's own CURRENCYID, wherever the server put it.
+        if (pieces.size() > from && shape->curIndex >= 0) {
             const QString s = RightTrimmed(pieces[from]);
             const QString currency = IsLatinUpper(s, 3) ? currencyOf(s) : QStringLiteral("UAH");
-            pieces << (account ? QStringLiteral("09") : QStringLiteral("03")) + currency;
+            pieces << QStringLiteral("%1").arg(shape->curIndex, 2, 10, QLatin1Char('0')) + currency;
         }
         break;
     }
@@ -363,6 +368,7 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
     script->CacheData = this;
     script->TableName = table->name;
     script->Params = params;
+    script->Target = alias.trimmed().toUpper();
     script->SQL = shape->sql;
     if (last) {
         script->Alias = alias;
@@ -394,10 +400,26 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
 }
 
 bool TCacheData::InsertRecord(const QString& name, const QString& params, bool last, const QString& owner,
-                              int32_t recordVersion, int32_t tableVersion, const QString& record, const QString& alias) {
+                              int32_t recordVersion, int32_t tableVersion, const QString& record, const QString& alias,
+                              const TFetchTag& fetch) {
     try {
-        auto script = MakeInsertScript(name, params, record, true, last, owner, recordVersion, tableVersion, alias);
         if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
+        std::unique_ptr<TScript> script;
+        try {
+            script = MakeInsertScript(name, params, record, true, last, owner, recordVersion, tableVersion, alias);
+        } catch (...) {
+            // The row is lost for now: the writer must not stamp the table past it.
+            auto broken = std::make_unique<TScript>();
+            broken->CacheData = this;
+            broken->TableName = name.trimmed().toUpper();
+            broken->Params = params;
+            broken->Target = alias.trimmed().toUpper();
+            broken->Fetch = fetch;
+            broken->Broken = true;
+            writer_->PushScript(broken.release());
+            throw;
+        }
+        script->Fetch = fetch;
         writer_->PushScript(script.release());
         return true;
     } catch (const std::exception& e) {
@@ -411,7 +433,13 @@ bool TCacheData::InsertRecordSynch(const QString& name, const QString& params, b
                                    const QString& record, const QString& alias) {
     try {
         if (bulk_ && bulkFailed_) return false;
-        auto script = MakeInsertScript(name, params, record, indexed, last, owner, recordVersion, tableVersion, alias);
+        std::unique_ptr<TScript> script;
+        try {
+            script = MakeInsertScript(name, params, record, indexed, last, owner, recordVersion, tableVersion, alias);
+        } catch (...) {
+            if (bulk_) bulkFailed_ = true;  // a load that lost a row must not be stamped
+            throw;
+        }
         TQueryItem& q = SyncQuery();
         TCacheConnection& db = q.Transaction();
         db.StartTransaction();
@@ -467,7 +495,9 @@ bool TCacheData::InsertSecurityRecordSynch(const QString& record, int32_t tableV
         const QStringList pieces = record.split(kSeparator, Qt::SkipEmptyParts);
         for (int i = 0; i < 69; ++i) {
             QVariant value;
-            if (i < pieces.size() && pieces[i] != QLatin1String("null")) value = pieces[i].mid(2, 255);
+            // The value follows the two-digit field number; "null" there is SQL NULL.
+            if (i < pieces.size() && QStringView(pieces[i]).mid(2) != QLatin1String("null"))
+                value = pieces[i].mid(2, 255);
             q->SetParam(i, value);
         }
         q->SetParam(QStringLiteral("VER"), recordVersion);
@@ -489,7 +519,8 @@ bool TCacheData::InsertSecurityRecordSynch(const QString& record, int32_t tableV
     }
 }
 
-bool TCacheData::ClearTable(const QString& name, const QString& params, const QString& owner, const QString& alias) {
+bool TCacheData::ClearTable(const QString& name, const QString& params, const QString& owner, const QString& alias,
+                            const TFetchTag& fetch) {
     try {
         TBasicMetaData* md = Meta();
         if (!md) throw Exception(QStringLiteral("There is no metadata."));
@@ -499,6 +530,8 @@ bool TCacheData::ClearTable(const QString& name, const QString& params, const QS
         script->Params = params;
         script->SQL = md->BuildSQL(skDelete, name, params, alias);
         script->ClearsAlias = alias.trimmed().toUpper();
+        script->Target = script->ClearsAlias;
+        script->Fetch = fetch;
         if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
         writer_->PushScript(script.release());
         return true;
@@ -522,7 +555,8 @@ bool TCacheData::ClearTableSynch(const QString& name, const QString& params, con
     }
 }
 
-bool TCacheData::StampTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias) {
+bool TCacheData::StampTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias,
+                                   const TFetchTag& fetch) {
     try {
         CheckSqlName(alias);
         auto script = std::make_unique<TScript>();
@@ -531,6 +565,8 @@ bool TCacheData::StampTableVersion(const QString& name, const QString& params, i
         script->Params = params;
         script->Alias = alias;
         script->Version = version;
+        script->Target = alias.trimmed().toUpper();
+        script->Fetch = fetch;
         if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
         writer_->PushScript(script.release());
         return true;

@@ -58,26 +58,32 @@ public:
     std::unique_ptr<TScript> MakeInsertScript(const QString& name, const QString& params, const QString& record,
                                               bool indexed, bool last, const QString& owner, int32_t recordVersion,
                                               int32_t tableVersion, const QString& alias);
+    // A record that cannot be written is reported and queued as a failed write, so the
+    // writer keeps the table's version from moving past it.
     bool InsertRecord(const QString& name, const QString& params, bool last, const QString& owner,
-                      int32_t recordVersion, int32_t tableVersion, const QString& record, const QString& alias);
+                      int32_t recordVersion, int32_t tableVersion, const QString& record, const QString& alias,
+                      const TFetchTag& fetch = {});
     bool InsertRecordSynch(const QString& name, const QString& params, bool indexed, bool last, const QString& owner,
                            int32_t recordVersion, int32_t tableVersion, const QString& record, const QString& alias);
     bool InsertSecurityRecordSynch(const QString& record, int32_t tableVersion, bool last, bool first,
                                    const QString& owner, int32_t recordVersion);
-    bool ClearTable(const QString& name, const QString& params, const QString& owner, const QString& alias);
+    bool ClearTable(const QString& name, const QString& params, const QString& owner, const QString& alias,
+                    const TFetchTag& fetch = {});
     bool ClearTableSynch(const QString& name, const QString& params, const QString& alias);
     // How many times a cache table was emptied (main thread): a reader that kept rows
     // of the table must read it whole again when this moved.
     int ClearCount(const QString& alias) const;
     void NoteCleared(const QString& alias);
     // Pushes a script that only stamps a version, behind the writes already queued.
-    bool StampTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias);
+    bool StampTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias,
+                           const TFetchTag& fetch = {});
     bool SetTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias);
     void TerminateThreads();
 
     // Synchronous writes between these share one transaction: an initial load commits once,
-    // and its version stamps follow the commit. After a failure the rest of the load is skipped
-    // and nothing of it is stamped, so the table is loaded again by its next refresh.
+    // and its version stamps follow the commit. After any failure (a statement, or a record that
+    // cannot be made into one) the rest of the load is skipped, nothing of it is stamped and
+    // EndBulk returns false, so the table is loaded again.
     void BeginBulk();
     bool EndBulk();
 

@@ -4,8 +4,10 @@
 #include "core/exception.h"
 #include "core/format.h"
 #include "core/log.h"
+#include "core/work_scope.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QThread>
 
 // ---- workers ----
@@ -63,6 +65,7 @@ TCacheWriteThread::TCacheWriteThread(TFifo* fifo, TBaseQueue* queue, TSemaphore*
 void TCacheWriteThread::ProcessItem() {
     Continue = true;  // an empty pop is no reason to stop
     if (!Query) return;
+    TWorkScope scope;  // a log-off asked for meanwhile waits for the step
     QElapsedTimer step;
     step.start();
     writer_->ProcessQueue(*Query);
@@ -111,6 +114,34 @@ void TCacheWriter::ExecuteScript(TQueryItem& query, const TScript& script) {
     }
 }
 
+int32_t TCacheWriter::HoldBack(const TScript& script, bool report) {
+    const QString target = script.Target.isEmpty() ? script.Alias.trimmed().toUpper() : script.Target;
+    auto it = heldBack_.find(target);
+    if (it == heldBack_.end()) {
+        THeldBack h;
+        h.held = StampedVersion ? StampedVersion(target) : 0;
+        it = heldBack_.insert(target, h);
+    }
+    it->lastFailedFetch = std::max(it->lastFailedFetch, script.Fetch.Serial);
+    if (report)
+        Log(Format(QStringLiteral("CacheWriter: rows of \"%s\" were not written; it is fetched again from version %d."),
+                   {script.TableName.isEmpty() ? target : script.TableName, it->held}),
+            llWarning);
+    return it->held;
+}
+
+bool TCacheWriter::MayStamp(const TScript& script) {
+    const QString alias = script.Alias.trimmed().toUpper();
+    auto it = heldBack_.find(alias);
+    if (it == heldBack_.end()) return true;
+    // Only a fetch that started at or below the held version, after the last loss, holds every row.
+    if (script.Fetch.From < 0 || script.Fetch.From > it->held || script.Fetch.Serial <= it->lastFailedFetch)
+        return false;
+    heldBack_.erase(it);
+    if (OnTableRecovered) OnTableRecovered(script);
+    return true;
+}
+
 void TCacheWriter::ProcessQueue(TQueryItem& query) {
     TCacheConnection& db = query.Transaction();
     if (db.InTransaction()) return;  // a synchronous write is under way; the queue waits for it
@@ -136,6 +167,18 @@ void TCacheWriter::ProcessQueue(TQueryItem& query) {
 
     std::vector<TScript*> done;    // written in the open transaction
     std::vector<TScript*> stamps;  // versions to stamp after the commit
+    QSet<QString> reported;        // tables whose loss this step already told
+    auto lost = [&](TScript& s) {
+        const QString target = s.Target.isEmpty() ? s.Alias.trimmed().toUpper() : s.Target;
+        const bool first = !reported.contains(target);
+        reported.insert(target);
+        const int32_t held = HoldBack(s, first);
+        // Versions of this table waiting for the commit may lie past the lost row.
+        stamps.erase(std::remove_if(stamps.begin(), stamps.end(),
+                                    [&](TScript* t) { return t->Alias.trimmed().toUpper() == target; }),
+                     stamps.end());
+        if (first && OnScriptFailed) OnScriptFailed(s, held);
+    };
     auto replay = [&]() {
         // The failed statement took the transaction with it: write the good ones again.
         for (;;) {
@@ -152,35 +195,39 @@ void TCacheWriter::ProcessQueue(TQueryItem& query) {
             }
             if (bad == done.end()) return;
             db.Rollback();
-            if (OnScriptFailed) OnScriptFailed(**bad);
-            stamps.erase(std::remove(stamps.begin(), stamps.end(), *bad), stamps.end());
+            TScript* failed = *bad;
             done.erase(bad);
+            lost(*failed);
         }
     };
 
     try {
         db.StartTransaction();
         for (TScript* s = first; s; s = next()) {
+            if (s->Broken) {
+                lost(*s);
+                continue;
+            }
             if (!s->SQL.isEmpty()) {
                 try {
+                    if (TestHook) TestHook(*s);
                     ExecuteScript(query, *s);
                     done.push_back(s);
                 } catch (const std::exception& e) {
                     Log(QStringLiteral("CacheWriteThread.DoExecute error: ") + ExceptionMessage(e), llError);
                     db.Rollback();
-                    if (OnScriptFailed) OnScriptFailed(*s);
+                    lost(*s);
                     replay();
                     continue;  // its version is not stamped
                 }
             }
-            if (!s->Alias.isEmpty()) stamps.push_back(s);
+            if (!s->Alias.isEmpty() && MayStamp(*s)) stamps.push_back(s);
         }
         db.Commit();
     } catch (const std::exception& e) {
         db.Rollback();
         LogError(QStringLiteral("CacheWriteThread.DoExecute error"), e);
-        for (TScript* s : done)
-            if (OnScriptFailed) OnScriptFailed(*s);
+        for (TScript* s : done) lost(*s);
         return;
     }
     if (TableCleared)

@@ -8,6 +8,7 @@
 #include "core/dobject.h"
 #include "core/fifo.h"
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -101,10 +102,17 @@ public:
     // "%s sql=\"%s\" p=\"%s\"" on a database error.
     static void ExecuteScript(TQueryItem& query, const TScript& script);
 
-    // Told when a script failed and its rows are lost, so the table can be fetched again.
-    std::function<void(const TScript&)> OnScriptFailed;
+    // Told when a script failed and its rows are lost: the table is to be fetched again from
+    // `held`, the last version up to which every row of it was written.
+    std::function<void(const TScript&, int32_t held)> OnScriptFailed;
+    // Told when a fetch from the held version has been written whole after a failure.
+    std::function<void(const TScript&)> OnTableRecovered;
     // Stamps a table version in the registry; false when the alias is unknown.
     std::function<bool(const QString& alias, int32_t version)> StampVersion;
+    // The version stamped for a cache table (0 when unknown).
+    std::function<int32_t(const QString& alias)> StampedVersion;
+    // Tests only: called before a script runs; may spoil the script so that it fails.
+    std::function<void(TScript&)> TestHook;
     // Told after the commit that emptied a cache table.
     std::function<void(const QString& alias)> TableCleared;
     // Scripts written per wake-up at most, so the user interface stays responsive.
@@ -114,9 +122,21 @@ public:
     // The longest main-thread step so far, in milliseconds (for the benchmarks).
     qint64 LongestStepMs() const { return longestStepMs_.load(); }
 
+    // Whether rows of the cache table were lost and its version is held back (writer's step only).
+    bool IsHeldBack(const QString& alias) const { return heldBack_.contains(alias.trimmed().toUpper()); }
+
 private:
     friend class TCacheWriteThread;
     void ProcessQueue(TQueryItem& query);
+    // A lost write: the table's version stays where every row is written, until a fetch
+    // from there has been written whole.
+    struct THeldBack {
+        int32_t held = 0;
+        quint64 lastFailedFetch = 0;
+    };
+    int32_t HoldBack(const TScript& script, bool report);
+    bool MayStamp(const TScript& script);
+    QHash<QString, THeldBack> heldBack_;
 
     std::unique_ptr<TQueries> queries_;
     TRefreshThreadList refreshThreads_;

@@ -2,6 +2,13 @@
 
 #include <QStringList>
 
+#include <atomic>
+
+quint64 NextFetchSerial() {
+    static std::atomic<quint64> serial{0};
+    return ++serial;
+}
+
 void TScriptValues::EndUpdate() {
     auto index = std::make_shared<TScriptNameIndex>();
     for (int i = 0; i < Count(); ++i) {

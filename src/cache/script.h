@@ -6,6 +6,7 @@
 #include "core/fifo.h"
 
 #include <QHash>
+#include <QtGlobal>
 #include <QString>
 
 #include <memory>
@@ -44,6 +45,17 @@ private:
     bool shared_ = false;
 };
 
+// Which fetch of a table a queued write belongs to: the version the fetch started from and
+// its serial number (every fetch takes a higher one). Lets the writer tell whether a version
+// stamp covers rows that were lost before it.
+struct TFetchTag {
+    int32_t From = -1;  // -1: not from a fetch
+    quint64 Serial = 0;
+};
+
+// A new serial for a fetch about to start (any thread).
+quint64 NextFetchSerial();
+
 class TScript : public TQueueItem {
 public:
     QString SQL;
@@ -56,4 +68,9 @@ public:
     QString Params;
     // The cache table this script empties, if it is a clear.
     QString ClearsAlias;
+    // The cache table the script writes (also when it carries no version).
+    QString Target;
+    TFetchTag Fetch;
+    // A row that could not even be made into a statement: the writer treats it as a failed write.
+    bool Broken = false;
 };

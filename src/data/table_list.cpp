@@ -9,7 +9,6 @@
 #include "core/message_service.h"
 #include "net/reference_clients.h"
 
-#include <QCoreApplication>
 #include <QUuid>
 
 namespace {
@@ -42,9 +41,27 @@ void TTableItem::SetAlias(const QString& alias) {
     alias_ = alias;
 }
 
+void TTableItem::SetVersion(int32_t version) {
+    std::lock_guard lock(lock_);
+    version_.store(version);
+}
+
+void TTableItem::Rewind(int32_t held) {
+    std::lock_guard lock(lock_);
+    if (held < version_.load()) version_.store(held);
+    ++epoch_;
+}
+
+bool TTableItem::Advance(quint64 epoch, int32_t version) {
+    std::lock_guard lock(lock_);
+    if (epoch_.load() != epoch) return false;
+    version_.store(version);
+    return true;
+}
+
 bool TTableItem::MayRefresh(std::chrono::steady_clock::time_point now) const {
     std::lock_guard lock(lock_);
-    return failures_ == 0 || now >= retryAt_;
+    return (failures_ == 0 && writeFailures_ == 0) || now >= retryAt_;
 }
 
 void TTableItem::RefreshFailed(std::chrono::steady_clock::time_point now) {
@@ -58,6 +75,19 @@ void TTableItem::RefreshFailed(std::chrono::steady_clock::time_point now) {
 void TTableItem::RefreshSucceeded() {
     std::lock_guard lock(lock_);
     failures_ = 0;
+}
+
+void TTableItem::WriteFailed(std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(lock_);
+    // A row that fails again and again is not fetched every second: 1, 2, 4 ... 60 seconds.
+    const int seconds = std::min(60, 1 << std::min(writeFailures_, 6));
+    ++writeFailures_;
+    retryAt_ = std::max(retryAt_, now + std::chrono::seconds(seconds));
+}
+
+void TTableItem::WriteSucceeded() {
+    std::lock_guard lock(lock_);
+    writeFailures_ = 0;
 }
 
 // ---- clients ----
@@ -153,21 +183,28 @@ void TTableRefreshWorker::Terminate() {
     if (client_) client_->Abort();
 }
 
-void TTableRefreshWorker::Refresh(bool synchronous) {
-    if (terminated_ || !CacheData) return;
+bool TTableRefreshWorker::Refresh(bool synchronous) {
+    if (terminated_ || !CacheData) return false;
     TRefreshRequest request;
     request.Name = item_->Name;
     request.Params = item_->Params;
+    const quint64 epoch = item_->Epoch();
     request.Version = item_->Version();
+    const TFetchTag fetch{request.Version, NextFetchSerial()};
     const auto now = std::chrono::steady_clock::now();
     if (!client_->ExecuteRefresh(request)) {
         if (!terminated_) item_->RefreshFailed(now);
-        return;
+        return false;
     }
     item_->RefreshSucceeded();
-    if (terminated_) return;
-    if (item_->Version() >= request.Version && request.Records.empty()) return;
-    item_->SetVersion(request.Version);
+    if (terminated_) return false;
+    if (item_->Version() >= request.Version && request.Records.empty()) return true;
+    if (synchronous) {
+        item_->SetVersion(request.Version);
+    } else if (!item_->Advance(epoch, request.Version)) {
+        // Rows were lost while this fetch ran: the next one starts where every row is written.
+        return true;
+    }
     const QString alias = item_->Alias();
     const QString& name = item_->Name;
     const QString& params = item_->Params;
@@ -177,11 +214,11 @@ void TTableRefreshWorker::Refresh(bool synchronous) {
         if (synchronous)
             CacheData->SetTableVersion(name, params, version, alias);
         else
-            CacheData->StampTableVersion(name, params, version, alias);
+            CacheData->StampTableVersion(name, params, version, alias, fetch);
     };
     if (request.Records.empty()) {
         stamp();
-        return;
+        return true;
     }
     const int count = static_cast<int>(request.Records.size());
     const QString owner = client_->ClientName;
@@ -192,7 +229,7 @@ void TTableRefreshWorker::Refresh(bool synchronous) {
             if (synchronous)
                 CacheData->ClearTableSynch(name, params, alias);
             else
-                CacheData->ClearTable(name, params, owner, alias);
+                CacheData->ClearTable(name, params, owner, alias, fetch);
             if (r.Version < 0 && count == 1) {
                 stamp();
                 break;
@@ -200,16 +237,19 @@ void TTableRefreshWorker::Refresh(bool synchronous) {
         }
         if (terminated_) break;
         const bool last = i == count - 1;
-        if (synchronous) {
+        if (synchronous)
             CacheData->InsertRecordSynch(name, params, true, last, owner, r.Version, version, r.Record, alias);
-            if (i > 0 && i % 100 == 0) QCoreApplication::processEvents();
-        } else {
-            CacheData->InsertRecord(name, params, last, owner, r.Version, version, r.Record, alias);
-        }
+        else
+            CacheData->InsertRecord(name, params, last, owner, r.Version, version, r.Record, alias, fetch);
     }
-    if (synchronous && !CacheData->EndBulk()) item_->SetVersion(0);
+    bool ok = true;
+    if (synchronous && !CacheData->EndBulk()) {
+        item_->SetVersion(0);
+        ok = false;
+    }
     item_->Refreshes++;
     item_->RowsReceived += count;
+    return ok && !terminated_;
 }
 
 // ---- refresh threads ----
@@ -460,12 +500,15 @@ void TTableList::StopRefreshes() {
         if (job->thread.joinable()) job->thread.join();
 }
 
-void TTableList::ScriptFailed(const QString& name, const QString& params) {
+void TTableList::ScriptFailed(const QString& name, const QString& params, int32_t held) {
     TTableItemPtr item = FindTable(name, params);
     if (!item) return;
-    TCacheTableItem* cached = CacheSnapshot ? CacheSnapshot->Tables().FindTable(name, params) : nullptr;
-    item->SetVersion(cached ? static_cast<int32_t>(cached->Version()) : 0);
-    Log(Format(QStringLiteral("TableList: rows of \"%s\" were not written; they are fetched again."), {name}), llWarning);
+    item->Rewind(held);
+    item->WriteFailed(std::chrono::steady_clock::now());
+}
+
+void TTableList::TableRecovered(const QString& name, const QString& params) {
+    if (TTableItemPtr item = FindTable(name, params)) item->WriteSucceeded();
 }
 
 // ---- initial loads ----
@@ -475,9 +518,9 @@ bool TTableList::LoadCommonTable(const QString& name, const QString& params) {
         TTableItemPtr item = AddCommonTable(name, params);
         if (!item) return false;
         TTableRefreshWorker worker(this, item, NewRefreshClient());
-        worker.Refresh(true);
+        const bool ok = worker.Refresh(true);
         Remove(item);
-        return true;
+        return ok;
     } catch (const std::exception& e) {
         Failed(QStringLiteral("TableList.LoadCommonTable error"), e, name, params);
         return false;
@@ -492,15 +535,17 @@ bool TTableList::LoadBridgeUsers() {
         TTableItemPtr item = AddCommonTable(name, QString());
         if (!item) return false;
         QStringList lines;
-        const bool ok = client.ExecuteRefresh(SessionId, lines);
+        bool ok = client.ExecuteRefresh(SessionId, lines);
         if (ok) {
-            // No key of its own: clients that were removed must not stay.
+            // No key of its own: clients that were removed must not stay. One transaction, so
+            // a failure keeps the clients held before.
+            CacheData->BeginBulk();
             CacheData->ClearTableSynch(name, QString(), item->Alias());
             for (int i = 0; i < lines.size(); ++i) {
                 CacheData->InsertRecordSynch(name, QString(), false, i == lines.size() - 1, client.ClientName, i + 1, 0,
                                              lines[i], item->Alias());
-                if (i % 100 == 0) QCoreApplication::processEvents();
             }
+            ok = CacheData->EndBulk();
         }
         Remove(item);
         return ok;
@@ -539,19 +584,22 @@ bool TTableList::LoadSecuritiesTable() {
             if (v > 0) records.emplace_back(v, lines[i].mid(cut + 1));
         }
         const QString alias = cached->Alias();
-        for (size_t j = 0; j < records.size(); ++j) {
-            const bool last = j + 1 == records.size();
-            bool ok;
-            if (firstLoad)
-                ok = CacheData->InsertSecurityRecordSynch(records[j].second, tableVersion, last, j == 0, client.ClientName,
-                                                          records[j].first);
-            else
-                ok = CacheData->InsertRecordSynch(name, QString(), true, last, client.ClientName, records[j].first,
-                                                  tableVersion, records[j].second, alias);
-            if (!ok && firstLoad) break;  // the load was rolled back whole
-            if (j > 0 && j % 100 == 0) QCoreApplication::processEvents();
+        if (firstLoad) {
+            for (size_t j = 0; j < records.size(); ++j) {
+                const bool last = j + 1 == records.size();
+                // A failure rolls the load back whole; the table is then loaded by its refresh.
+                if (!CacheData->InsertSecurityRecordSynch(records[j].second, tableVersion, last, j == 0,
+                                                          client.ClientName, records[j].first))
+                    return false;
+            }
+            return true;
         }
-        return true;
+        CacheData->BeginBulk();
+        for (size_t j = 0; j < records.size(); ++j) {
+            CacheData->InsertRecordSynch(name, QString(), true, j + 1 == records.size(), client.ClientName,
+                                         records[j].first, tableVersion, records[j].second, alias);
+        }
+        return CacheData->EndBulk();
     } catch (const std::exception& e) {
         ::LogError(QStringLiteral("TableList.LoadSecuritiesTable error"), e);
         ShowError(ExceptionMessage(e));

@@ -28,7 +28,15 @@ public:
     QString Alias() const;
     void SetAlias(const QString& alias);
     int32_t Version() const { return version_.load(); }
-    void SetVersion(int32_t version) { version_.store(version); }
+    void SetVersion(int32_t version);
+
+    // Rows of the table were lost on their way into the cache: it goes back to `held`, the last
+    // version up to which every row was written, whatever refresh is running.
+    void Rewind(int32_t held);
+    // Counts rewinds: a fetch that started before one must not move the version on.
+    quint64 Epoch() const { return epoch_.load(); }
+    // Moves the version to what a fetch received; false when the table was rewound since `epoch`.
+    bool Advance(quint64 epoch, int32_t version);
 
     // At most one refresh of a table at a time.
     bool TryBeginRefresh() { return !busy_.exchange(true); }
@@ -42,18 +50,23 @@ public:
     std::atomic<int> Refreshes{0};
     std::atomic<int64_t> RowsReceived{0};
 
-    // A table the server keeps refusing waits before it is asked again.
+    // A table the server keeps refusing, or whose rows keep failing to be written, waits
+    // before it is asked again.
     bool MayRefresh(std::chrono::steady_clock::time_point now) const;
     void RefreshFailed(std::chrono::steady_clock::time_point now);
     void RefreshSucceeded();
+    void WriteFailed(std::chrono::steady_clock::time_point now);
+    void WriteSucceeded();
 
 private:
     mutable std::mutex lock_;
     QString alias_;
     std::atomic<int32_t> version_{0};
+    std::atomic<quint64> epoch_{0};
     std::atomic<bool> busy_{false};
     std::atomic<bool> again_{false};
     int failures_ = 0;
+    int writeFailures_ = 0;
     std::chrono::steady_clock::time_point retryAt_{};
 };
 
@@ -100,7 +113,8 @@ class TTableRefreshWorker {
 public:
     TTableRefreshWorker(TTableList* list, TTableItemPtr item, std::shared_ptr<TTableRefreshClient> client);
     // Synchronous: written at once on the calling (main) thread; otherwise queued for the writer.
-    void Refresh(bool synchronous);
+    // False when the table could not be fetched, or (synchronous) its rows could not be written.
+    bool Refresh(bool synchronous);
     void Terminate();
     bool Terminated() const { return terminated_.load(); }
 
@@ -150,8 +164,10 @@ public:
     // Stops every refresh: transfers aborted, threads joined. No refresh starts afterwards.
     void StopRefreshes();
     int RunningRefreshes() const;
-    // A queued write failed: the table goes back to its last stamped version, to be fetched again.
-    void ScriptFailed(const QString& name, const QString& params);
+    // A queued write failed: the table goes back to `held`, to be fetched again from there.
+    void ScriptFailed(const QString& name, const QString& params, int32_t held);
+    // The table's rows were fetched again and written after a failure.
+    void TableRecovered(const QString& name, const QString& params);
 
     // Client factories (a new client per use; tests may replace them).
     std::shared_ptr<TTableRefreshClient> NewRefreshClient() const;

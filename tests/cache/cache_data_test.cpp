@@ -152,6 +152,9 @@ TEST_F(Cache, CompletionRules) {
         {"ORDERS", "", Rec({"001", "01OTHER"}), "ORDERNO=1,SECCODE=OTHER,CURRENCYID=UAH"},
         {"ORDERS", "", Rec({"001", "02100"}), "ORDERNO=1,PRICE=100"},  // no SECCODE: nothing appended
         {"ORDERS", "", Rec({"001", "01   "}), "ORDERNO=1,SECCODE=   "},
+        // The currency goes to the table's own CURRENCYID, wherever it stands.
+        {"TRDACC_CLIENTCODE", "", Rec({"00C1", "01TUSD01"}), "CLIENTCODE=C1,ACCOUNT=TUSD01,CURRENCYID=USD"},
+        {"TRDACC_CLIENTCODE", "", Rec({"00C1", "01T0101"}), "CLIENTCODE=C1,ACCOUNT=T0101,CURRENCYID=UAH"},
     };
     for (const Case& c : cases) {
         auto script = CacheData->MakeInsertScript(c.table, c.params, c.record, true, false, "test", 1, 0, c.table);
@@ -187,9 +190,12 @@ TEST_F(Cache, QueuedScriptsRunOnTheMainThreadInOrderAndStampAfterCommit) {
               (QStringList{"0|149", "1|149", "2|149", "3|149"}));
     EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("ORDERS")->Version(), 500);
 
-    // A version-only script stamps behind the rows; a failing script stamps nothing and is reported.
+    // A failing script stamps nothing and is reported with the version that still holds; no
+    // later stamp moves the table past the lost row until it has been fetched again.
     QStringList failed;
-    CacheData->Writer()->OnScriptFailed = [&](const TScript& s) { failed << s.TableName; };
+    CacheData->Writer()->OnScriptFailed = [&](const TScript& s, int32_t held) {
+        failed << s.TableName + "@" + QString::number(held);
+    };
     auto broken = std::make_unique<TScript>();
     broken->SQL = "INSERT INTO ORDERS (ORDERNO) VALUES ('not a number')";
     broken->Alias = "ORDERS";
@@ -200,10 +206,66 @@ TEST_F(Cache, QueuedScriptsRunOnTheMainThreadInOrderAndStampAfterCommit) {
     CacheData->InsertRecord("ORDERS", "", false, "t", 2, 0, Rec({"0011", "01SEC"}), "ORDERS");
     CacheData->StampTableVersion("ORDERS", "", 600, "ORDERS");
     Drain();
-    EXPECT_EQ(failed, QStringList{"ORDERS"});
+    EXPECT_EQ(failed, QStringList{"ORDERS@500"});
     EXPECT_EQ(Rows("select count(*) from ORDERS"), QStringList{"6"}) << "the good rows of the batch stay";
-    EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("ORDERS")->Version(), 600);
+    EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("ORDERS")->Version(), 500);
+    EXPECT_TRUE(CacheData->Writer()->IsHeldBack("ORDERS"));
     CacheData->Writer()->OnScriptFailed = nullptr;
+}
+
+TEST_F(Cache, ALostRowHoldsTheVersionUntilAFetchFromTheHeldVersionIsWrittenWhole) {
+    ASSERT_TRUE(CacheData->CreateTable("ORDERS", "", "ORDERS"));
+    CacheSnapshot->Tables().FindByAlias("ORDERS")->SetVersion(100);
+    QStringList told;
+    TCacheWriter* writer = CacheData->Writer();
+    writer->OnScriptFailed = [&](const TScript&, int32_t held) { told << "lost@" + QString::number(held); };
+    writer->OnTableRecovered = [&](const TScript&) { told << "recovered"; };
+    // The row of version 150 fails once, on the database itself (a code too long for its column).
+    bool spoiled = false;
+    writer->TestHook = [&](TScript& s) {
+        TScriptValueItem* no = s.Values.Find("ORDERNO");
+        if (!spoiled && no && no->Value == "150") {
+            spoiled = true;
+            s.Values.Find("SECCODE")->Value = QString(40, 'X');
+        }
+    };
+    // A fetch: rows from `from` up to `to`, the last carrying the table version.
+    auto fetch = [&](int from, int to, std::initializer_list<int> rows) {
+        const TFetchTag tag{from, NextFetchSerial()};
+        int i = 0;
+        for (int v : rows) {
+            const bool last = ++i == static_cast<int>(rows.size());
+            CacheData->InsertRecord("ORDERS", "", last, "t", v, to,
+                                    Rec({QString("00%1").arg(v).toUtf8().constData(), "01SEC"}), "ORDERS", tag);
+        }
+    };
+    auto version = [] { return CacheSnapshot->Tables().FindByAlias("ORDERS")->Version(); };
+
+    fetch(100, 160, {110, 150, 160});  // 150 is lost: nothing past 100 holds
+    fetch(160, 200, {170, 200});       // a later fetch, already running: its version must not be stamped
+    // A row that cannot even be made into a statement counts as lost as well.
+    const TFetchTag tag{200, NextFetchSerial()};
+    EXPECT_FALSE(CacheData->InsertRecord("ORDERS", "", true, "t", 210, 210, Rec({"00210", "x1y"}), "ORDERS", tag));
+    Drain();
+    EXPECT_EQ(version(), 100);
+    told.removeDuplicates();  // told once per writer's step
+    EXPECT_EQ(told, QStringList{"lost@100"});
+    EXPECT_EQ(Rows("select count(*) from ORDERS"), QStringList{"4"}) << "the rows written stay";
+
+    CacheData->StampTableVersion("ORDERS", "", 220, "ORDERS", TFetchTag{210, NextFetchSerial()});
+    Drain();
+    EXPECT_EQ(version(), 100) << "a fetch from above the held version does not hold the lost row";
+
+    fetch(100, 230, {110, 150, 160, 170, 200, 230});  // fetched again from the held version
+    Drain();
+    EXPECT_EQ(version(), 230);
+    told.removeDuplicates();
+    EXPECT_EQ(told, (QStringList{"lost@100", "recovered"}));
+    EXPECT_FALSE(writer->IsHeldBack("ORDERS"));
+    EXPECT_EQ(Rows("select count(*) from ORDERS"), QStringList{"6"});
+    writer->TestHook = nullptr;
+    writer->OnScriptFailed = nullptr;
+    writer->OnTableRecovered = nullptr;
 }
 
 TEST_F(Cache, FreeingTheWriterWritesWhatIsQueued) {
@@ -263,4 +325,14 @@ TEST_F(Cache, BulkLoadCommitsOnceAndStampsAfterOrNotAtAll) {
     EXPECT_EQ(Rows("select count(*) from NOKEYS"), QStringList{"3"}) << "the old rows stay";
     EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("NOKEYS")->Version(), 30);
     EXPECT_EQ(messages.Messages.size(), 1u);
+
+    // So does a record that cannot be made into a statement.
+    ASSERT_TRUE(CacheData->CreateTable("DEALS", "", "DEALS"));
+    CacheData->BeginBulk();
+    EXPECT_TRUE(CacheData->InsertRecordSynch("DEALS", "", true, false, "t", 7, 50, Rec({"001", "012026-12-31"}), "DEALS"));
+    EXPECT_FALSE(CacheData->InsertRecordSynch("DEALS", "", true, false, "t", 8, 50, Rec({"002", "x1y"}), "DEALS"));
+    EXPECT_FALSE(CacheData->InsertRecordSynch("DEALS", "", true, true, "t", 9, 50, Rec({"003", "012026-12-31"}), "DEALS"));
+    EXPECT_FALSE(CacheData->EndBulk());
+    EXPECT_EQ(Rows("select count(*) from DEALS"), QStringList{"0"});
+    EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("DEALS")->Version(), 0);
 }
