@@ -7,6 +7,7 @@
 #include "core/logon_ui.h"
 #include "data/trade_data.h"
 #include "net/profile.h"
+#include "net/select_boards_model.h"
 #include "ravosim/server.h"
 
 #include <QElapsedTimer>
@@ -21,10 +22,7 @@ public:
         a.TurnOnLogging = qEnvironmentVariableIsSet("LIVE_BENCH_LOG");
         return true;
     }
-    bool AskBoards(const QStringList&, QStringList& chosen) override {
-        chosen = {"EQBR"};
-        return true;
-    }
+    bool AskBoards(TSelectBoardsModel& model) override { return model.Choose({"EQBR"}); }
 };
 
 // Starts the terminal's services and logs on to the server; the milliseconds it took, or -1

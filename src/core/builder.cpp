@@ -16,6 +16,7 @@
 #include "core/user_mutex.h"
 #include "core/user_profile.h"
 #include "core/version.h"
+#include "core/work_scope.h"
 #include "data/classifier.h"
 #include "data/security_currency.h"
 #include "data/tables_refresh.h"
@@ -24,6 +25,7 @@
 #include "meta/metadata.h"
 #include "net/alert_monitor.h"
 #include "net/profile.h"
+#include "net/select_boards_model.h"
 #include "net/sys_time.h"
 #include "net/user.h"
 #include "net/user_client.h"
@@ -114,18 +116,22 @@ void TBuilder::CreateLogonServices() {
 
 bool TBuilder::CreateDataServices() {
     TDObjectFactory& factory = ObjectFactory();
+    Step(QStringLiteral("MetaData"));
     MetaData = factory.CreateObject<TMetaData>().release();
     if (!MetaData->Init()) return false;
     TCacheOpenOptions cache;
     cache.NoCache = Logon.NoCache;
+    Step(QStringLiteral("CacheData"));
     if (!OpenCache(cache)) return false;
     SecurityCurrency = factory.CreateObject<TSecurityCurrency>().release();
     SecurityCurrency->Init();
+    Step(QStringLiteral("TradeData"));
     TradeData = factory.CreateObject<TTradeData>().release();
-    TradeData->Init();
+    if (!TradeData->Init()) return false;
     TablesRefresh = factory.CreateObject<TTablesRefresh>().release();
+    Step(QStringLiteral("Classifier"));
     Classifier = factory.CreateObject<TClassifier>().release();
-    Classifier->Init();
+    if (!Classifier->Init()) return false;
     ScalarBroker->Start();
     return true;
 }
@@ -157,12 +163,15 @@ void TBuilder::StopLogonServices() {
 }
 
 bool TBuilder::ExecuteLoginDlg() {
+    bool locked = false;
     try {
         if (User->IsLogged()) throw Exception(QStringLiteral("User is logged."));
         if (!LogonUI) throw Exception(QStringLiteral("There is no log-on dialog."));
         TLogonAnswers answers;
         answers.Login = Profile->LastUser();
         if (!LogonUI->AskLogon(answers)) return false;
+        // A log-off or exit asked for from now on waits until the log-on has ended.
+        TWorkScope scope;
         Logon = answers;
         TAppFolders::CheckLogin(answers.Login);
         if (!answers.NetworkId.isEmpty()) {
@@ -188,44 +197,74 @@ bool TBuilder::ExecuteLoginDlg() {
             ShowError(mutex.LastError());
             return false;
         }
+        locked = true;
         if (!User->ExecuteLogin()) {
             mutex.Release();
             return false;
         }
         if (!User->Version().isEmpty() && User->Version() != QLatin1String(ProgramVersion())) {
             if (LogonUI->AskUpdate(User->Version()) == ILogonUI::uaLogOff) {
-                ExecuteLogout();
+                DoLogout();
                 return true;
             }
         }
         const bool versionOk = User->CheckVersion();
         if (versionOk && User->Role()) {
+            Step(QStringLiteral("LogonServices"));
             CreateLogonServices();
-            QStringList chosen;
-            const bool picked = LogonUI->AskBoards(QStringList(), chosen) && !chosen.isEmpty() &&
-                                User->ExecuteSelectBoards(chosen.join(QLatin1Char(',')));
-            if (picked && CreateDataServices()) {
+            Step(QStringLiteral("SelectBoards"));
+            if (SelectBoards() && CreateDataServices()) {
+                Step(QStringLiteral("WorkMode"));
                 User->StartWorkMode();
                 CreateWorkServices();
                 return true;
             }
         }
-        ExecuteLogout();
+        DoLogout();
         return true;
     } catch (const std::exception& e) {
         LogError(QStringLiteral("UIFacade.DoExecuteLoginDlg"), e);
         ShowError(ExceptionMessage(e));
+        // Whatever failed after the server granted the session: log off, free what was made and
+        // release the lock, so the next log-on starts clean.
+        if (locked) {
+            try {
+                DoLogout();
+            } catch (const std::exception& again) {
+                LogError(QStringLiteral("UIFacade.DoExecuteLoginDlg error"), again);
+                UserMutex().Release();
+            }
+        }
         return false;
     }
 }
 
+bool TBuilder::SelectBoards() {
+    auto model = ObjectFactory().CreateObject<TSelectBoardsModel>();
+    return LogonUI->AskBoards(*model);
+}
+
+void TBuilder::Step(const QString& name) {
+    if (StepHook) StepHook(name);
+}
+
 bool TBuilder::ExecuteLogout() {
-    if (User) User->ExecuteLogout();
-    FreeLogonServices();
+    // Asked for inside a load or a writer's step: after it.
+    TWorkScope::RunOutside([this] { DoLogout(); });
     return true;
 }
 
+void TBuilder::DoLogout() {
+    if (User && User->IsLogged()) User->ExecuteLogout();
+    FreeLogonServices();
+}
+
 bool TBuilder::ExecuteExit() {
+    TWorkScope::RunOutside([this] { DoExit(); });
+    return true;
+}
+
+void TBuilder::DoExit() {
     try {
         if (Timer) Timer->SetEnabled(false);
         if (User && User->IsLogged()) User->ExecuteLogout();
@@ -234,5 +273,4 @@ bool TBuilder::ExecuteExit() {
         LogError(QStringLiteral("UIFacade.ExecuteExit error"), e);
     }
     QCoreApplication::quit();
-    return true;
 }

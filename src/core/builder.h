@@ -4,6 +4,8 @@
 
 #include "core/logon_ui.h"
 
+#include <QString>
+
 #include <functional>
 
 class TBuilder {
@@ -22,10 +24,14 @@ public:
     // After the message loop: the alert monitor's message, if it ended the run.
     void ShowAlert();
 
-    // The log-on flow, the log-off and the exit (the facade runs them).
+    // The log-on flow, the log-off and the exit (the facade runs them). A log-off or exit asked
+    // for while a load or a writer's step runs happens after it.
     bool ExecuteLoginDlg();
     bool ExecuteLogout();
     bool ExecuteExit();
+
+    // Tests only: called with the name of each log-on step before it runs; may throw.
+    std::function<void(const QString& step)> StepHook;
 
     // Shows the main window, creating it first; set by the program entry.
     std::function<void()> ShowMainWindow;
@@ -33,6 +39,12 @@ public:
     ILogonUI* LogonUI = nullptr;
     // Options of the current log-on.
     TLogonAnswers Logon;
+
+private:
+    bool SelectBoards();
+    void Step(const QString& name);
+    void DoLogout();
+    void DoExit();
 };
 
 TBuilder& Builder();

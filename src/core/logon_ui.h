@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class TSelectBoardsModel;
+
 struct TLogonAnswers {
     QString Login;
     QString Password;
@@ -22,6 +24,7 @@ public:
     enum TUpdateAnswer { uaContinue = 0, uaLogOff = 1, uaUpdate = 2 };
     // The server offers another build.
     virtual TUpdateAnswer AskUpdate(const QString& version) { (void)version; return uaContinue; }
-    // The boards to work on; false when the user cancels. `available` lists the board codes.
-    virtual bool AskBoards(const QStringList& available, QStringList& chosen) = 0;
+    // The board selection: true when the user confirmed a selection the server took (the model
+    // has applied it and told its subscribers); false when the user cancels.
+    virtual bool AskBoards(TSelectBoardsModel& model) = 0;
 };

@@ -40,13 +40,19 @@ TTradeData::TTradeData() {
     const QString role = User ? User->RoleName() : QString();
     list_.Member = !role.isEmpty() && role != QLatin1String("Investor") && role != QLatin1String("Unknown");
     if (CacheData && CacheData->Writer()) {
-        CacheData->Writer()->OnScriptFailed = [this](const TScript& s) { list_.ScriptFailed(s.TableName, s.Params); };
+        CacheData->Writer()->OnScriptFailed = [this](const TScript& s, int32_t held) {
+            list_.ScriptFailed(s.TableName, s.Params, held);
+        };
+        CacheData->Writer()->OnTableRecovered = [this](const TScript& s) { list_.TableRecovered(s.TableName, s.Params); };
     }
 }
 
 TTradeData::~TTradeData() {
     list_.StopRefreshes();
-    if (CacheData && CacheData->Writer()) CacheData->Writer()->OnScriptFailed = nullptr;
+    if (CacheData && CacheData->Writer()) {
+        CacheData->Writer()->OnScriptFailed = nullptr;
+        CacheData->Writer()->OnTableRecovered = nullptr;
+    }
 }
 
 bool TTradeData::ActionExecute(TDAction* action) {
@@ -82,11 +88,23 @@ bool TTradeData::Init() {
         const auto& tables = CommonTables();
         const QString caching = GetText(QStringLiteral("MTEConsts"), QStringLiteral("CachingTable"),
                                         QStringLiteral("Caching table \"%s\"..."));
+        // A table that could not be loaded whole fails the load: tables loaded once are not
+        // refreshed, so working on would leave the terminal without them for the day.
+        auto loaded = [](bool ok, const QString& name, const QString& params) {
+            if (!ok) {
+                throw Exception(Format(GetText(QStringLiteral("MTEConsts"), QStringLiteral("TableNotLoaded"),
+                                               QStringLiteral("Table \"%s\" with params \"%s\" could not be loaded.")),
+                                       {name, params}));
+            }
+        };
         int n = 0;
         for (const TCommonTable& t : tables) {
             ++n;
             DoOnInitialization(Format(caching, {QString::fromLatin1(t.Name)}), n * 100 / static_cast<int>(tables.size()));
-            if (member || !t.MemberOnly) list_.LoadCommonTable(QString::fromLatin1(t.Name), QString::fromLatin1(t.Params));
+            if (member || !t.MemberOnly) {
+                const QString name = QString::fromLatin1(t.Name), params = QString::fromLatin1(t.Params);
+                loaded(list_.LoadCommonTable(name, params), name, params);
+            }
         }
         for (const TCommonTable& t : tables) {
             if (t.Periodic && (member || !t.MemberOnly))
@@ -99,9 +117,9 @@ bool TTradeData::Init() {
             list_.AddUserTable(QStringLiteral("FIRM_HOLDING_TOTAL"), QString(24, QLatin1Char(' ')));
         }
         DoOnInitialization(Format(caching, {QStringLiteral("SECURITIES")}), 100);
-        list_.LoadSecuritiesTable();
+        loaded(list_.LoadSecuritiesTable(), QStringLiteral("SECURITIES"), QString());
         list_.AddCommonTable(QStringLiteral("SECURITIES"), QString());
-        list_.LoadBridgeUsers();
+        loaded(list_.LoadBridgeUsers(), QStringLiteral("BRIDGE_CLIENTS"), QString());
         DoOnInitialization(QString(), -1);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("TradeData.Init error"), e);

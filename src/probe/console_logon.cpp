@@ -1,7 +1,6 @@
 #include "probe/console_logon.h"
 
-#include "net/user.h"
-#include "net/user_client.h"
+#include "net/select_boards_model.h"
 
 #include <cstdio>
 
@@ -13,20 +12,8 @@ bool TConsoleLogonUI::AskLogon(TLogonAnswers& answers) {
     return true;
 }
 
-bool TConsoleLogonUI::AskBoards(const QStringList&, QStringList& chosen) {
-    if (!Boards.isEmpty()) {
-        chosen = Boards;
-        return true;
-    }
-    // Every board the server lists: field 00 of BOARDS.
-    QStringList records;
-    if (!UserClient->LoadTableRecords(User->SessionId(), QStringLiteral("BOARDS"), QString(), records)) return false;
-    for (const QString& record : records) {
-        for (const QString& piece : record.split(QChar(127), Qt::SkipEmptyParts)) {
-            if (piece.startsWith(QLatin1String("00"))) chosen << piece.mid(2).trimmed();
-        }
-    }
-    return !chosen.isEmpty();
+bool TConsoleLogonUI::AskBoards(TSelectBoardsModel& model) {
+    return model.Choose(Boards);
 }
 
 TMessageAnswer TConsoleMessageService::ShowMessage(TMessageKind kind, const QString& text, const QString&) {

@@ -9,9 +9,9 @@ class TConsoleLogonUI : public ILogonUI {
 public:
     QString Login;
     QString Password;
-    QStringList Boards;  // empty: every board the server lists
+    QStringList Boards;  // empty: every board the board selection offers
     bool AskLogon(TLogonAnswers& answers) override;
-    bool AskBoards(const QStringList& available, QStringList& chosen) override;
+    bool AskBoards(TSelectBoardsModel& model) override;
 };
 
 // Messages go to the standard error stream.

@@ -8,11 +8,18 @@
 #include "data/trade_data.h"
 #include "data/tables_refresh.h"
 #include "net/profile.h"
+#include "net/select_boards_model.h"
+#include "meta/metadata.h"
+#include "meta/sql_names.h"
 #include "net/user.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+bool TTestLogonUI::AskBoards(TSelectBoardsModel& model) {
+    return !Boards.isEmpty() && model.Choose(Boards);
+}
 
 void TLogonTest::SetUp() {
     StartServer();
@@ -38,6 +45,7 @@ void TLogonTest::StartServer(int requested) {
     ravo::sim::ServerOptions options;
     options.port = requested;
     options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
+    options.metadataText = MetadataText;
     server = std::make_unique<ravo::sim::Server>(options);
     server->start();
     port = server->port();
@@ -108,5 +116,105 @@ void TLogonTest::ExpectCacheEqualsServer() {
     for (const TTableItemPtr& item : TradeData->TableList().Items()) {
         EXPECT_EQ(CacheVersions(item->Name, item->Params), ServerVersions(item->Name, item->Params))
             << item->Name.toStdString() << "|" << item->Params.toStdString();
+    }
+}
+
+QMap<qint64, QMap<int, QString>> TLogonTest::ServerRows(const QString& name, const QString& params) {
+    const std::string answer = server->exchange().table(User->SessionId(), name.toStdString(), params.toStdString(), 0);
+    const TJson json = TJson::parse(answer);
+    QMap<qint64, QMap<int, QString>> rows;
+    for (const auto& r : json["records"]) {
+        if (r["v"].get<qint64>() < 0) continue;  // the table is empty
+        QMap<int, QString> fields;
+        for (const QString& piece : QString::fromStdString(r["r"].get<std::string>()).split(QChar(127), Qt::SkipEmptyParts))
+            fields.insert(piece.left(2).toInt(), piece.mid(2));
+        rows.insert(r["v"].get<qint64>(), fields);
+    }
+    return rows;
+}
+
+namespace {
+
+// A cached value as the server writes it, "null" for NULL.
+QString ServerText(const QVariant& v, const QString& type) {
+    if (v.isNull()) return QStringLiteral("null");
+    if (type == QLatin1String("DATE")) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (type == QLatin1String("TIME")) return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    if (type == QLatin1String("CHAR")) {
+        QString text = v.toString();
+        while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+        return text;
+    }
+    return v.toString();
+}
+
+bool SameValue(const QString& cached, const QString& sent, const QString& type) {
+    if (cached == sent) return true;
+    if (cached == QLatin1String("null") || sent == QLatin1String("null")) return false;
+    if (type == QLatin1String("FIXED") || type == QLatin1String("FLOAT") || type == QLatin1String("INTEGER")) {
+        bool a = false, b = false;
+        const double x = cached.toDouble(&a), y = sent.toDouble(&b);
+        return a && b && std::abs(x - y) <= 1e-9 * std::max(1.0, std::abs(y));
+    }
+    if (type == QLatin1String("CHAR")) {
+        QString t = sent;
+        while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+        return cached == t;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TLogonTest::ExpectRowsEqualServer(const QString& name, const QString& params) {
+    const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(name, params);
+    ASSERT_NE(t, nullptr) << name.toStdString() << "|" << params.toStdString();
+    const TMDTableItem* table = MetaData->FindTable(name);
+    ASSERT_NE(table, nullptr) << name.toStdString();
+    const auto server = ServerRows(name, params);
+    const std::vector<const TMDFieldItem*> fields = MetaData->CachedFields(*table, params);
+    TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
+    QStringList columns;
+    for (const TMDFieldItem* f : fields) columns << WrittenName(f->name);
+    ds->SetSQL(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), t->Alias()));
+    ds->Open();
+    QSet<qint64> seen;
+    int mismatches = 0;
+    const std::string where = name.toStdString() + "|" + params.toStdString();
+    while (ds->Next()) {
+        const qint64 ver = ds->Value(QStringLiteral("VER")).toLongLong();
+        seen.insert(ver);
+        auto row = server.constFind(ver);
+        if (row == server.constEnd()) {
+            ADD_FAILURE() << where << ": the cache holds a row of version " << ver << " the server does not";
+            continue;
+        }
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const int number = table->fields.IndexOf(fields[i]);
+            auto sent = row->constFind(number);
+            if (sent == row->constEnd() || fields[i]->name == QLatin1String("VER")) continue;
+            // The terminal takes an account's currency from its code, whatever the server says.
+            if (fields[i]->name == QLatin1String("CURRENCYID") &&
+                (name == QLatin1String("TRDACC") || name == QLatin1String("TRDACC_CLIENTCODE")))
+                continue;
+            const QString cached = ServerText(ds->Value(static_cast<int>(i)), fields[i]->type);
+            if (!SameValue(cached, *sent, fields[i]->type) && ++mismatches <= 5) {
+                ADD_FAILURE() << where << " row " << ver << " field " << fields[i]->name.toStdString() << ": cache \""
+                              << cached.toStdString() << "\", server \"" << sent->toStdString() << "\"";
+            }
+        }
+    }
+    ds->Close();
+    CacheData->Reader()->DataSets().Remove(ds);
+    for (auto it = server.constBegin(); it != server.constEnd(); ++it)
+        if (!seen.contains(it.key())) ADD_FAILURE() << where << ": the cache lacks the row of version " << it.key();
+    EXPECT_EQ(mismatches, 0) << where;
+}
+
+void TLogonTest::ExpectWholeCacheEqualsServer() {
+    for (int i = 0; i < CacheSnapshot->Tables().Count(); ++i) {
+        const TCacheTableItem* t = CacheSnapshot->Tables().At(i);
+        if (t->Name() == QLatin1String("BRIDGE_CLIENTS")) continue;
+        ExpectRowsEqualServer(t->Name(), t->Params());
     }
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include <memory>
 
 class TTestLogonUI : public ILogonUI {
@@ -24,18 +26,17 @@ public:
         answers.NoCache = NoCache;
         return true;
     }
-    bool AskBoards(const QStringList&, QStringList& chosen) override {
-        chosen = Boards;
-        return !Boards.isEmpty();
-    }
+    bool AskBoards(TSelectBoardsModel& model) override;
 };
 
 class TLogonTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Starts (or restarts) the simulator on the same port.
+    // Starts (or restarts) the simulator on the same port; a description other than the demo's
+    // when given.
     void StartServer(int port = 0);
+    std::string MetadataText;
     bool LogOn();
     void LogOff();
     // Runs the event loop (timer ticks, writes) for a while.
@@ -48,6 +49,13 @@ protected:
     QString LogText();
     // Every table the list refreshes holds the server's rows.
     void ExpectCacheEqualsServer();
+    // The cache table of (name, params) holds exactly the server's rows, value by value, NULLs
+    // included (fields the server does not send are left out of the comparison).
+    void ExpectRowsEqualServer(const QString& name, const QString& params);
+    // The same for every table of the cache but the positional BRIDGE_CLIENTS.
+    void ExpectWholeCacheEqualsServer();
+    // The server's rows of a table: record version to field values by field number ("null" kept).
+    QMap<qint64, QMap<int, QString>> ServerRows(const QString& name, const QString& params);
 
     TTempHome home;
     TMessageRecorder messages;

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -94,4 +96,43 @@ TEST_F(Probe, ViewsPrintTablesAsTheirWindowsShowThem) {
     ASSERT_FALSE(book.isEmpty());
     EXPECT_EQ(book[0].count(';'), 2) << book[0].toStdString();  // buy lots; price; sell lots
     EXPECT_GT(book.size(), 1) << "the demo market has resting orders in BRST";
+}
+
+TEST_F(Probe, BoardsAllTakesWhatTheBoardSelectionOffersAndTheProfileKeepsIt) {
+    QProcess probe;
+    RunProbe(probe, {"--seconds", "0", "--boards", "all"});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    ASSERT_EQ(probe.exitCode(), 0) << err.toStdString();
+
+    // Every active board of an active market, as the server lists them.
+    const TJson logon = TJson::parse(server->exchange().login("TRADER1", "demo1", "English", "127.0.0.1"));
+    const int64_t session = logon["sessionid"].get<int64_t>();
+    auto fields = [&](const char* table) {
+        std::vector<std::map<int, QString>> rows;
+        const TJson answer = TJson::parse(server->exchange().table(session, table, "", 0));
+        for (const auto& r : answer["records"]) {
+            std::map<int, QString> row;
+            for (const QString& piece : QString::fromStdString(r["r"].get<std::string>()).split(QChar(127), Qt::SkipEmptyParts))
+                row[piece.left(2).toInt()] = piece.mid(2).trimmed();
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    QStringList activeMarkets, offered;
+    for (auto& m : fields("MARKETS"))
+        if (m[2] == "A") activeMarkets << m[0];
+    for (auto& b : fields("BOARDS"))
+        if (b[2] == "A" && activeMarkets.contains(b[5])) offered << b[0];
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_FALSE(offered.contains("EQAU")) << "a suspended board is not offered";
+
+    QFile file(home.DataHome() + "/RAVO/RAVO Quillet/Profiles/TRADER1/profile.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const TJson profile = TJson::parse(file.readAll().toStdString());
+    QStringList kept;
+    for (const auto& b : profile["Profile"]["Boards"]) kept << QString::fromStdString(b.get<std::string>());
+    kept.sort();
+    offered.sort();
+    EXPECT_EQ(kept, offered);
 }

@@ -439,3 +439,24 @@ TEST_F(PlainTablesTest, TransactionLogNamesTheTransactionAndItsOutcome) {
     for (const auto& f : table->Fields())
         EXPECT_TRUE(f->Has(foNoSort)) << f->Name.toStdString();
 }
+
+TEST_F(PlainTablesTest, ValuesTheServerLeftEmptyShowEmpty) {
+    // Shares have no maturity and securities without trades no time of the last one: the first
+    // load keeps them NULL (not the database's day zero) and the window shows nothing.
+    EXPECT_GT(Scalar("select count(*) from SECURITIES where MATDATE is null").toInt(), 0);
+    EXPECT_EQ(Scalar("select count(*) from SECURITIES where MATDATE < '1900-01-01'").toInt(), 0);
+    EXPECT_GT(Scalar("select count(*) from SECURITIES where PRIMARYDIST is null").toInt(), 0);
+    std::unique_ptr<TTrdTable> secs = OpenKind("SECS");
+    int empty = 0;
+    for (int r = 1; r <= secs->GetRecordCount(); ++r) {
+        secs->SetRecNo(r);
+        const QString code = secs->GetString("SECCODE");
+        const QString board = secs->GetString("BOARDID");
+        const QVariant matdate = Scalar("select MATDATE from SECURITIES where SECCODE = :C and SECBOARD = :B",
+                                        {{"C", code}, {"B", board}});
+        if (!matdate.isNull()) continue;
+        ++empty;
+        EXPECT_EQ(Text(*secs, "MATDATE"), "") << code.toStdString();
+    }
+    EXPECT_GT(empty, 0);
+}

@@ -1,0 +1,101 @@
+// A log-on that fails after the server granted the session leaves nothing behind; a log-off or
+// exit asked for in the middle of a load or a writer's step waits for it.
+
+#include "cache/cache_data.h"
+#include "core/builder.h"
+#include "core/ui_facade.h"
+#include "core/user_mutex.h"
+#include "data/trade_data.h"
+#include "logon_fixture.h"
+#include "meta/metadata.h"
+#include "net/user.h"
+#include "ravosim/exchange.h"
+
+#include <stdexcept>
+
+namespace {
+
+class LogonRecovery : public TLogonTest {
+protected:
+    void TearDown() override {
+        Builder().StepHook = nullptr;
+        if (CacheData && CacheData->Writer()) CacheData->Writer()->TestHook = nullptr;
+        TLogonTest::TearDown();
+    }
+    // Nothing of the failed log-on is left: no session on either side, no services, no lock.
+    void ExpectClean(const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_FALSE(User->IsLogged());
+        EXPECT_EQ(TradeData, nullptr);
+        EXPECT_EQ(CacheData, nullptr);
+        EXPECT_EQ(MetaData, nullptr);
+        EXPECT_FALSE(UserMutex().Held());
+        EXPECT_EQ(server->exchange().stats().sessions, 0u);
+    }
+};
+
+}  // namespace
+
+TEST_F(LogonRecovery, AFailureAfterTheSessionWasGrantedLogsOffAndTheNextLogOnWorks) {
+    const char* steps[] = {"LogonServices", "SelectBoards", "MetaData", "CacheData", "TradeData", "Classifier", "WorkMode"};
+    for (const char* step : steps) {
+        Builder().StepHook = [step](const QString& name) {
+            if (name == QLatin1String(step)) throw std::runtime_error("the service could not be made");
+        };
+        messages.Messages.clear();
+        EXPECT_FALSE(LogOn()) << step;
+        EXPECT_TRUE(messages.Texts().contains("the service could not be made")) << step;
+        ExpectClean(step);
+    }
+    Builder().StepHook = nullptr;
+    messages.Messages.clear();
+    ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+    EXPECT_FALSE(messages.Texts().contains("User is logged."));
+}
+
+TEST_F(LogonRecovery, DataServicesRefusedByTheServerLogOffCleanly) {
+    // The metadata request fails on the server: the data services are not made.
+    ravo::sim::Fault fault;
+    fault.kind = ravo::sim::FaultKind::Http500;
+    fault.resource = "metadata";
+    fault.body = "out of order";
+    server->addFault(fault);
+    EXPECT_FALSE(LogOn());
+    ExpectClean("metadata");
+    server->clearFaults();
+    ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+}
+
+TEST_F(LogonRecovery, AnExitAskedForDuringTheLoadHappensAfterIt) {
+    bool askedDuringLoad = false;
+    Builder().StepHook = [&](const QString& name) {
+        if (name == QLatin1String("Classifier")) {
+            // As the alert monitor's last tick would, from a nested event loop.
+            UIFacade->Execute(TUIFacade::uiExit);
+            askedDuringLoad = TradeData != nullptr;
+        }
+    };
+    EXPECT_TRUE(LogOn()) << "the log-on runs to its end";
+    EXPECT_TRUE(askedDuringLoad);
+    EXPECT_NE(TradeData, nullptr);
+    Run(200);
+    EXPECT_EQ(TradeData, nullptr) << "then the exit frees the services";
+    EXPECT_FALSE(User->IsLogged());
+}
+
+TEST_F(LogonRecovery, ALogOffAskedForInsideAWriterStepHappensAfterIt) {
+    ASSERT_TRUE(LogOn());
+    bool asked = false;
+    CacheData->Writer()->TestHook = [&](TScript&) {
+        if (asked) return;
+        asked = true;
+        UIFacade->Execute(TUIFacade::uiLogout);
+        EXPECT_NE(CacheData, nullptr) << "not inside the step";
+    };
+    server->exchange().setActivity(300);
+    for (int i = 0; i < 100 && User->IsLogged(); ++i) Run(50);
+    server->exchange().setActivity(0);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(User->IsLogged());
+    EXPECT_EQ(CacheData, nullptr);
+}
