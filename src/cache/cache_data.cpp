@@ -90,7 +90,13 @@ bool TBaseCacheData::Drop() {
 // ---- TCacheData ----
 
 TCacheData::TCacheData() = default;
-TCacheData::~TCacheData() = default;
+
+TCacheData::~TCacheData() {
+    // The writer writes what is still queued as it goes, and its steps reach this object's
+    // members: it must go while they exist.
+    writer_.reset();
+    reader_.reset();
+}
 
 TBasicMetaData* TCacheData::Meta() const {
     return meta_ ? meta_ : MetaData;

@@ -54,15 +54,29 @@ TEST_F(LogonRecovery, AFailureAfterTheSessionWasGrantedLogsOffAndTheNextLogOnWor
 }
 
 TEST_F(LogonRecovery, DataServicesRefusedByTheServerLogOffCleanly) {
-    // The metadata request fails on the server: the data services are not made.
-    ravo::sim::Fault fault;
-    fault.kind = ravo::sim::FaultKind::Http500;
-    fault.resource = "metadata";
-    fault.body = "out of order";
-    server->addFault(fault);
-    EXPECT_FALSE(LogOn());
-    ExpectClean("metadata");
-    server->clearFaults();
+    // The server fails the metadata, the securities or a table of the initial load: the data
+    // services are not made, and a load that could not finish says which table it was.
+    const std::pair<const char*, const char*> cases[] = {
+        {"metadata", nullptr}, {"securities", "SECURITIES"}, {"table", "BOARDS"}};
+    for (const auto& [resource, table] : cases) {
+        ravo::sim::Fault fault;
+        fault.kind = ravo::sim::FaultKind::Http500;
+        fault.resource = resource;
+        fault.body = "out of order";
+        // From the data services on: the board selection reads tables too.
+        Builder().StepHook = [&, fault](const QString& step) {
+            if (step == QLatin1String("MetaData")) server->addFault(fault);
+        };
+        messages.Messages.clear();
+        EXPECT_FALSE(LogOn()) << resource;
+        ExpectClean(resource);
+        if (table) {
+            EXPECT_TRUE(messages.Texts().join('\n').contains(QStringLiteral("Table \"%1\"").arg(table)))
+                << messages.Texts().join('\n').toStdString();
+        }
+        server->clearFaults();
+    }
+    Builder().StepHook = nullptr;
     ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
 }
 
