@@ -36,6 +36,11 @@ QString RightTrimmed(const QString& s) {
     return s.left(n);
 }
 
+// A piece of a record string: the two-digit field index and the value.
+QString FieldPiece(int index, const QString& value) {
+    return QStringLiteral("%1").arg(index, 2, 10, QLatin1Char('0')) + value;
+}
+
 // The two-digit field index a piece starts with, or -1.
 int PieceIndex(const QString& piece) {
     if (piece.size() < 2 || !piece[0].isDigit() || !piece[1].isDigit()) return -1;
@@ -349,7 +354,7 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
         if (pieces.size() > from && shape->curIndex >= 0) {
             const QString s = RightTrimmed(pieces[from]);
             const QString currency = IsLatinUpper(s, 3) ? currencyOf(s) : QStringLiteral("UAH");
-            pieces << QStringLiteral("%1").arg(shape->curIndex, 2, 10, QLatin1Char('0')) + currency;
+            pieces << FieldPiece(shape->curIndex, currency);
         }
         break;
     }
@@ -361,7 +366,7 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
                 if (code.isEmpty()) continue;
                 QString currency = SecurityCurrencyMap ? SecurityCurrencyMap->CurrencyOf(code) : QString();
                 if (currency.isEmpty()) currency = QStringLiteral("UAH");
-                pieces << QStringLiteral("%1").arg(shape->curIndex, 2, 10, QLatin1Char('0')) + currency;
+                pieces << FieldPiece(shape->curIndex, currency);
                 break;
             }
         }
@@ -370,11 +375,7 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
         break;
     }
 
-    auto script = std::make_unique<TScript>();
-    script->CacheData = this;
-    script->TableName = table->name;
-    script->Params = params;
-    script->Target = alias.trimmed().toUpper();
+    std::unique_ptr<TScript> script = NewScript(table->name, params, alias, {});
     script->SQL = shape->sql;
     if (last) {
         script->Alias = alias;
@@ -405,6 +406,17 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
     return script;
 }
 
+std::unique_ptr<TScript> TCacheData::NewScript(const QString& name, const QString& params, const QString& alias,
+                                               const TFetchTag& fetch) {
+    auto script = std::make_unique<TScript>();
+    script->CacheData = this;
+    script->TableName = name.trimmed().toUpper();
+    script->Params = params;
+    script->Target = alias.trimmed().toUpper();
+    script->Fetch = fetch;
+    return script;
+}
+
 bool TCacheData::InsertRecord(const QString& name, const QString& params, bool last, const QString& owner,
                               int32_t recordVersion, int32_t tableVersion, const QString& record, const QString& alias,
                               const TFetchTag& fetch) {
@@ -415,12 +427,7 @@ bool TCacheData::InsertRecord(const QString& name, const QString& params, bool l
             script = MakeInsertScript(name, params, record, true, last, owner, recordVersion, tableVersion, alias);
         } catch (...) {
             // The row is lost for now: the writer must not stamp the table past it.
-            auto broken = std::make_unique<TScript>();
-            broken->CacheData = this;
-            broken->TableName = name.trimmed().toUpper();
-            broken->Params = params;
-            broken->Target = alias.trimmed().toUpper();
-            broken->Fetch = fetch;
+            std::unique_ptr<TScript> broken = NewScript(name, params, alias, fetch);
             broken->Broken = true;
             writer_->PushScript(broken.release());
             throw;
@@ -530,14 +537,9 @@ bool TCacheData::ClearTable(const QString& name, const QString& params, const QS
     try {
         TBasicMetaData* md = Meta();
         if (!md) throw Exception(QStringLiteral("There is no metadata."));
-        auto script = std::make_unique<TScript>();
-        script->CacheData = this;
-        script->TableName = name.trimmed().toUpper();
-        script->Params = params;
+        std::unique_ptr<TScript> script = NewScript(name, params, alias, fetch);
         script->SQL = md->BuildSQL(skDelete, name, params, alias);
-        script->ClearsAlias = alias.trimmed().toUpper();
-        script->Target = script->ClearsAlias;
-        script->Fetch = fetch;
+        script->ClearsAlias = script->Target;
         if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
         writer_->PushScript(script.release());
         return true;
@@ -565,14 +567,9 @@ bool TCacheData::StampTableVersion(const QString& name, const QString& params, i
                                    const TFetchTag& fetch) {
     try {
         CheckSqlName(alias);
-        auto script = std::make_unique<TScript>();
-        script->CacheData = this;
-        script->TableName = name.trimmed().toUpper();
-        script->Params = params;
+        std::unique_ptr<TScript> script = NewScript(name, params, alias, fetch);
         script->Alias = alias;
         script->Version = version;
-        script->Target = alias.trimmed().toUpper();
-        script->Fetch = fetch;
         if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
         writer_->PushScript(script.release());
         return true;

@@ -109,6 +109,9 @@ private:
     };
     std::shared_ptr<const TUpsertShape> UpsertShape(const TMDTableItem& table, const QString& params,
                                                     const QString& alias);
+    // A script of the table's cache table, from a fetch; the caller adds what it does.
+    std::unique_ptr<TScript> NewScript(const QString& name, const QString& params, const QString& alias,
+                                       const TFetchTag& fetch);
     bool TableExists(const QString& name);
     void ExecuteSync(const QString& sql);
 

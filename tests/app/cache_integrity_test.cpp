@@ -20,15 +20,6 @@ protected:
         if (CacheData && CacheData->Writer()) CacheData->Writer()->TestHook = nullptr;
         TLogonTest::TearDown();
     }
-    QVariant Scalar(const QString& sql) {
-        TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
-        ds->SetSQL(sql);
-        ds->Open();
-        const QVariant v = ds->Next() ? ds->Value(0) : QVariant();
-        ds->Close();
-        CacheData->Reader()->DataSets().Remove(ds);
-        return v;
-    }
 };
 
 }  // namespace

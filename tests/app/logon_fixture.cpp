@@ -80,15 +80,7 @@ void TLogonTest::Settle(int quietMs, int limitMs) {
 }
 
 QList<qint64> TLogonTest::ServerVersions(const QString& name, const QString& params) {
-    const std::string answer = server->exchange().table(User->SessionId(), name.toStdString(), params.toStdString(), 0);
-    const TJson json = TJson::parse(answer);
-    QList<qint64> versions;
-    for (const auto& r : json["records"]) {
-        if (r["v"].get<qint64>() < 0) continue;  // the table is empty
-        versions << r["v"].get<qint64>();
-    }
-    std::sort(versions.begin(), versions.end());
-    return versions;
+    return ServerRows(name, params).keys();  // sorted
 }
 
 QList<qint64> TLogonTest::CacheVersions(const QString& name, const QString& params) {
@@ -217,4 +209,25 @@ void TLogonTest::ExpectWholeCacheEqualsServer() {
         if (t->Name() == QLatin1String("BRIDGE_CLIENTS")) continue;
         ExpectRowsEqualServer(t->Name(), t->Params());
     }
+}
+
+QVariant TLogonTest::Scalar(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values) {
+    TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
+    TCacheConnection& db = ds->Transaction();
+    QVariant v;
+    try {
+        if (!db.InTransaction()) db.StartTransaction();
+        ds->SetSQL(sql);
+        for (const auto& [name, value] : values) ds->SetParam(name, value);
+        ds->Open();
+        if (ds->Next()) v = ds->Value(0);
+        ds->Close();
+        db.Commit();
+    } catch (...) {
+        if (db.InTransaction()) db.Rollback();
+        CacheData->Reader()->DataSets().Remove(ds);
+        throw;
+    }
+    CacheData->Reader()->DataSets().Remove(ds);
+    return v;
 }

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <QVariant>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TTestLogonUI : public ILogonUI {
 public:
@@ -47,6 +50,8 @@ protected:
     QList<qint64> ServerVersions(const QString& name, const QString& params);
     QList<qint64> CacheVersions(const QString& name, const QString& params);
     QString LogText();
+    // The first column of the first row of a query on the cache; null when there is none.
+    QVariant Scalar(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values = {});
     // Every table the list refreshes holds the server's rows.
     void ExpectCacheEqualsServer();
     // The cache table of (name, params) holds exactly the server's rows, value by value, NULLs

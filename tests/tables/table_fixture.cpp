@@ -34,27 +34,6 @@ void TTablesTest::Exec(const QString& sql, std::initializer_list<QVariant> value
     Exec(sql, named);
 }
 
-QVariant TTablesTest::Scalar(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values) {
-    TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
-    TCacheConnection& db = ds->Transaction();
-    QVariant v;
-    try {
-        if (!db.InTransaction()) db.StartTransaction();
-        ds->SetSQL(sql);
-        for (const auto& [name, value] : values) ds->SetParam(name, value);
-        ds->Open();
-        if (ds->Next()) v = ds->Value(0);
-        ds->Close();
-        db.Commit();
-    } catch (...) {
-        if (db.InTransaction()) db.Rollback();
-        CacheData->Reader()->DataSets().Remove(ds);
-        throw;
-    }
-    CacheData->Reader()->DataSets().Remove(ds);
-    return v;
-}
-
 QString TTablesTest::CacheAlias(const QString& name, const QString& params) {
     const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(name, params);
     return t ? t->Alias() : QString();
