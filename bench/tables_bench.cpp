@@ -122,6 +122,7 @@ void Measure(const char* kind, const QString& server, const QString& key, int ro
     const long before = ResidentKb();
     clock.restart();
     auto table = TrdTablesBroker->MakeTable(kind, nullptr);
+    if (table) table->WaitForRead();
     if (!table) return;
     const qint64 opened = clock.elapsed();
     const long after = ResidentKb();

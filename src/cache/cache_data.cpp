@@ -107,13 +107,19 @@ TBasicMetaData* TCacheData::Meta() const {
     return meta_ ? meta_ : MetaData;
 }
 
-TQueryItem& TCacheData::SyncQuery() {
-    if (!syncQuery_) {
-        if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
-        syncQuery_ = writer_->Queries().Add();
-    }
-    return *syncQuery_;
+TCacheWriter& TCacheData::Writing() const {
+    if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
+    return *writer_;
 }
+
+// A load's chunks in flight on the writer's thread, and whether one of them failed.
+struct TCacheData::TBulkState {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int inFlight = 0;
+    bool failed = false;
+    QString error;  // the first statement refused
+};
 
 bool TCacheData::Init() {
     try {
@@ -137,7 +143,7 @@ bool TCacheData::Init() {
 }
 
 bool TCacheData::TableExists(const QString& name) {
-    TCacheConnection& db = SyncQuery().Transaction();
+    TCacheConnection& db = Writing().SyncQuery().Transaction();
     TDataSetItem check(&db);
     db.StartTransaction();
     try {
@@ -155,43 +161,135 @@ bool TCacheData::TableExists(const QString& name) {
 }
 
 void TCacheData::ExecuteSync(const QString& sql) {
-    TQueryItem& q = SyncQuery();
-    TCacheConnection& db = q.Transaction();
-    if (bulk_ && bulkFailed_) throw Exception(QStringLiteral("The load was given up after an error."));
-    db.StartTransaction();
-    try {
-        q.SetSQL(sql);
-        q.Execute();
-        if (!bulk_) db.Commit();
-    } catch (...) {
-        db.Rollback();
-        if (bulk_) bulkFailed_ = true;
-        throw;
+    if (bulk_ && !Writing().OnOwnThread()) {
+        auto script = std::make_unique<TScript>();
+        script->SQL = sql;
+        AddToBulk(std::move(script));
+        return;
     }
+    TCacheWriter& writer = Writing();
+    writer.Run([&] {
+        TQueryItem& q = writer.SyncQuery();
+        TCacheConnection& db = q.Transaction();
+        db.StartTransaction();
+        try {
+            q.SetSQL(sql);
+            q.Execute();
+            db.Commit();
+        } catch (...) {
+            db.Rollback();
+            throw;
+        }
+    });
 }
 
 void TCacheData::BeginBulk() {
     bulk_ = true;
     bulkFailed_ = false;
     bulkStamps_.clear();
+    bulkChunk_.clear();
+    bulkState_ = std::make_shared<TBulkState>();
+}
+
+void TCacheData::AddToBulk(std::unique_ptr<TScript> script) {
+    {
+        std::lock_guard lock(bulkState_->mutex);
+        if (bulkState_->failed) {
+            bulkFailed_ = true;  // the rest of the load is skipped
+            return;
+        }
+    }
+    bulkChunk_.push_back(std::move(script));
+    if (bulkChunk_.size() >= 2000) FlushBulk();
+}
+
+void TCacheData::FlushBulk() {
+    if (bulkChunk_.empty()) return;
+    TCacheWriter& writer = Writing();
+    auto state = bulkState_;
+    {
+        // Making statements is quicker than writing them: at most two chunks wait, so a big
+        // load never holds all its statements at once.
+        std::unique_lock lock(state->mutex);
+        state->cv.wait(lock, [&] { return state->inFlight < 2; });
+        ++state->inFlight;
+    }
+    auto chunk = std::make_shared<std::vector<std::unique_ptr<TScript>>>(std::move(bulkChunk_));
+    bulkChunk_.clear();
+    // The load's transaction stays open on the writer's connection until EndBulk.
+    writer.Post([&writer, state, chunk] {
+        bool skip;
+        {
+            std::lock_guard lock(state->mutex);
+            skip = state->failed;
+        }
+        if (!skip) {
+            TQueryItem& q = writer.SyncQuery();
+            try {
+                q.Transaction().StartTransaction();
+                for (const auto& script : *chunk) TCacheWriter::ExecuteScript(q, *script);
+            } catch (const std::exception& e) {
+                q.Transaction().Rollback();
+                ::LogError(QStringLiteral("CacheData.InsertRecordSynch error"), e);
+                std::lock_guard lock(state->mutex);
+                state->failed = true;
+                state->error = ExceptionMessage(e);
+            }
+        }
+        {
+            std::lock_guard lock(state->mutex);
+            --state->inFlight;
+        }
+        state->cv.notify_all();
+    });
 }
 
 bool TCacheData::EndBulk() {
-    bulk_ = false;
     bool ok = !bulkFailed_;
     if (ok) {
         try {
-            SyncQuery().Transaction().Commit();
+            FlushBulk();
         } catch (const std::exception& e) {
-            SyncQuery().Transaction().Rollback();
             Report(QStringLiteral("CacheData.EndBulk error"), e, QString());
             ok = false;
         }
+    }
+    bulk_ = false;
+    bulkChunk_.clear();
+    try {
+        TCacheWriter& writer = Writing();
+        auto state = bulkState_;
+        writer.Run([&] {
+            TCacheConnection& db = writer.SyncQuery().Transaction();
+            bool failed;
+            QString error;
+            {
+                std::lock_guard lock(state->mutex);
+                failed = state->failed;
+                error = state->error;
+            }
+            if (!ok || failed) {
+                db.Rollback();
+                ok = false;
+                if (failed) throw Exception(error);  // logged where it happened; shown once here
+                return;
+            }
+            try {
+                db.Commit();
+            } catch (...) {
+                db.Rollback();
+                throw;
+            }
+        });
+    } catch (const std::exception& e) {
+        Report(QStringLiteral("CacheData.EndBulk error"), e, QString());
+        ok = false;
     }
     if (ok)
         for (const TStamp& s : bulkStamps_) SetTableVersion(s.name, s.params, s.version, s.alias);
     bulkStamps_.clear();
     bulkFailed_ = false;
+    bulkState_.reset();
     return ok;
 }
 
@@ -202,7 +300,8 @@ bool TCacheData::CreateTable(const QString& name, const QString& params, const Q
         if (!md || !md->FindTable(name))
             throw Exception(Format(QStringLiteral("Table \"%s\" not found in MetaData."), {name.trimmed()}));
         CheckSqlName(alias);
-        if (!TableExists(alias.trimmed().toUpper())) {
+        Writing().Run([&] {
+            if (TableExists(alias.trimmed().toUpper())) return;
             for (int kind : {skCreateTable, skPrimaryKey, skComment}) {
                 const QString sql = md->BuildSQL(kind, name, params, alias);
                 if (!sql.isEmpty()) ExecuteSync(sql);
@@ -210,7 +309,7 @@ bool TCacheData::CreateTable(const QString& name, const QString& params, const Q
             // Windows of big tables read only the rows above a version.
             const QString table = alias.trimmed().toUpper();
             ExecuteSync(QStringLiteral("CREATE INDEX IV_%1 ON %2 (VER)").arg(table.left(28), table));
-        }
+        });
         if (CacheSnapshot) CacheSnapshot->Tables().Register(name, params, alias);
         return true;
     } catch (const std::exception& e) {
@@ -238,15 +337,17 @@ bool TCacheData::CreateEnumTable(const TMDTypeItem& type) {
     try {
         TBasicMetaData* md = Meta();
         CheckSqlName(n);
+        const QString code = Translator ? Translator->Languages().Code() : QStringLiteral("EN");
+        TCacheWriter& writer = Writing();
+        writer.Run([&] {
         if (!TableExists(n)) {
             for (int kind : {skEnumCreateTable, skEnumPrimaryKey, skEnumComment}) {
                 sql = md->BuildEnumSQL(kind, type.name);
                 if (!sql.isEmpty()) ExecuteSync(sql);
             }
         }
-        const QString code = Translator ? Translator->Languages().Code() : QStringLiteral("EN");
         sql = md->BuildEnumSQL(skEnumUpsert, type.name);
-        TQueryItem& q = SyncQuery();
+        TQueryItem& q = writer.SyncQuery();
         TCacheConnection& db = q.Transaction();
         for (const auto& c : type.consts) {
             db.StartTransaction();
@@ -263,6 +364,7 @@ bool TCacheData::CreateEnumTable(const TMDTypeItem& type) {
                 throw;
             }
         }
+        });
         return true;
     } catch (const std::exception& e) {
         ::LogError(QStringLiteral("CacheData.CreateEnumTable error"), e);
@@ -429,11 +531,11 @@ bool TCacheData::InsertRecord(const QString& name, const QString& params, bool l
             // The row is lost for now: the writer must not stamp the table past it.
             std::unique_ptr<TScript> broken = NewScript(name, params, alias, fetch);
             broken->Broken = true;
-            writer_->PushScript(broken.release());
+            writer_->PushScript(std::move(broken));
             throw;
         }
         script->Fetch = fetch;
-        writer_->PushScript(script.release());
+        writer_->PushScript(std::move(script));
         return true;
     } catch (const std::exception& e) {
         Report(QStringLiteral("CacheData.InsertRecord error"), e, owner);
@@ -453,22 +555,29 @@ bool TCacheData::InsertRecordSynch(const QString& name, const QString& params, b
             if (bulk_) bulkFailed_ = true;  // a load that lost a row must not be stamped
             throw;
         }
-        TQueryItem& q = SyncQuery();
-        TCacheConnection& db = q.Transaction();
-        db.StartTransaction();
-        try {
-            TCacheWriter::ExecuteScript(q, *script);
-            if (!bulk_) db.Commit();
-        } catch (...) {
-            db.Rollback();
-            if (bulk_) bulkFailed_ = true;
-            throw;
+        const QString stampAlias = last ? script->Alias : QString();
+        if (bulk_) {
+            AddToBulk(std::move(script));
+        } else {
+            TCacheWriter& writer = Writing();
+            writer.Run([&] {
+                TQueryItem& q = writer.SyncQuery();
+                TCacheConnection& db = q.Transaction();
+                db.StartTransaction();
+                try {
+                    TCacheWriter::ExecuteScript(q, *script);
+                    db.Commit();
+                } catch (...) {
+                    db.Rollback();
+                    throw;
+                }
+            });
         }
-        if (last && !script->Alias.isEmpty()) {
+        if (!stampAlias.isEmpty()) {
             if (bulk_)
-                bulkStamps_.push_back({name, params, script->Alias, tableVersion});
+                bulkStamps_.push_back({name, params, stampAlias, tableVersion});
             else
-                SetTableVersion(name, params, tableVersion, script->Alias);
+                SetTableVersion(name, params, tableVersion, stampAlias);
         }
         return true;
     } catch (const std::exception& e) {
@@ -497,36 +606,47 @@ const QString& TCacheData::SecuritiesInsertSQL() {
 
 bool TCacheData::InsertSecurityRecordSynch(const QString& record, int32_t tableVersion, bool last, bool first,
                                            const QString& owner, int32_t recordVersion) {
-    TQueryItem* q = nullptr;
+    if (first) securityRows_.clear();
+    securityRows_.push_back({record, recordVersion});
+    if (!last) return true;
+    // The first load is one transaction, written when its last row has come.
+    std::vector<TSecurityRow> rows = std::move(securityRows_);
+    securityRows_.clear();
     try {
-        q = &SyncQuery();
-        TCacheConnection& db = q->Transaction();
-        if (first) {
+        TCacheWriter& writer = Writing();
+        writer.Run([&] {
+            TQueryItem& q = writer.SyncQuery();
+            TCacheConnection& db = q.Transaction();
             db.StartTransaction();
-            q->SetSQL(SecuritiesInsertSQL());
-        }
-        const QStringList pieces = record.split(kSeparator, Qt::SkipEmptyParts);
-        for (int i = 0; i < 69; ++i) {
-            QVariant value;
-            // The value follows the two-digit field number; "null" there is SQL NULL.
-            if (i < pieces.size() && QStringView(pieces[i]).mid(2) != QLatin1String("null"))
-                value = pieces[i].mid(2, 255);
-            q->SetParam(i, value);
-        }
-        q->SetParam(QStringLiteral("VER"), recordVersion);
-        try {
-            q->Execute();
-        } catch (const std::exception& e) {
-            db.Rollback();
-            throw Exception(Format(QStringLiteral("%s sql=\"%s\" p=\"%s\""), {ExceptionMessage(e), SecuritiesInsertSQL(), record}));
-        }
-        if (last) {
-            db.Commit();
-            SetTableVersion(QStringLiteral("SECURITIES"), QString(), tableVersion, QStringLiteral("SECURITIES"));
-        }
+            q.SetSQL(SecuritiesInsertSQL());
+            for (const TSecurityRow& row : rows) {
+                const QStringList pieces = row.record.split(kSeparator, Qt::SkipEmptyParts);
+                for (int i = 0; i < 69; ++i) {
+                    QVariant value;
+                    // The value follows the two-digit field number; "null" there is SQL NULL.
+                    if (i < pieces.size() && QStringView(pieces[i]).mid(2) != QLatin1String("null"))
+                        value = pieces[i].mid(2, 255);
+                    q.SetParam(i, value);
+                }
+                q.SetParam(QStringLiteral("VER"), row.version);
+                try {
+                    q.Execute();
+                } catch (const std::exception& e) {
+                    db.Rollback();
+                    throw Exception(Format(QStringLiteral("%s sql=\"%s\" p=\"%s\""),
+                                           {ExceptionMessage(e), SecuritiesInsertSQL(), row.record}));
+                }
+            }
+            try {
+                db.Commit();
+            } catch (...) {
+                db.Rollback();
+                throw;
+            }
+        });
+        SetTableVersion(QStringLiteral("SECURITIES"), QString(), tableVersion, QStringLiteral("SECURITIES"));
         return true;
     } catch (const std::exception& e) {
-        if (q) q->Transaction().Rollback();
         Report(QStringLiteral("CacheData.InsertSecurityRecordSynch error"), e, owner);
         return false;
     }
@@ -540,8 +660,7 @@ bool TCacheData::ClearTable(const QString& name, const QString& params, const QS
         std::unique_ptr<TScript> script = NewScript(name, params, alias, fetch);
         script->SQL = md->BuildSQL(skDelete, name, params, alias);
         script->ClearsAlias = script->Target;
-        if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
-        writer_->PushScript(script.release());
+        Writing().PushScript(std::move(script));
         return true;
     } catch (const std::exception& e) {
         Report(QStringLiteral("CacheData.ClearTable error"), e, owner);
@@ -570,8 +689,7 @@ bool TCacheData::StampTableVersion(const QString& name, const QString& params, i
         std::unique_ptr<TScript> script = NewScript(name, params, alias, fetch);
         script->Alias = alias;
         script->Version = version;
-        if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
-        writer_->PushScript(script.release());
+        Writing().PushScript(std::move(script));
         return true;
     } catch (const std::exception& e) {
         Report(QStringLiteral("CacheData.StampTableVersion error"), e, QString());
@@ -598,9 +716,11 @@ void TCacheData::TerminateThreads() {
 }
 
 void TCacheData::NoteCleared(const QString& alias) {
+    std::lock_guard lock(clearsLock_);
     ++clears_[alias.trimmed().toUpper()];
 }
 
 int TCacheData::ClearCount(const QString& alias) const {
+    std::lock_guard lock(clearsLock_);
     return clears_.value(alias.trimmed().toUpper(), 0);
 }

@@ -70,8 +70,8 @@ public:
     bool ClearTable(const QString& name, const QString& params, const QString& owner, const QString& alias,
                     const TFetchTag& fetch = {});
     bool ClearTableSynch(const QString& name, const QString& params, const QString& alias);
-    // How many times a cache table was emptied (main thread): a reader that kept rows
-    // of the table must read it whole again when this moved.
+    // How many times a cache table was emptied (any thread; counted before the emptying commits):
+    // a reader that kept rows of the table must read it whole again when this moved.
     int ClearCount(const QString& alias) const;
     void NoteCleared(const QString& alias);
     // Pushes a script that only stamps a version, behind the writes already queued.
@@ -90,8 +90,8 @@ public:
     // The metadata the statements come from (the global one unless set).
     TBasicMetaData* Meta() const;
     void SetMeta(TBasicMetaData* meta) { meta_ = meta; }
-    // The query of the synchronous writes.
-    TQueryItem& SyncQuery();
+    // The writer, or an error when the cache is not initialised.
+    TCacheWriter& Writing() const;
 
     // The fixed statement of the first load of SECURITIES.
     static const QString& SecuritiesInsertSQL();
@@ -116,9 +116,20 @@ private:
     void ExecuteSync(const QString& sql);
 
     TBasicMetaData* meta_ = nullptr;
-    TQueryItem* syncQuery_ = nullptr;
+    // The load under way (one loading thread at a time): its statements go to the writer in
+    // chunks, in one transaction that EndBulk commits.
+    struct TBulkState;
+    void AddToBulk(std::unique_ptr<TScript> script);
+    void FlushBulk();
     bool bulk_ = false;
     bool bulkFailed_ = false;
+    std::vector<std::unique_ptr<TScript>> bulkChunk_;
+    std::shared_ptr<TBulkState> bulkState_;
+    struct TSecurityRow {
+        QString record;
+        int32_t version;
+    };
+    std::vector<TSecurityRow> securityRows_;
     struct TStamp {
         QString name, params, alias;
         int32_t version;
@@ -126,6 +137,7 @@ private:
     std::vector<TStamp> bulkStamps_;
     std::mutex shapesLock_;
     QHash<QString, std::shared_ptr<const TUpsertShape>> shapes_;
+    mutable std::mutex clearsLock_;
     QHash<QString, int> clears_;
 };
 

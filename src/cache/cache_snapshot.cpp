@@ -80,8 +80,8 @@ TCacheTableItem::~TCacheTableItem() {
 }
 
 void TCacheTableItem::SetVersion(int64_t version) {
-    if (version == version_) return;
-    version_ = version;
+    if (version == version_.load()) return;
+    version_.store(version);
     if (Collection()) Collection()->Changed(this);
 }
 
@@ -92,6 +92,7 @@ QString TCacheTables::MakeKey(const QString& name, const QString& params) {
 }
 
 TCacheTableItem* TCacheTables::Register(const QString& name, const QString& params, const QString& alias) {
+    std::lock_guard lock(indexLock_);
     if (TCacheTableItem* existing = FindTable(name, params)) return existing;
     const QString sqlName = alias.trimmed().toUpper();
     if (!sqlName.isEmpty()) {
@@ -116,18 +117,21 @@ TCacheTableItem* TCacheTables::Register(const QString& name, const QString& para
 }
 
 TCacheTableItem* TCacheTables::FindTable(const QString& name, const QString& params) const {
+    std::lock_guard lock(indexLock_);
     return byKey_.value(IndexKey(MakeKey(name, params)), nullptr);
 }
 
 TCacheTableItem* TCacheTables::FindByAlias(const QString& alias) const {
     const QString sqlName = alias.trimmed().toUpper();
     if (sqlName.isEmpty()) return nullptr;
+    std::lock_guard lock(indexLock_);
     return byAlias_.value(IndexKey(sqlName), nullptr);
 }
 
 void TCacheTables::Remove(TDCollectionItem* item) {
     if (!item || item->Collection() != this) return;
     if (auto* table = dynamic_cast<TCacheTableItem*>(item)) {
+        std::lock_guard lock(indexLock_);
         const QString key = IndexKey(MakeKey(table->name_, table->params_));
         if (byKey_.value(key) == table) byKey_.remove(key);
         if (!table->alias_.isEmpty()) {

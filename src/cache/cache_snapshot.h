@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -44,14 +45,15 @@ public:
     // The SQL table name, trimmed and upper-cased; may be empty.
     const QString& Alias() const { return alias_; }
     // The server version up to which the cache table holds the server's rows.
-    int64_t Version() const { return version_; }
+    // Any thread: the writer reads it while the main thread stamps.
+    int64_t Version() const { return version_.load(); }
     // A new value saves the snapshot; the same value does nothing.
     void SetVersion(int64_t version);
 
 private:
     friend class TCacheTables;
     QString name_, params_, alias_;
-    int64_t version_ = 0;
+    std::atomic<int64_t> version_{0};
 };
 
 class TCacheTables : public TDTypedCollection<TCacheTableItem> {
@@ -65,7 +67,8 @@ public:
     // otherwise a new one at version 0. Raises for an alias that cannot be an SQL
     // name or that another table already uses.
     TCacheTableItem* Register(const QString& name, const QString& params, const QString& alias);
-    // Lookups ignore case; null when there is none.
+    // Lookups ignore case and may come from any thread; null when there is none. Items are
+    // registered and removed on the main thread only.
     TCacheTableItem* FindTable(const QString& name, const QString& params) const;
     // Null for an empty alias.
     TCacheTableItem* FindByAlias(const QString& alias) const;
@@ -76,6 +79,7 @@ public:
 private:
     static QString IndexKey(const QString& text) { return text.toCaseFolded(); }
     TCacheSnapshot* snapshot_;
+    mutable std::recursive_mutex indexLock_;
     QHash<QString, TCacheTableItem*> byKey_;
     QHash<QString, TCacheTableItem*> byAlias_;
 };

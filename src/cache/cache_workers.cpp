@@ -4,33 +4,188 @@
 #include "core/exception.h"
 #include "core/format.h"
 #include "core/log.h"
-#include "core/work_scope.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMetaObject>
+#include <QObject>
 #include <QSet>
 #include <QThread>
 
+#include <condition_variable>
+#include <exception>
+
 // ---- workers ----
 
-TBaseCacheWorker::TBaseCacheWorker() : connection_(std::make_unique<TCacheConnection>()) {}
+struct TCacheJob::TDone {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool finished = false;
+    std::exception_ptr error;
+    void Finish(std::exception_ptr e) {
+        {
+            std::lock_guard lock(mutex);
+            if (finished) return;
+            finished = true;
+            error = std::move(e);
+        }
+        cv.notify_all();
+    }
+};
 
-TBaseCacheWorker::~TBaseCacheWorker() = default;
+namespace {
+
+// A job dropped unrun (its worker went away inside its own step) still frees its caller.
+class TOwnedJob : public TCacheJob {
+public:
+    ~TOwnedJob() override {
+        if (Done) Done->Finish(std::make_exception_ptr(Exception(QStringLiteral("The cache worker has stopped."))));
+    }
+};
+
+}  // namespace
+
+// Runs a worker's queue on the worker's own thread.
+class TCacheWorkerThread : public TFifoHandleThread {
+public:
+    TCacheWorkerThread(TFifo* fifo, TBaseQueue* queue, TSemaphore* semaphore)
+        : TFifoHandleThread(queue, semaphore), worker_(static_cast<TBaseCacheWorker*>(fifo)) {
+        RunStepsOnOwnThread();
+    }
+
+protected:
+    void InitHandler() override { worker_->threadId_.store(std::this_thread::get_id()); }
+    void ProcessItem() override {
+        Continue = true;  // an empty pop is no reason to stop
+        worker_->ProcessQueue();
+    }
+    QString ErrorContext() const override { return QStringLiteral("CacheWorker.ProcessQueue error"); }
+
+private:
+    TBaseCacheWorker* worker_;
+};
+
+TBaseCacheWorker::TBaseCacheWorker() = default;
+
+TBaseCacheWorker::~TBaseCacheWorker() {
+    Shutdown();
+}
+
+void TBaseCacheWorker::EnsureStarted() {
+    std::call_once(started_, [this] { StartHandler<TCacheWorkerThread>(); });
+}
+
+bool TBaseCacheWorker::OnOwnThread() const {
+    return threadId_.load() == std::this_thread::get_id();
+}
+
+TCacheConnection& TBaseCacheWorker::Connection() {
+    if (!connection_) throw Exception(QStringLiteral("The cache worker is not connected."));
+    return *connection_;
+}
 
 void TBaseCacheWorker::Connect() {
     try {
-        if (!connection_) throw Exception(QStringLiteral("DataBase is not created."));
         if (!Owner) throw Exception(QStringLiteral("The cache worker has no owner."));
-        connection_->Open(Owner->FileName());
+        const QString file = Owner->FileName();
+        Run([this, file] {
+            if (connection_) return;
+            auto connection = std::make_unique<TCacheConnection>();
+            connection->Open(file);
+            connection_ = std::move(connection);
+            Opened();
+        });
     } catch (const std::exception& e) {
         ::LogError(QStringLiteral("CacheWorker.Connect error"), e);
         throw;
     }
 }
 
-TCacheReader::TCacheReader()
-    : queries_(std::make_unique<TQueries>(connection_.get())), dataSets_(std::make_unique<TDataSets>(connection_.get())) {}
+void TBaseCacheWorker::CloseOnThread() {
+    if (!connection_) return;
+    Closing();
+    connection_.reset();
+}
+
+void TBaseCacheWorker::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    stopping_.store(true);
+    if (Handler()) {
+        try {
+            Run([this] { CloseOnThread(); });
+        } catch (const std::exception& e) {
+            ::LogError(QStringLiteral("CacheWorker.Shutdown error"), e);
+        }
+    }
+    StopHandler();
+}
+
+void TBaseCacheWorker::Run(const std::function<void()>& work) {
+    if (OnOwnThread()) {
+        work();
+        return;
+    }
+    EnsureStarted();
+    auto done = std::make_shared<TCacheJob::TDone>();
+    auto job = std::make_unique<TOwnedJob>();
+    job->Work = work;
+    job->Done = done;
+    Push(job.release());
+    std::unique_lock lock(done->mutex);
+    done->cv.wait(lock, [&] { return done->finished; });
+    if (done->error) std::rethrow_exception(done->error);
+}
+
+void TBaseCacheWorker::Post(std::function<void()> work) {
+    EnsureStarted();
+    auto job = std::make_unique<TOwnedJob>();
+    job->Work = std::move(work);
+    Push(job.release());
+}
+
+void TBaseCacheWorker::RunJob(TCacheJob& job) {
+    std::exception_ptr error;
+    try {
+        if (job.Work) job.Work();
+    } catch (const std::exception& e) {
+        if (!job.Done) ::LogError(QStringLiteral("CacheWorker.Post error"), e);
+        error = std::current_exception();
+    } catch (...) {
+        error = std::make_exception_ptr(Exception(QStringLiteral("Unknown exception.")));
+    }
+    if (job.Done) job.Done->Finish(error);
+}
+
+void TBaseCacheWorker::ProcessQueue() {
+    while (TQueueItem* item = Queue()->Pop()) {
+        std::unique_ptr<TQueueItem> owned(item);
+        if (auto* job = dynamic_cast<TCacheJob*>(item)) RunJob(*job);
+    }
+}
+
+TCacheReader::TCacheReader() = default;
 
 TCacheReader::~TCacheReader() {
+    Shutdown();  // its holders go on its thread
+}
+
+TQueries& TCacheReader::Queries() {
+    if (!queries_ || !OnOwnThread()) throw Exception(QStringLiteral("The cache reader is used off its thread."));
+    return *queries_;
+}
+
+TDataSets& TCacheReader::DataSets() {
+    if (!dataSets_ || !OnOwnThread()) throw Exception(QStringLiteral("The cache reader is used off its thread."));
+    return *dataSets_;
+}
+
+void TCacheReader::Opened() {
+    queries_ = std::make_unique<TQueries>(connection_.get());
+    dataSets_ = std::make_unique<TDataSets>(connection_.get());
+}
+
+void TCacheReader::Closing() {
     dataSets_.reset();
     queries_.reset();
 }
@@ -59,42 +214,54 @@ void TRefreshThreadList::TerminateAll() {
 
 // ---- the writer ----
 
-TCacheWriteThread::TCacheWriteThread(TFifo* fifo, TBaseQueue* queue, TSemaphore* semaphore)
-    : TFifoHandleThread(queue, semaphore), writer_(static_cast<TCacheWriter*>(fifo)) {}
-
-void TCacheWriteThread::ProcessItem() {
-    Continue = true;  // an empty pop is no reason to stop
-    if (!Query) return;
-    TWorkScope scope;  // a log-off asked for meanwhile waits for the step
-    QElapsedTimer step;
-    step.start();
-    writer_->ProcessQueue(*Query);
-    const qint64 ms = step.elapsed();
-    if (ms > writer_->longestStepMs_.load()) writer_->longestStepMs_.store(ms);
-}
-
-TCacheWriter::TCacheWriter() : queries_(std::make_unique<TQueries>(connection_.get())) {
-    StartHandler<TCacheWriteThread>();
-    handler_ = static_cast<TCacheWriteThread*>(Handler());
+TCacheWriter::TCacheWriter() {
+    if (QCoreApplication::instance() && IsMainThread()) mainContext_ = std::make_unique<QObject>();
 }
 
 TCacheWriter::~TCacheWriter() {
     DoOnDestroy();
-    StopHandler();  // writes what is still queued
+    Shutdown();  // writes what is still queued, then closes on its thread
+    mainContext_.reset();  // calls not yet delivered go with it
 }
 
-void TCacheWriter::Start() {
-    if (!connection_->IsOpen()) throw Exception(QStringLiteral("The cache writer is not connected."));
-    handler_->Query = queries_->Add();
+void TCacheWriter::Opened() {
+    queries_ = std::make_unique<TQueries>(connection_.get());
+    query_ = queries_->Add();
+    syncQuery_ = queries_->Add();
 }
 
-void TCacheWriter::PushScript(TScript* script) {
+void TCacheWriter::Closing() {
+    query_ = syncQuery_ = nullptr;
+    queries_.reset();
+}
+
+TQueryItem& TCacheWriter::SyncQuery() {
+    if (!syncQuery_ || !OnOwnThread()) throw Exception(QStringLiteral("The cache writer is used off its thread."));
+    return *syncQuery_;
+}
+
+void TCacheWriter::Tell(std::function<void()> call) {
+    if (mainContext_)
+        QMetaObject::invokeMethod(mainContext_.get(), std::move(call), Qt::QueuedConnection);
+    else
+        call();
+}
+
+void TCacheWriter::PushScript(std::unique_ptr<TScript> script) {
     if (!script) return;
     try {
-        Push(script);
+        Post({});  // starts the thread when nothing did yet
+        Push(script.release());
     } catch (const std::exception& e) {
         ::LogError(QStringLiteral("CacheWriter.PushScript error"), e);
     }
+}
+
+bool TCacheWriter::IsHeldBack(const QString& alias) {
+    bool held = false;
+    const QString key = alias.trimmed().toUpper();
+    Run([&] { held = heldBack_.contains(key); });
+    return held;
 }
 
 void TCacheWriter::DoOnDestroy() {
@@ -138,33 +305,48 @@ bool TCacheWriter::MayStamp(const TScript& script) {
     if (script.Fetch.From < 0 || script.Fetch.From > it->held || script.Fetch.Serial <= it->lastFailedFetch)
         return false;
     heldBack_.erase(it);
-    if (OnTableRecovered) OnTableRecovered(script);
+    Tell([this, table = script.TableName, params = script.Params] {
+        if (OnTableRecovered) OnTableRecovered(table, params);
+    });
     return true;
 }
 
-void TCacheWriter::ProcessQueue(TQueryItem& query) {
-    TCacheConnection& db = query.Transaction();
-    if (db.InTransaction()) return;  // a synchronous write is under way; the queue waits for it
-    // Scripts are taken while the step is short: the rest wait for the next wake-up, so the
-    // main thread never stays away from the user for long.
-    QElapsedTimer budget;
-    budget.start();
-    std::vector<std::unique_ptr<TScript>> scripts;
-    auto next = [&]() -> TScript* {
-        if (static_cast<int>(scripts.size()) >= BatchLimit || budget.elapsed() >= StepBudgetMs) return nullptr;
-        for (;;) {
+void TCacheWriter::ProcessQueue() {
+    // Scripts are written in batches: what is waiting goes in one transaction, up to the limit,
+    // and a job waits for the batch queued before it.
+    for (;;) {
+        std::vector<std::unique_ptr<TScript>> scripts;
+        std::unique_ptr<TCacheJob> job;
+        QElapsedTimer budget;
+        budget.start();
+        while (static_cast<int>(scripts.size()) < BatchLimit && budget.elapsed() < StepBudgetMs) {
             std::unique_ptr<TQueueItem> item(Queue()->Pop());
-            if (!item) return nullptr;
+            if (!item) break;
             if (auto* s = dynamic_cast<TScript*>(item.get())) {
                 item.release();
                 scripts.emplace_back(s);
-                return s;
+            } else if (auto* j = dynamic_cast<TCacheJob*>(item.get())) {
+                item.release();
+                job.reset(j);
+                break;
             }
         }
-    };
-    TScript* first = next();
-    if (!first) return;
+        if (!scripts.empty()) {
+            QElapsedTimer step;
+            step.start();
+            WriteBatch(scripts);
+            const qint64 ms = step.elapsed();
+            if (ms > longestStepMs_.load()) longestStepMs_.store(ms);
+        }
+        if (job) RunJob(*job);
+        if (scripts.empty() && !job) return;
+    }
+}
 
+void TCacheWriter::WriteBatch(std::vector<std::unique_ptr<TScript>>& scripts) {
+    if (!query_) throw Exception(QStringLiteral("The cache writer is not connected."));
+    TQueryItem& query = *query_;
+    TCacheConnection& db = query.Transaction();
     std::vector<TScript*> done;    // written in the open transaction
     std::vector<TScript*> stamps;  // versions to stamp after the commit
     QSet<QString> reported;        // tables whose loss this step already told
@@ -177,7 +359,11 @@ void TCacheWriter::ProcessQueue(TQueryItem& query) {
         stamps.erase(std::remove_if(stamps.begin(), stamps.end(),
                                     [&](TScript* t) { return t->Alias.trimmed().toUpper() == target; }),
                      stamps.end());
-        if (first && OnScriptFailed) OnScriptFailed(s, held);
+        if (first) {
+            Tell([this, table = s.TableName, params = s.Params, held] {
+                if (OnScriptFailed) OnScriptFailed(table, params, held);
+            });
+        }
     };
     auto replay = [&]() {
         // The failed statement took the transaction with it: write the good ones again.
@@ -203,7 +389,8 @@ void TCacheWriter::ProcessQueue(TQueryItem& query) {
 
     try {
         db.StartTransaction();
-        for (TScript* s = first; s; s = next()) {
+        for (const auto& owned : scripts) {
+            TScript* s = owned.get();
             if (s->Broken) {
                 lost(*s);
                 continue;
@@ -223,6 +410,10 @@ void TCacheWriter::ProcessQueue(TQueryItem& query) {
             }
             if (!s->Alias.isEmpty() && MayStamp(*s)) stamps.push_back(s);
         }
+        // Readers that began before the table was emptied must not merge what they read.
+        if (TableCleared)
+            for (TScript* s : done)
+                if (!s->ClearsAlias.isEmpty()) TableCleared(s->ClearsAlias);
         db.Commit();
     } catch (const std::exception& e) {
         db.Rollback();
@@ -230,15 +421,19 @@ void TCacheWriter::ProcessQueue(TQueryItem& query) {
         for (TScript* s : done) lost(*s);
         return;
     }
-    if (TableCleared)
-        for (TScript* s : done)
-            if (!s->ClearsAlias.isEmpty()) TableCleared(s->ClearsAlias);
-    for (TScript* s : stamps) {
-        const bool found = StampVersion && StampVersion(s->Alias, s->Version);
-        if (!found) {
-            Log(Format(QStringLiteral("CacheWriteThread.SetCacheTableVersion error: table \"%s\" is not in the snapshot."),
-                       {s->Alias}),
-                llError);
+    if (stamps.empty()) return;
+    // Stamped on the main thread, in queue order, once the rows are committed.
+    std::vector<std::pair<QString, int32_t>> versions;
+    versions.reserve(stamps.size());
+    for (TScript* s : stamps) versions.emplace_back(s->Alias, s->Version);
+    Tell([this, versions = std::move(versions)] {
+        for (const auto& [alias, version] : versions) {
+            const bool found = StampVersion && StampVersion(alias, version);
+            if (!found) {
+                Log(Format(QStringLiteral("CacheWriteThread.SetCacheTableVersion error: table \"%s\" is not in the snapshot."),
+                           {alias}),
+                    llError);
+            }
         }
-    }
+    });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// Hand-over of work from any thread to the main thread: a queue, a counting
-// semaphore and a handler thread that has each item processed on the main
-// thread, one per wake-up, in push order.
+// Hand-over of work from any thread: a queue, a counting semaphore and a handler
+// thread that has the items processed in push order, on the main thread (the
+// default) or on the handler's own thread.
 
 #include <QString>
 
@@ -87,6 +87,8 @@ protected:
     bool Abandoned() const;
 
     TBaseQueue* Queue() const { return queue_; }
+    // Steps run on the handler's own thread instead of the main thread (call before Start).
+    void RunStepsOnOwnThread() { onMainThread_ = false; }
     bool Continue = true;
     int32_t WaitTimeout = 50;
 

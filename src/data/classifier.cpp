@@ -205,20 +205,26 @@ void TClassifier::LoadList(int index, TDataSetItem& dataSet) {
 
 bool TClassifier::Init() {
     for (TClassifierRecords* list : lists_) list->Clear();
-    TDataSets* pool = nullptr;
-    TDataSetItem* dataSet = nullptr;
     bool ok = true;
     try {
         if (!CacheData || !CacheData->Reader()) throw Exception(QStringLiteral("Cache data is not initialized."));
-        pool = &CacheData->Reader()->DataSets();
-        dataSet = pool->Add();
-        for (int i = 0; i < ListCount; ++i) LoadList(i, *dataSet);
+        TCacheReader* reader = CacheData->Reader();
+        // Read on the reader's thread; the lists are plain values handed back when it ends.
+        reader->Run([&] {
+            TDataSets& pool = reader->DataSets();
+            TDataSetItem* dataSet = pool.Add();
+            struct TRemove {
+                TDataSets& pool;
+                TDataSetItem* ds;
+                ~TRemove() { pool.Remove(ds); }
+            } remove{pool, dataSet};
+            for (int i = 0; i < ListCount; ++i) LoadList(i, *dataSet);
+        });
     } catch (const std::exception& e) {
         ok = false;
         LogError(QStringLiteral("Classifier.Init error"), e);
         ShowError(QStringLiteral("Classifier.Init error: ") + ExceptionMessage(e));
     }
-    if (dataSet) pool->Remove(dataSet);
     return ok;
 }
 

@@ -40,10 +40,12 @@ TTradeData::TTradeData() {
     const QString role = User ? User->RoleName() : QString();
     list_.Member = !role.isEmpty() && role != QLatin1String("Investor") && role != QLatin1String("Unknown");
     if (CacheData && CacheData->Writer()) {
-        CacheData->Writer()->OnScriptFailed = [this](const TScript& s, int32_t held) {
-            list_.ScriptFailed(s.TableName, s.Params, held);
+        CacheData->Writer()->OnScriptFailed = [this](const QString& table, const QString& params, int32_t held) {
+            list_.ScriptFailed(table, params, held);
         };
-        CacheData->Writer()->OnTableRecovered = [this](const TScript& s) { list_.TableRecovered(s.TableName, s.Params); };
+        CacheData->Writer()->OnTableRecovered = [this](const QString& table, const QString& params) {
+            list_.TableRecovered(table, params);
+        };
     }
 }
 

@@ -30,8 +30,10 @@ int Fail(const QString& text) {
 }
 
 QStringList Rows(const QString& sql, QStringList* header = nullptr) {
-    TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
+    TCacheReader* reader = CacheData->Reader();
     QStringList rows;
+    reader->Run([&] {
+    TDataSetItem* ds = reader->DataSets().Add();
     try {
         ds->SetSQL(sql);
         ds->Open();
@@ -52,10 +54,11 @@ QStringList Rows(const QString& sql, QStringList* header = nullptr) {
         }
         ds->Close();
     } catch (...) {
-        CacheData->Reader()->DataSets().Remove(ds);
+        reader->DataSets().Remove(ds);
         throw;
     }
-    CacheData->Reader()->DataSets().Remove(ds);
+    reader->DataSets().Remove(ds);
+    });
     return rows;
 }
 
@@ -198,10 +201,9 @@ int main(int argc, char* argv[]) {
             bool first = true;
             for (auto& view : views) {
                 if (!view) continue;
-                try {
-                    view->Refresh(false);
-                } catch (const std::exception& e) {
-                    code = Fail(QStringLiteral("the table %1 could not be read: %2").arg(view->Caption, QString::fromUtf8(e.what())));
+                view->Refresh(false);
+                if (!view->WaitForRead()) {
+                    code = Fail(QStringLiteral("the table %1 could not be read (see the log).").arg(view->Caption));
                     continue;
                 }
                 if (!first) std::printf("\n");

@@ -17,7 +17,8 @@ void TRowSet::Clear() {
     rows_ = 0;
 }
 
-void TRowSet::Load(TDataSetItem& dataSet) {
+bool TRowSet::Load(TDataSetItem& dataSet, int firstPage, const std::function<void(const TRowSet&)>& onPage,
+                   const std::function<bool()>& keepGoing) {
     Clear();
     const int count = dataSet.FieldCount();
     columns_.resize(static_cast<size_t>(count));
@@ -28,7 +29,10 @@ void TRowSet::Load(TDataSetItem& dataSet) {
     while (dataSet.Next()) {
         for (int i = 0; i < count; ++i) Append(columns_[static_cast<size_t>(i)], dataSet.Value(i));
         ++rows_;
+        if (rows_ == firstPage && onPage) onPage(*this);
+        if (keepGoing && (rows_ & 255) == 0 && !keepGoing()) return false;
     }
+    return true;
 }
 
 void TRowSet::Append(TColumn& c, const QVariant& v) {

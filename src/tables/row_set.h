@@ -22,8 +22,10 @@ public:
     enum TKind : uint8_t { rkNone, rkInt, rkFloat, rkText, rkDate, rkTime, rkDateTime };
 
     void Clear();
-    // Reads every row of an open data set.
-    void Load(TDataSetItem& dataSet);
+    // Reads every row of an open data set; after `firstPage` rows (when more than 0) it hands
+    // what it holds to onPage once. False when keepGoing said to stop (asked every 256 rows).
+    bool Load(TDataSetItem& dataSet, int firstPage = 0, const std::function<void(const TRowSet&)>& onPage = {},
+              const std::function<bool()>& keepGoing = {});
 
     int RowCount() const { return rows_; }
     int ColumnCount() const { return static_cast<int>(columns_.size()); }

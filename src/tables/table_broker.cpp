@@ -112,23 +112,30 @@ std::unique_ptr<TTrdTable> TTrdTablesBroker::MakeTable(const QString& kind, std:
 
 void TBaseScalar::Execute() {
     PrepareSQL();
-    if (!dataSet_) throw Exception(QStringLiteral("The cache is not open."));
-    struct TClose {
-        TDataSetItem* ds;
-        ~TClose() {
-            ds->Close();
-            if (ds->Transaction().InTransaction()) ds->Transaction().Commit();
-        }
-    } closer{dataSet_};
-    dataSet_->SetSQL(SQL);
-    for (const auto& [name, value] : Params) dataSet_->SetParam(name, value);
-    if (!dataSet_->Transaction().InTransaction()) dataSet_->Transaction().StartTransaction();
-    dataSet_->Open();
+    if (!CacheData || !CacheData->Reader()) throw Exception(QStringLiteral("The cache is not open."));
+    TCacheReader* reader = CacheData->Reader();
     Value = QVariant();
-    if (dataSet_->Next() && dataSet_->FieldCount() > 0) {
-        Value = dataSet_->Value(0);
-        if (dataSet_->FieldCount() > 1) Value2 = dataSet_->Value(1);
-    }
+    Value2 = QVariant();
+    reader->Run([&] {
+        TDataSetItem* ds = reader->DataSets().Add();
+        struct TClose {
+            TCacheReader* reader;
+            TDataSetItem* ds;
+            ~TClose() {
+                ds->Close();
+                if (ds->Transaction().InTransaction()) ds->Transaction().Commit();
+                reader->DataSets().Remove(ds);
+            }
+        } closer{reader, ds};
+        ds->SetSQL(SQL);
+        for (const auto& [name, value] : Params) ds->SetParam(name, value);
+        ds->Transaction().StartTransaction();
+        ds->Open();
+        if (ds->Next() && ds->FieldCount() > 0) {
+            Value = ds->Value(0);
+            if (ds->FieldCount() > 1) Value2 = ds->Value(1);
+        }
+    });
 }
 
 void TUstradesScalar::PrepareSQL() {
@@ -150,11 +157,4 @@ bool TScalarBroker::ActionExecute(TDAction* action) {
     return TDObject::ActionExecute(action);
 }
 
-void TScalarBroker::Start() {
-    if (!dataSet_ && CacheData && CacheData->Reader()) dataSet_ = CacheData->Reader()->DataSets().Add();
-}
 
-void TScalarBroker::Stop() {
-    if (dataSet_ && CacheData && CacheData->Reader()) CacheData->Reader()->DataSets().Remove(dataSet_);
-    dataSet_ = nullptr;
-}

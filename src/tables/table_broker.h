@@ -38,19 +38,17 @@ public:
 
 class TBaseScalar {
 public:
-    explicit TBaseScalar(TDataSetItem* dataSet) : dataSet_(dataSet) {}
+    TBaseScalar() = default;
     virtual ~TBaseScalar() = default;
     virtual void PrepareSQL() {}
-    // Runs the query; Value (and Value2) from the first row. Raises on failure.
+    // Runs the query on the cache reader's thread and waits for it (a lookup by key);
+    // Value (and Value2) from the first row. Raises on failure.
     void Execute();
     qint64 AsInt64() const { return Value.toLongLong(); }
     QVariant Value, Value2;
     QString SQL;
     // Values bound by name.
     std::vector<std::pair<QString, QVariant>> Params;
-
-protected:
-    TDataSetItem* dataSet_;
 };
 
 // The unsettled trade of a counterparty report.
@@ -66,16 +64,16 @@ public:
     TScalarBroker();
     ~TScalarBroker() override;
     bool ActionExecute(TDAction* action) override;
-    // Takes the shared data set from the cache reader (after log-on).
-    void Start();
-    void Stop();
+    // Scalars are made between these (after log-on, until log-off).
+    void Start() { started_ = true; }
+    void Stop() { started_ = false; }
     template <class T>
     std::unique_ptr<T> MakeScalar() const {
-        return std::make_unique<T>(dataSet_);
+        return std::make_unique<T>();
     }
 
 private:
-    TDataSetItem* dataSet_ = nullptr;
+    bool started_ = false;
 };
 
 extern TTrdTablesBroker* TrdTablesBroker;

@@ -16,20 +16,81 @@
 #include "net/user.h"
 #include "tables/param_set.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QSet>
 #include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <algorithm>
 
-TTrdTable::TTrdTable() : fields_(std::make_unique<TTrdFields>(this)) {}
+// A read handed to the cache reader's thread: what to read, planned on the main thread, and
+// what was read, handed back. The reader's job holds it, never the table.
+struct TTrdTable::TRead {
+    using TParams = std::vector<std::pair<QString, QVariant>>;
+    bool keepPosition = false;
+    bool incremental = false;
+    QString sql;
+    TParams params;
+    QString keysSql;  // incremental under a condition: the keys of every row that changed
+    TParams keysParams;
+    std::vector<std::pair<int, bool>> order;
+    int key = -1;
+    qint64 stamped = 0;
+    int clears = 0;
+    int firstPage = 0;  // rows handed over before the rest (0: all at once)
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    TRowSet page;
+    bool pageReady = false;
+    TRowSet rows, changed;
+    int queries = 0;
+    bool done = false;
+    bool stopped = false;  // given up: the table or the cache went away
+    std::exception_ptr error;
+    std::atomic<bool> cancelled{false};
+};
+
+namespace {
+
+// Rows of a big table handed over before the rest, so the window shows them at once.
+constexpr int kFirstPage = 200;
+
+struct TReadStopped {};
+
+void ReadInto(TDataSetItem& ds, const QString& sql, const std::vector<std::pair<QString, QVariant>>& params,
+              TRowSet& into, const std::function<bool()>& keepGoing, int firstPage = 0,
+              const std::function<void(const TRowSet&)>& onPage = {}) {
+    ds.SetSQL(sql);
+    for (const auto& [name, value] : params) ds.SetParam(name, value);
+    TCacheConnection& db = ds.Transaction();
+    db.StartTransaction();
+    try {
+        ds.Open();
+        if (!into.Load(ds, firstPage, onPage, keepGoing)) throw TReadStopped();
+        ds.Close();
+        // Each query reads the cache as it stands now.
+        db.Commit();
+    } catch (...) {
+        if (ds.Active()) ds.Close();
+        db.Rollback();
+        throw;
+    }
+}
+
+}  // namespace
+
+TTrdTable::TTrdTable() : fields_(std::make_unique<TTrdFields>(this)), self_(std::make_shared<TTrdTable*>(this)) {}
 
 TTrdTable::~TTrdTable() {
     StopWatch();
-    // A table that outlived its log-on finds its data set gone with the cache.
-    if (dataSet_ && CacheData && CacheData->Reader() && CacheData->Reader()->DataSets().Contains(dataSet_)) {
-        dataSet_->Close();
-        CacheData->Reader()->DataSets().Remove(dataSet_);
-    }
-    dataSet_ = nullptr;
+    // A read still running stops, and what it hands over finds nobody.
+    *self_ = nullptr;
+    if (read_) read_->cancelled = true;
 }
 
 void TTrdTable::SetParams(std::unique_ptr<TBaseParamSet> params) {
@@ -58,7 +119,7 @@ void TTrdTable::Open() {
     }
     bool need = true;
     NeedDataSet(need);
-    if (need && !dataSet_ && CacheData && CacheData->Reader()) dataSet_ = CacheData->Reader()->DataSets().Add();
+    needRows_ = need;
     fields_->BeginUpdate();
     fields_->Clear();
     try {
@@ -72,7 +133,7 @@ void TTrdTable::Open() {
     if (!GetWatchTableName().isEmpty() && !timer_) {
         timer_ = std::make_unique<QTimer>();
         timer_->setInterval(500);
-        QObject::connect(timer_.get(), &QTimer::timeout, [this] { CheckCacheVersion(); });
+        QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { CheckCacheVersion(); });
         timer_->start();
     }
 }
@@ -110,27 +171,11 @@ bool TTrdTable::CheckCacheVersion() {
     } catch (...) {
         return false;
     }
-    try {
-        Refresh(true);
-    } catch (...) {
-        return false;  // logged by the refresh
-    }
+    Refresh(true);
     return true;
 }
 
 bool TTrdTable::IncrementalRefresh = true;
-
-void TTrdTable::RunQuery(const QString& sql, TRowSet& into) {
-    dataSet_->SetSQL(sql);
-    for (const auto& [name, value] : queryParams_) dataSet_->SetParam(name, value);
-    if (!dataSet_->Transaction().InTransaction()) dataSet_->Transaction().StartTransaction();
-    dataSet_->Open();
-    ++refreshCount_;
-    into.Load(*dataSet_);
-    dataSet_->Close();
-    // Each query reads the cache as it stands now.
-    dataSet_->Transaction().Commit();
-}
 
 namespace {
 
@@ -171,8 +216,9 @@ qint64 TTrdTable::StampedVersion() const {
 // This holds while the query is the same, the cache table was not emptied meanwhile (rows only come
 // with newer versions otherwise), the table has one integer key and it is ordered by numbers alone,
 // which the merge compares as the database does.
-bool TTrdTable::RefreshNewerRows(const QString& sql) {
-    if (!IncrementalRefresh || !active_ || IsBook() || sql != lastSql_ || queryParams_ != lastParams_) return false;
+bool TTrdTable::PlanNewerRows(const QString& sql, TRead& read) {
+    if (!IncrementalRefresh || !active_ || !complete_ || IsBook() || sql != lastSql_ || queryParams_ != lastParams_)
+        return false;
     if (rows_.RowCount() < 1000 || lastVersion_ <= 0 || !CacheData) return false;
     if (CacheData->ClearCount(GetCacheTableName()) != clearsSeen_) return false;
     int key = -1;
@@ -193,93 +239,249 @@ bool TTrdTable::RefreshNewerRows(const QString& sql) {
     }
     const qint64 stamped = StampedVersion();
     if (stamped < lastVersion_) return false;
-    TRowSet fresh;
     sinceVersion_ = lastVersion_;
     const QString since = BuildSQL();
     sinceVersion_ = 0;
     if (since.isEmpty()) return false;
-    RunQuery(since, fresh);
-    if (!rows_.CanMerge(fresh)) return false;
-    for (const auto& [c, descending] : order)
-        if (HasNull(fresh, c) || (fresh.RowCount() > 0 && !IsOrderedKind(fresh.Kind(c)))) return false;
-    if (fresh.RowCount() > 0 && fresh.Kind(key) != TRowSet::rkInt) return false;
+    read.incremental = true;
+    read.sql = since;
+    read.params = queryParams_;
+    read.order = std::move(order);
+    read.key = key;
+    read.stamped = stamped;
     // Under a condition, a row that changed may have left the query: its key goes too.
-    QSet<qint64> gone;
     if (!Where.isEmpty() || fields_->HasActiveFilter()) {
         const QString keyName = rows_.ColumnName(key);
         const TTrdField* keyField = fields_->FieldByName(keyName);
         if (!keyField) return false;
         CheckSqlName(GetCacheTableName());
         CheckSqlName(keyField->SourceField);
-        TRowSet changed;
         queryParams_.clear();
-        const QString keys = QStringLiteral("select T0.%1 from %2 T0 where (T0.VER > %3)")
-                                 .arg(WrittenName(keyField->SourceField), GetCacheTableName(), Bind(lastVersion_));
-        RunQuery(keys, changed);
-        for (int r = 0; r < changed.RowCount(); ++r) gone.insert(changed.Int(r, 0));
+        read.keysSql = QStringLiteral("select T0.%1 from %2 T0 where (T0.VER > %3)")
+                           .arg(WrittenName(keyField->SourceField), GetCacheTableName(), Bind(lastVersion_));
+        read.keysParams = queryParams_;
     }
+    queryParams_ = lastParams_;
+    return true;
+}
+
+bool TTrdTable::MergeNewerRows(TRead& read) {
+    const TRowSet& fresh = read.rows;
+    if (!rows_.CanMerge(fresh)) return false;
+    for (const auto& [c, descending] : read.order)
+        if (HasNull(fresh, c) || (fresh.RowCount() > 0 && !IsOrderedKind(fresh.Kind(c)))) return false;
+    const int key = read.key;
+    if (fresh.RowCount() > 0 && fresh.Kind(key) != TRowSet::rkInt) return false;
+    QSet<qint64> gone;
+    for (int r = 0; r < read.changed.RowCount(); ++r) gone.insert(read.changed.Int(r, 0));
     if (fresh.RowCount() > 0 || !gone.isEmpty())
-        rows_.MergeSorted(fresh, key, [&order, key](const TRowSet& a, int ra, const TRowSet& b, int rb) {
-        for (const auto& [c, descending] : order) {
+        rows_.MergeSorted(fresh, key, [&read, key](const TRowSet& a, int ra, const TRowSet& b, int rb) {
+        for (const auto& [c, descending] : read.order) {
             const int d = CompareNumbers(a, ra, b, rb, c);
             if (d != 0) return descending ? -d : d;
         }
         const qint64 x = a.Int(ra, key), y = b.Int(rb, key);
         return x < y ? -1 : (x > y ? 1 : 0);
     }, gone);
-    lastVersion_ = stamped;
+    lastVersion_ = read.stamped;
     ++incrementalCount_;
     return true;
 }
 
 void TTrdTable::Refresh(bool keepPosition) {
-    if (!dataSet_ || UpdateLock > 0) return;
-    if (dataSet_->Active()) dataSet_->Close();
-    QString sql;
-    std::exception_ptr failure;
+    if (!needRows_ || UpdateLock > 0) return;
+    if (read_) {
+        // One read at a time: another follows the one running.
+        readAgain_ = true;
+        readAgainKeep_ = readAgainKeep_ && keepPosition;
+        return;
+    }
+    StartRead(keepPosition, false);
+}
+
+void TTrdTable::StartRead(bool keepPosition, bool whole) {
+    auto read = std::make_shared<TRead>();
+    read->keepPosition = keepPosition;
     try {
+        if (!CacheData || !CacheData->Reader()) throw Exception(QStringLiteral("The cache is not open."));
         BeforeRefresh();
-        sql = BuildSQL();
-        if (!(keepPosition && RefreshNewerRows(sql))) {
-            active_ = false;
-            secColumn_ = boardColumn_ = dateColumn_ = -1;
-            sql = BuildSQL();
-            const int clears = CacheData ? CacheData->ClearCount(GetCacheTableName()) : 0;
-            const qint64 stamped = StampedVersion();
-            RunQuery(sql, rows_);
-            lastSql_ = sql;
-            lastParams_ = queryParams_;
-            lastVersion_ = stamped;
-            clearsSeen_ = clears;
-            active_ = true;
-            secColumn_ = SecField.isEmpty() ? -1 : rows_.ColumnIndex(SecField);
-            if (!BoardField.isEmpty()) {
-                const TTrdField* board = fields_->FieldByName(BoardField);
-                boardColumn_ = rows_.ColumnIndex(board && !board->RawAlias.isEmpty() ? board->RawAlias : BoardField);
-            }
-            dateColumn_ = DateField.isEmpty() ? -1 : rows_.ColumnIndex(DateField);
+        const QString sql = BuildSQL();
+        if (whole || !(keepPosition && PlanNewerRows(sql, *read))) {
+            read->incremental = false;
+            read->sql = BuildSQL();
+            read->params = queryParams_;
+            read->clears = CacheData->ClearCount(GetCacheTableName());
+            read->stamped = StampedVersion();
+            // A window that keeps its rows swaps the whole result in at once; a new one shows
+            // its first rows while the rest are read.
+            read->firstPage = active_ && keepPosition ? 0 : kFirstPage;
+        } else {
+            read->clears = clearsSeen_;
         }
+    } catch (const std::exception&) {
+        read->error = std::current_exception();
+        read->done = true;
+        read_ = read;
+        FinishRead(read);
+        return;
+    }
+    read_ = read;
+    // Handed to the main thread; the table may be gone by then (the token says so there).
+    auto tell = [self = self_, read](bool final) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, read, final] {
+                if (TTrdTable* table = *self) final ? table->FinishRead(read) : table->ShowFirstPage(read);
+            },
+            Qt::QueuedConnection);
+    };
+    TCacheReader* reader = CacheData->Reader();
+    reader->Post([reader, read, tell] {
+        auto keepGoing = [reader, read] { return !read->cancelled && !reader->Stopping(); };
+        try {
+            if (!keepGoing()) throw TReadStopped();
+            TDataSetItem* ds = reader->DataSets().Add();
+            struct TRemove {
+                TCacheReader* reader;
+                TDataSetItem* ds;
+                ~TRemove() { reader->DataSets().Remove(ds); }
+            } remove{reader, ds};
+            TRowSet rows, changed;
+            int queries = 1;
+            ReadInto(*ds, read->sql, read->params, rows, keepGoing, read->firstPage, [&](const TRowSet& page) {
+                {
+                    std::lock_guard lock(read->mutex);
+                    read->page = page;
+                    read->pageReady = true;
+                }
+                read->cv.notify_all();
+                tell(false);
+            });
+            if (!read->keysSql.isEmpty()) {
+                ReadInto(*ds, read->keysSql, read->keysParams, changed, keepGoing);
+                ++queries;
+            }
+            std::lock_guard lock(read->mutex);
+            read->rows = std::move(rows);
+            read->changed = std::move(changed);
+            read->queries = queries;
+        } catch (const TReadStopped&) {
+            std::lock_guard lock(read->mutex);
+            read->stopped = true;
+        } catch (...) {
+            std::lock_guard lock(read->mutex);
+            read->error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(read->mutex);
+            read->done = true;
+        }
+        read->cv.notify_all();
+        tell(true);
+    });
+}
+
+void TTrdTable::TakeColumns() {
+    secColumn_ = SecField.isEmpty() ? -1 : rows_.ColumnIndex(SecField);
+    boardColumn_ = -1;
+    if (!BoardField.isEmpty()) {
+        const TTrdField* board = fields_->FieldByName(BoardField);
+        boardColumn_ = rows_.ColumnIndex(board && !board->RawAlias.isEmpty() ? board->RawAlias : BoardField);
+    }
+    dateColumn_ = DateField.isEmpty() ? -1 : rows_.ColumnIndex(DateField);
+}
+
+void TTrdTable::ShowFirstPage(const std::shared_ptr<TRead>& read) {
+    if (read != read_) return;
+    {
+        std::lock_guard lock(read->mutex);
+        if (!read->pageReady || read->done) return;  // the whole result is about to come
+        rows_ = std::move(read->page);
+        read->pageReady = false;
+    }
+    active_ = true;
+    complete_ = false;
+    TakeColumns();
+    if (row_ > rows_.RowCount()) row_ = rows_.RowCount();
+    if (row_ == 0 && rows_.RowCount() > 0) row_ = 1;
+    AfterRefresh();
+    if (OnRefreshed) OnRefreshed();
+}
+
+void TTrdTable::FinishRead(const std::shared_ptr<TRead>& read) {
+    if (read != read_) return;  // already taken, or a later read replaced it
+    read_.reset();
+    std::exception_ptr failure;
+    bool stopped;
+    {
+        std::lock_guard lock(read->mutex);
+        failure = read->error;
+        stopped = read->stopped;
+        refreshCount_ += read->queries;
+    }
+    bool again = false;
+    if (stopped) {
+        // The cache is closing: the window keeps what it holds.
+    } else if (!failure) {
+        if (read->incremental) {
+            // A table emptied while the newer rows were read, or rows that do not merge: read it whole.
+            const bool cleared = CacheData && CacheData->ClearCount(GetCacheTableName()) != read->clears;
+            if (cleared || !MergeNewerRows(*read)) again = true;
+        } else {
+            rows_ = std::move(read->rows);
+            lastSql_ = read->sql;
+            lastParams_ = read->params;
+            lastVersion_ = read->stamped;
+            clearsSeen_ = read->clears;
+            active_ = true;
+            TakeColumns();
+        }
+        complete_ = true;
         if (row_ > rows_.RowCount()) row_ = rows_.RowCount();
         if (row_ == 0 && rows_.RowCount() > 0) row_ = 1;
-    } catch (...) {
-        failure = std::current_exception();
+    } else {
         active_ = false;
+        complete_ = true;
         rows_.Clear();
         lastSql_.clear();
         row_ = 0;
-        if (dataSet_->Transaction().InTransaction()) dataSet_->Transaction().Rollback();
-    }
-    AfterRefresh();
-    if (keepPosition && OnRefreshed) OnRefreshed();
-    if (failure) {
+        secColumn_ = boardColumn_ = dateColumn_ = -1;
+        lastError_ = failure;
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
             LogError(QStringLiteral("TrdTable.Refresh error"), e);
-            Log(Format(QStringLiteral("Refresh SQL: %s"), {sql}), llError);
-            throw;
+            Log(Format(QStringLiteral("Refresh SQL: %s"), {read->sql}), llError);
+        } catch (...) {
         }
     }
+    if (again) {
+        StartRead(true, true);
+        return;
+    }
+    AfterRefresh();
+    if (OnRefreshed) OnRefreshed();
+    if (readAgain_) {
+        const bool keep = readAgainKeep_;
+        readAgain_ = false;
+        readAgainKeep_ = true;
+        Refresh(keep);
+    }
+}
+
+bool TTrdTable::WaitForRead() {
+    lastError_ = nullptr;
+    while (read_) {
+        std::shared_ptr<TRead> read = read_;
+        {
+            std::unique_lock lock(read->mutex);
+            read->cv.wait(lock, [&] { return read->done; });
+        }
+        FinishRead(read);
+    }
+    return !lastError_;
 }
 
 void TTrdTable::Reload() {

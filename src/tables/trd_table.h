@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -116,7 +117,17 @@ public:
     QString BuildSQL();
     // The values bound to the last query built, by parameter name.
     const std::vector<std::pair<QString, QVariant>>& QueryParams() const { return queryParams_; }
+    // Reads the rows again on the cache reader's thread; they are swapped in on the main thread
+    // when read (a new window over a big table gets its first rows first). A refresh asked for
+    // while one runs follows it.
     void Refresh(bool keepPosition);
+    // A read is running: the window shows the hourglass.
+    bool Reading() const { return read_ != nullptr; }
+    // Every row of the last result is held (false while only the first rows are in).
+    bool RowsComplete() const { return complete_; }
+    // Blocks until no read runs and the rows are in (for tools and tests, never the windows);
+    // false when the last read failed.
+    bool WaitForRead();
     void Reload();
     // One tick of the cache watch; true when it re-ran the query.
     bool CheckCacheVersion();
@@ -211,18 +222,30 @@ protected:
     int row_ = 0;  // current row, 1-based; 0 for none
 
 private:
+    struct TRead;
     QString FieldCondition(const TTrdField& field);
-    bool RefreshNewerRows(const QString& sql);
+    bool PlanNewerRows(const QString& sql, TRead& read);
+    bool MergeNewerRows(TRead& read);
+    void StartRead(bool keepPosition, bool whole);
+    void ShowFirstPage(const std::shared_ptr<TRead>& read);
+    void FinishRead(const std::shared_ptr<TRead>& read);
+    void TakeColumns();
     qint64 StampedVersion() const;
-    void RunQuery(const QString& sql, TRowSet& into);
     QString TypedCondition(const TTrdField& field, const QString& column);
     void StopWatch();
 
     std::unique_ptr<TTrdFields> fields_;
     std::unique_ptr<TBaseParamSet> params_;
-    TDataSetItem* dataSet_ = nullptr;
     TRowSet rows_;
     bool active_ = false;
+    bool complete_ = true;
+    bool needRows_ = false;
+    std::shared_ptr<TRead> read_;
+    bool readAgain_ = false;
+    bool readAgainKeep_ = true;
+    std::exception_ptr lastError_;
+    // Points at the table while it lives (main thread): rows handed over later find it gone.
+    std::shared_ptr<TTrdTable*> self_;
     int secColumn_ = -1, boardColumn_ = -1, dateColumn_ = -1;
     std::unique_ptr<QTimer> timer_;
     int refreshCount_ = 0;

@@ -77,6 +77,9 @@ void TLogonTest::Settle(int quietMs, int limitMs) {
         if (TradeData->TableList().RunningRefreshes() > 0 || (TablesRefresh && TablesRefresh->Running()))
             quiet.restart();
     }
+    // What the refreshes queued is written, and its stamps reach the main thread.
+    if (CacheData && CacheData->Writer()) CacheData->Writer()->Run([] {});
+    Run(50);
 }
 
 QList<qint64> TLogonTest::ServerVersions(const QString& name, const QString& params) {
@@ -86,13 +89,15 @@ QList<qint64> TLogonTest::ServerVersions(const QString& name, const QString& par
 QList<qint64> TLogonTest::CacheVersions(const QString& name, const QString& params) {
     const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(name, params);
     if (!t) return {-1};
-    TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
-    ds->SetSQL(QStringLiteral("SELECT VER FROM %1 ORDER BY VER").arg(t->Alias()));
-    ds->Open();
     QList<qint64> versions;
-    while (ds->Next()) versions << ds->Value(0).toLongLong();
-    ds->Close();
-    CacheData->Reader()->DataSets().Remove(ds);
+    CacheData->Reader()->Run([&] {
+        TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
+        ds->SetSQL(QStringLiteral("SELECT VER FROM %1 ORDER BY VER").arg(t->Alias()));
+        ds->Open();
+        while (ds->Next()) versions << ds->Value(0).toLongLong();
+        ds->Close();
+        CacheData->Reader()->DataSets().Remove(ds);
+    });
     return versions;
 }
 
@@ -165,14 +170,15 @@ void TLogonTest::ExpectRowsEqualServer(const QString& name, const QString& param
     ASSERT_NE(table, nullptr) << name.toStdString();
     const auto server = ServerRows(name, params);
     const std::vector<const TMDFieldItem*> fields = MetaData->CachedFields(*table, params);
+    int mismatches = 0;
+    QSet<qint64> seen;
+    const std::string where = name.toStdString() + "|" + params.toStdString();
+    CacheData->Reader()->Run([&] {
     TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
     QStringList columns;
     for (const TMDFieldItem* f : fields) columns << WrittenName(f->name);
     ds->SetSQL(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), t->Alias()));
     ds->Open();
-    QSet<qint64> seen;
-    int mismatches = 0;
-    const std::string where = name.toStdString() + "|" + params.toStdString();
     while (ds->Next()) {
         const qint64 ver = ds->Value(QStringLiteral("VER")).toLongLong();
         seen.insert(ver);
@@ -198,6 +204,7 @@ void TLogonTest::ExpectRowsEqualServer(const QString& name, const QString& param
     }
     ds->Close();
     CacheData->Reader()->DataSets().Remove(ds);
+    });
     for (auto it = server.constBegin(); it != server.constEnd(); ++it)
         if (!seen.contains(it.key())) ADD_FAILURE() << where << ": the cache lacks the row of version " << it.key();
     EXPECT_EQ(mismatches, 0) << where;
@@ -212,6 +219,12 @@ void TLogonTest::ExpectWholeCacheEqualsServer() {
 }
 
 QVariant TLogonTest::Scalar(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values) {
+    QVariant v;
+    CacheData->Reader()->Run([&] { v = ScalarOnReader(sql, values); });
+    return v;
+}
+
+QVariant TLogonTest::ScalarOnReader(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values) {
     TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
     TCacheConnection& db = ds->Transaction();
     QVariant v;

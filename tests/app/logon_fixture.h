@@ -52,6 +52,7 @@ protected:
     QString LogText();
     // The first column of the first row of a query on the cache; null when there is none.
     QVariant Scalar(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values = {});
+    static QVariant ScalarOnReader(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values);
     // Every table the list refreshes holds the server's rows.
     void ExpectCacheEqualsServer();
     // The cache table of (name, params) holds exactly the server's rows, value by value, NULLs

@@ -96,20 +96,3 @@ TEST_F(LogonRecovery, AnExitAskedForDuringTheLoadHappensAfterIt) {
     EXPECT_EQ(TradeData, nullptr) << "then the exit frees the services";
     EXPECT_FALSE(User->IsLogged());
 }
-
-TEST_F(LogonRecovery, ALogOffAskedForInsideAWriterStepHappensAfterIt) {
-    ASSERT_TRUE(LogOn());
-    bool asked = false;
-    CacheData->Writer()->TestHook = [&](TScript&) {
-        if (asked) return;
-        asked = true;
-        UIFacade->Execute(TUIFacade::uiLogout);
-        EXPECT_NE(CacheData, nullptr) << "not inside the step";
-    };
-    server->exchange().setActivity(300);
-    for (int i = 0; i < 100 && User->IsLogged(); ++i) Run(50);
-    server->exchange().setActivity(0);
-    EXPECT_TRUE(asked);
-    EXPECT_FALSE(User->IsLogged());
-    EXPECT_EQ(CacheData, nullptr);
-}

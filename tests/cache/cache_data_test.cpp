@@ -4,6 +4,11 @@
 #include "core/exception.h"
 #include "core/translator.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -168,7 +173,7 @@ TEST_F(Cache, CompletionRules) {
     SecurityCurrencyMap = nullptr;
 }
 
-TEST_F(Cache, QueuedScriptsRunOnTheMainThreadInOrderAndStampAfterCommit) {
+TEST_F(Cache, QueuedScriptsRunOnTheWriterThreadInOrderAndStampAfterCommit) {
     ASSERT_TRUE(CacheData->CreateTable("ORDERS", "", "ORDERS"));
     constexpr int kThreads = 4, kPerThread = 150;
     std::vector<std::thread> workers;
@@ -193,8 +198,8 @@ TEST_F(Cache, QueuedScriptsRunOnTheMainThreadInOrderAndStampAfterCommit) {
     // A failing script stamps nothing and is reported with the version that still holds; no
     // later stamp moves the table past the lost row until it has been fetched again.
     QStringList failed;
-    CacheData->Writer()->OnScriptFailed = [&](const TScript& s, int32_t held) {
-        failed << s.TableName + "@" + QString::number(held);
+    CacheData->Writer()->OnScriptFailed = [&](const QString& table, const QString&, int32_t held) {
+        failed << table + "@" + QString::number(held);
     };
     auto broken = std::make_unique<TScript>();
     broken->SQL = "INSERT INTO ORDERS (ORDERNO) VALUES ('not a number')";
@@ -202,7 +207,7 @@ TEST_F(Cache, QueuedScriptsRunOnTheMainThreadInOrderAndStampAfterCommit) {
     broken->Version = 900;
     broken->TableName = "ORDERS";
     CacheData->InsertRecord("ORDERS", "", false, "t", 1, 0, Rec({"0010", "01SEC"}), "ORDERS");
-    CacheData->Writer()->PushScript(broken.release());
+    CacheData->Writer()->PushScript(std::move(broken));
     CacheData->InsertRecord("ORDERS", "", false, "t", 2, 0, Rec({"0011", "01SEC"}), "ORDERS");
     CacheData->StampTableVersion("ORDERS", "", 600, "ORDERS");
     Drain();
@@ -213,13 +218,56 @@ TEST_F(Cache, QueuedScriptsRunOnTheMainThreadInOrderAndStampAfterCommit) {
     CacheData->Writer()->OnScriptFailed = nullptr;
 }
 
+TEST_F(Cache, AStampedVersionNeverRunsAheadOfTheRowsCommittedUnderConcurrentWrites) {
+    ASSERT_TRUE(CacheData->CreateTable("ORDERS", "", "ORDERS"));
+    ASSERT_TRUE(CacheData->CreateTable("NOKEYS", "", "NOKEYS"));
+    constexpr int kRows = 3000;
+    std::atomic<bool> done{false};
+    // One fetch after another: rows of versions 1..n, each fetch's last row carrying its version.
+    std::thread fetcher([&] {
+        for (int v = 1; v <= kRows; ++v) {
+            const bool last = v % 50 == 0;
+            CacheData->InsertRecord("ORDERS", "", last, "f", v, v,
+                                    Rec({QString("00%1").arg(v).toUtf8().constData(), "01SEC"}), "ORDERS",
+                                    TFetchTag{v - 50, NextFetchSerial()});
+        }
+        done = true;
+    });
+    // Other tables' writes crowd the same queue.
+    std::thread noise([&] {
+        for (int i = 0; !done; ++i)
+            CacheData->InsertRecord("NOKEYS", "", i % 20 == 0, "n", i + 1, i + 1,
+                                    Rec({"AB", QString::number(i).toUtf8().constData()}), "NOKEYS");
+    });
+    // Whenever the main thread sees a version, every row up to it is in the database.
+    int checks = 0, lastSeen = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (lastSeen < kRows && timer.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const int seen = static_cast<int>(CacheSnapshot->Tables().FindByAlias("ORDERS")->Version());
+        EXPECT_GE(seen, lastSeen) << "versions are stamped in order";
+        lastSeen = seen;
+        if (seen == 0) continue;
+        const QStringList count = Rows(QString("select count(*) from ORDERS where VER <= %1").arg(seen));
+        EXPECT_EQ(count, QStringList{QString::number(seen)});
+        ++checks;
+    }
+    fetcher.join();
+    noise.join();
+    EXPECT_EQ(lastSeen, kRows);
+    EXPECT_GT(checks, 3);
+}
+
 TEST_F(Cache, ALostRowHoldsTheVersionUntilAFetchFromTheHeldVersionIsWrittenWhole) {
     ASSERT_TRUE(CacheData->CreateTable("ORDERS", "", "ORDERS"));
     CacheSnapshot->Tables().FindByAlias("ORDERS")->SetVersion(100);
     QStringList told;
     TCacheWriter* writer = CacheData->Writer();
-    writer->OnScriptFailed = [&](const TScript&, int32_t held) { told << "lost@" + QString::number(held); };
-    writer->OnTableRecovered = [&](const TScript&) { told << "recovered"; };
+    writer->OnScriptFailed = [&](const QString&, const QString&, int32_t held) {
+        told << "lost@" + QString::number(held);
+    };
+    writer->OnTableRecovered = [&](const QString&, const QString&) { told << "recovered"; };
     // The row of version 150 fails once, on the database itself (a code too long for its column).
     bool spoiled = false;
     writer->TestHook = [&](TScript& s) {
@@ -319,8 +367,9 @@ TEST_F(Cache, BulkLoadCommitsOnceAndStampsAfterOrNotAtAll) {
     CacheData->BeginBulk();
     EXPECT_TRUE(CacheData->ClearTableSynch("NOKEYS", "", "NOKEYS"));
     EXPECT_TRUE(CacheData->InsertRecordSynch("NOKEYS", "", false, false, "t", 4, 40, Rec({"CD", "4"}), "NOKEYS"));
-    EXPECT_FALSE(CacheData->InsertRecordSynch("NOKEYS", "", false, false, "t", 5, 40, Rec({"TOO LONG", "5"}), "NOKEYS"));
-    EXPECT_FALSE(CacheData->InsertRecordSynch("NOKEYS", "", false, true, "t", 6, 40, Rec({"EF", "6"}), "NOKEYS"));
+    // The statements go to the writer in chunks: the refusal shows when the load ends.
+    CacheData->InsertRecordSynch("NOKEYS", "", false, false, "t", 5, 40, Rec({"TOO LONG", "5"}), "NOKEYS");
+    CacheData->InsertRecordSynch("NOKEYS", "", false, true, "t", 6, 40, Rec({"EF", "6"}), "NOKEYS");
     EXPECT_FALSE(CacheData->EndBulk());
     EXPECT_EQ(Rows("select count(*) from NOKEYS"), QStringList{"3"}) << "the old rows stay";
     EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("NOKEYS")->Version(), 30);

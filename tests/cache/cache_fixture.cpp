@@ -52,14 +52,19 @@ void TCacheTest::TearDown() {
 }
 
 void TCacheTest::Drain() {
-    // The writer writes on the main thread once its handler hands the work over.
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
+    // Everything queued before is written once a job behind it has run; the stamps then wait
+    // for the main thread's event loop.
+    CacheData->Writer()->Run([] {});
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 QStringList TCacheTest::Rows(const QString& sql) {
+    QStringList rows;
+    CacheData->Reader()->Run([&] { rows = ReadRows(sql); });
+    return rows;
+}
+
+QStringList TCacheTest::ReadRows(const QString& sql) {
     TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
     ds->SetSQL(sql);
     ds->Open();

@@ -24,6 +24,8 @@ protected:
     QStringList Rows(const QString& sql);
     // Runs the main thread's loop until the writer has written everything queued.
     void Drain();
+    // Reader's thread only.
+    static QStringList ReadRows(const QString& sql);
 
     TTempHome home;
     TMessageRecorder messages;

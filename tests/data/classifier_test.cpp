@@ -146,7 +146,9 @@ TEST_F(ClassifierTest, ListsAreReadFromTheCacheSortedAndFoundByCode) {
     // A second load replaces the lists instead of adding to them.
     ASSERT_TRUE(Classifier->Init());
     EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
-    EXPECT_EQ(CacheData->Reader()->DataSets().Count(), 0) << "the data-set holder is returned to the pool";
+    CacheData->Reader()->Run([] {
+        EXPECT_EQ(CacheData->Reader()->DataSets().Count(), 0) << "the data-set holder is returned to the pool";
+    });
 
     const int counts[TClassifier::ListCount] = {3, 7, 5, 2, 2, 2, 2, 4};
     for (int i = 0; i < TClassifier::ListCount; ++i) {
@@ -295,7 +297,7 @@ TEST_F(ClassifierTest, AMissingCacheTableStopsTheLoadWithTheListsSoFar) {
     EXPECT_TRUE(LogText().contains("Classifier.Init error: " + text));
     EXPECT_EQ(Classifier->SettleCodes().Count(), 1) << "the lists before it stay";
     EXPECT_EQ(Classifier->Securities().Count(), 0);
-    EXPECT_EQ(CacheData->Reader()->DataSets().Count(), 0);
+    CacheData->Reader()->Run([] { EXPECT_EQ(CacheData->Reader()->DataSets().Count(), 0); });
 
     // The first list missing leaves every list empty, also those of the earlier load.
     messages.Messages.clear();
@@ -317,6 +319,8 @@ TEST_F(ClassifierTest, AFailedSelectEndsTheLoadAndCountsTheList) {
     EXPECT_TRUE(log.contains("Classifier \"MARKETS\" was loaded. Items count: 1."));
     EXPECT_TRUE(log.contains("Classifier \"BOARDS\" was loaded. Items count: 0."));
     EXPECT_EQ(Classifier->Markets().Count(), 1);
-    EXPECT_EQ(CacheData->Reader()->DataSets().Count(), 0);
-    EXPECT_FALSE(CacheData->Reader()->Connection().InTransaction()) << "no transaction is left open on the reader";
+    CacheData->Reader()->Run([] {
+        CacheData->Reader()->Run([] { EXPECT_EQ(CacheData->Reader()->DataSets().Count(), 0); });
+        EXPECT_FALSE(CacheData->Reader()->Connection().InTransaction()) << "no transaction is left open on the reader";
+    });
 }

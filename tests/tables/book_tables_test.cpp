@@ -28,6 +28,7 @@ protected:
         if (set->FindField("BOARDID")) set->SetAsString("BOARDID", board);
         if (set->FindField("SECCODE")) set->SetAsString("SECCODE", security);
         auto book = TrdTablesBroker->MakeTable(kind, std::move(set));
+        if (book) book->WaitForRead();
         Settle(1500);
         return book;
     }
@@ -43,6 +44,7 @@ protected:
                  "VALUES ('EQBR', 'PLAG', :P1, :P2, :P3, :P4, :P5)",
                  {QString(r.side), r.price, r.quantity, r.mine, ++ver});
         book.Refresh(true);
+        book.WaitForRead();
     }
 
     static QStringList Texts(TTrdTable& t, const QString& column) {
@@ -180,6 +182,7 @@ TEST_F(Books, QuotebookTakesTheOppositeSideAndMarksTheFirm) {
     Exec("INSERT INTO " + table + " (SECBOARD, SECCODE, BUYSELL, QUOTENO, FIRMID, SETTLECODE, QUANTITY, PRICE, VER) "
          "VALUES ('EQN2', 'PLAG', 'S', 2, 'FIRM02', 'T2', 8, 31000, 5002)");
     book->Refresh(true);
+    book->WaitForRead();
     ASSERT_EQ(book->GetRecordCount(), 2);
     EXPECT_EQ(book->BoundaryRow, 2);
     EXPECT_EQ(Texts(*book, "FIRMB"), QStringList({"", "FIRM01"}));

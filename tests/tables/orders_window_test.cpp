@@ -30,6 +30,7 @@ TEST_F(OrdersWindow, ShowsCaptionsOwnRowsAndStatusIcons) {
     ASSERT_GT(mine, 0);
     ASSERT_GT(colleague, 0);
     auto orders = TrdTablesBroker->MakeTable("ORDERS", nullptr);
+    if (orders) orders->WaitForRead();
     ASSERT_NE(orders, nullptr);
     Settle(1500);
     Run(700);  // the window's watch has read the stamped version

@@ -32,6 +32,7 @@ protected:
     std::unique_ptr<TTrdTable> OpenKind(const char* kind) {
         std::unique_ptr<TTrdTable> table = NewPlainTable(TableKindNumber(QString::fromLatin1(kind)));
         if (table) table->Open();
+        if (table) table->WaitForRead();
         return table;
     }
 
@@ -200,6 +201,7 @@ TEST_F(PlainTablesTest, EveryPlainKindQueriesTheCacheWithItsColumnsInOrder) {
         std::unique_ptr<TTrdTable> table =
             TrdTablesBroker->MakeTable(" " + QString::fromLatin1(k.Kind).toLower() + " ", std::move(params));
         ASSERT_NE(table, nullptr);
+        table->WaitForRead();
         EXPECT_TRUE(table->Active()) << LogText().right(2000).toStdString();
         EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
         messages.Messages.clear();
@@ -239,10 +241,12 @@ TEST_F(PlainTablesTest, AccountPositionsSubscribeTheirAccountAndShowItsHoldings)
     std::unique_ptr<TTrdTable> table = NewPlainTable(TableKindNumber("SECACCOUNTPOS"));
     table->SetParams(std::move(params));
     table->Open();
+    table->WaitForRead();
     ASSERT_NE(TradeData->TableList().FindTable("ACCOUNT_BALANCE", key), nullptr);
     EXPECT_EQ(table->GetCacheTableName(), CacheAlias("ACCOUNT_BALANCE", key));
     Settle(1500);
     table->Refresh(false);
+    table->WaitForRead();
     ASSERT_TRUE(GoTo(*table, "SECCODE", "BRST"));
     EXPECT_EQ(Text(*table, "CURRENTPOS"), "50 000");
     // What stays once the planned sales are done.
@@ -325,6 +329,7 @@ TEST_F(PlainTablesTest, UnsettledTradeTagsFollowStatusCounterpartyReportAndBoard
         Exec("update USTRADES set STATUS = :S, CPREPORTNO = :C, SECBOARD = :B where TRADENO = 7000003",
              {{"S", c.Status}, {"C", c.CpReportNo}, {"B", c.Board}});
         table->Refresh(false);
+        table->WaitForRead();
         ASSERT_TRUE(GoTo(*table, "TRADENO", "7000003"));
         EXPECT_EQ(Context(*table), c.Tags);
     }
@@ -340,6 +345,7 @@ TEST_F(PlainTablesTest, ReportParametersTakeTheCounterpartySide) {
     for (const char* side : {"B", "S"}) {
         Exec("update USTRADES set BUYSELL = :S where TRADENO = 7000003", {{"S", side}});
         table->Refresh(false);
+        table->WaitForRead();
         ASSERT_TRUE(GoTo(*table, "TRADENO", "7000003"));
         table->FillParams({{"BUYSELL", "%!BUYSELL"}}, &params, 0);
         EXPECT_EQ(params.DisplayText("BUYSELL"), side == QString("B") ? "S" : "B");
@@ -367,6 +373,7 @@ TEST_F(PlainTablesTest, PreviousPriceAndChangeOnlyAgainstASaneControlPrice) {
              "where SECBOARD = 'EQBR' and SECCODE = 'BRST'",
              {{"P", qint64(10000) * factor}});
         table->Refresh(false);
+        table->WaitForRead();
         ASSERT_TRUE(GoTo(*table, {{"SECCODE", "BRST"}, {"BOARDID", "EQBR"}}));
         EXPECT_EQ(Text(*table, "PREVPRICE").isEmpty(), !shown) << Text(*table, "PREVPRICE").toStdString();
         EXPECT_EQ(Text(*table, "CHANGE"), shown ? "0.0500" : "");
@@ -384,8 +391,10 @@ TEST_F(PlainTablesTest, ZeroDivisorsLeaveTheWindowWithItsRows) {
          "where SECBOARD = 'EQBR' and SECCODE = 'BRST'");
     Exec("update SECURITIES set BID = 0 where SECBOARD = 'EQBR' and SECCODE = 'KRPE'");
     Exec("update ALL_TRADES set QUANTITY = 0 where TRADENO = (select min(TRADENO) from ALL_TRADES)");
-    EXPECT_NO_THROW(secs->Refresh(false));
-    EXPECT_NO_THROW(trades->Refresh(false));
+    secs->Refresh(false);
+    trades->Refresh(false);
+    EXPECT_TRUE(secs->WaitForRead());
+    EXPECT_TRUE(trades->WaitForRead());
     EXPECT_EQ(secs->GetRecordCount(), secRows);
     EXPECT_EQ(trades->GetRecordCount(), tradeRows);
     ASSERT_TRUE(GoTo(*secs, {{"SECCODE", "BRST"}, {"BOARDID", "EQBR"}}));
@@ -412,6 +421,7 @@ TEST_F(PlainTablesTest, MessagesAreSentOrReceivedForTheUserAndUnreadOnesBold) {
     EXPECT_TRUE(table->IsBoldRecord()) << "received and not read";
     Exec("update BCMESSAGES set USR_I = 1 where FROMUSER = 'ADMIN1'");
     table->Refresh(false);
+    table->WaitForRead();
     ASSERT_TRUE(GoTo(*table, "FROMUSER", "ADMIN1"));
     EXPECT_FALSE(table->IsBoldRecord());
 

@@ -12,6 +12,10 @@ void TTablesTest::SetUp() {
 }
 
 void TTablesTest::Exec(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values) {
+    CacheData->Reader()->Run([&] { ExecOnReader(sql, values); });
+}
+
+void TTablesTest::ExecOnReader(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values) {
     TQueryItem* q = CacheData->Reader()->Queries().Add();
     TCacheConnection& db = q->Transaction();
     try {

@@ -18,6 +18,8 @@ protected:
     void Exec(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values = {});
     // The same with values bound in order to :P1, :P2 ...
     void Exec(const QString& sql, std::initializer_list<QVariant> values);
+    // Reader's thread only.
+    static void ExecOnReader(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values);
     // The SQL name of a server table's cache table.
     QString CacheAlias(const QString& name, const QString& params = QString());
 };

@@ -73,12 +73,14 @@ protected:
 TEST_F(TradeTable, WhereLinesJoinFixedConditionAndFiltersWithAnd) {
     auto t = Make();
     t->Open();
+    t->WaitForRead();
     t->Where = QStringLiteral("(T0.ID > 0)");
     t->Fields().FieldByName("NAME")->Filter()->Values = {"0|O'Brien; Ltd"};
     const QString sql = t->BuildSQL();
     EXPECT_TRUE(sql.contains("where\r\n  (T0.ID > 0)\r\n  and (T0.NAME = :P1)\r\n")) << sql.toStdString();
     EXPECT_FALSE(sql.contains("Brien")) << "values are bound, never written into the text";
     t->Refresh(true);
+    t->WaitForRead();
     EXPECT_EQ(Column(*t, "ID"), QStringList({"1"}));
     EXPECT_TRUE(messages.Messages.empty());
 
@@ -90,6 +92,7 @@ TEST_F(TradeTable, WhereLinesJoinFixedConditionAndFiltersWithAnd) {
     EXPECT_TRUE(two.contains("where\r\n  (T0.QTY > CAST(:P1 AS DOUBLE PRECISION))\r\n  and (T0.SECCODE in (:P2,:P3))\r\n"))
         << two.toStdString();
     t->Refresh(true);
+    t->WaitForRead();
     EXPECT_EQ(Column(*t, "ID"), QStringList({"2", "3"}));
     EXPECT_EQ(t->GetCaption(), "* 2 - Rows");
 }
@@ -97,6 +100,7 @@ TEST_F(TradeTable, WhereLinesJoinFixedConditionAndFiltersWithAnd) {
 TEST_F(TradeTable, ReservedColumnIsQuotedInSelectWhereAndOrder) {
     auto t = Make();
     t->Open();
+    t->WaitForRead();
     t->SetSortText("DATE desc,ID");
     EXPECT_EQ(t->SortText(), "DATE desc,ID");
     t->Fields().FieldByName("DATE")->Filter()->Values = {"8|"};  // is not empty
@@ -105,6 +109,7 @@ TEST_F(TradeTable, ReservedColumnIsQuotedInSelectWhereAndOrder) {
     EXPECT_TRUE(sql.contains("(T0.\"DATE\" IS NOT NULL)")) << sql.toStdString();
     EXPECT_TRUE(sql.contains("order by\r\n  \"DATE\" desc, ID\r\n")) << sql.toStdString();
     t->Refresh(true);
+    t->WaitForRead();
     EXPECT_EQ(Column(*t, "ID"), QStringList({"1", "2"}));
     EXPECT_EQ(Column(*t, "DATE"), QStringList({QDate::currentDate().toString("dd.MM.yyyy"), "02.01.2026"}));
 }
@@ -131,8 +136,10 @@ TEST_F(TradeTable, TypedConditionsTakeValuesLiterally) {
     for (const Case& c : cases) {
         auto t = Make();
         t->Open();
+        t->WaitForRead();
         t->Fields().FieldByName(c.column)->Filter()->Values = {c.filter};
         t->Refresh(true);
+        t->WaitForRead();
         EXPECT_EQ(Column(*t, "ID"), c.ids) << c.column << " " << c.filter;
     }
     EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
@@ -141,8 +148,10 @@ TEST_F(TradeTable, TypedConditionsTakeValuesLiterally) {
 TEST_F(TradeTable, BadTypedValueFailsTheQueryWithAClearMessage) {
     auto t = Make();
     t->Open();
+    t->WaitForRead();
     t->Fields().FieldByName("QTY")->Filter()->Values = {"0|five"};
-    EXPECT_THROW(t->Refresh(true), std::exception);
+    t->Refresh(true);
+    EXPECT_FALSE(t->WaitForRead());
     EXPECT_EQ(t->GetRecordCount(), 0);
     EXPECT_EQ(t->GetCaption(), "* 0 - Rows");
     const QString log = LogText();
@@ -153,6 +162,7 @@ TEST_F(TradeTable, BadTypedValueFailsTheQueryWithAClearMessage) {
 TEST_F(TradeTable, DisplayTextsScalePricesAndHideZeros) {
     auto t = Make();
     t->Open();
+    t->WaitForRead();
     // PLAG and BRST have 4 decimals.
     EXPECT_EQ(Column(*t, "PRICE"), QStringList({"1.2345", "", "123.4567"}));
     EXPECT_EQ(Column(*t, "QTY"), QStringList({" ", "5", "1 234"}));
@@ -166,6 +176,7 @@ TEST_F(TradeTable, DisplayTextsScalePricesAndHideZeros) {
 TEST_F(TradeTable, ExportQuotesOnlyFieldsThatNeedIt) {
     auto t = Make();
     t->Open();
+    t->WaitForRead();
     const QString text = t->GetTableCsvText(false);
     const QStringList lines = text.split("\r\n");
     ASSERT_EQ(lines.size(), 5);  // header, three rows, the empty rest after the last line break
@@ -204,6 +215,7 @@ TEST_F(TradeTable, ExportQuotesOnlyFieldsThatNeedIt) {
 TEST_F(TradeTable, FillParamsTakesColumnsUserValuesAndDefaults) {
     auto t = Make();
     t->Open();
+    t->WaitForRead();
     TMemTable set;
     set.Fields()->BeginDeclare();
     set.Fields()->AddFieldDecls("SECCODE STRING(12)\r\nQTY INTEGER\r\nWHO STRING(12)\r\nNOTE STRING(20)\r\nKEEP STRING(5)");
@@ -229,6 +241,7 @@ TEST_F(TradeTable, FillParamsTakesColumnsUserValuesAndDefaults) {
 TEST_F(TradeTable, SearchFindsDisplayTexts) {
     auto t = Make();
     t->Open();
+    t->WaitForRead();
     const int qty = t->Fields().IndexOf(t->Fields().FieldByName("QTY"));
     const auto hits = t->FindRecords(qty, "1 2", true);
     ASSERT_EQ(hits.size(), 1u);
@@ -239,17 +252,23 @@ TEST_F(TradeTable, SearchFindsDisplayTexts) {
 
 TEST_F(TradeTable, RequeriesOncePerStampedVersion) {
     auto orders = TrdTablesBroker->MakeTable("orders", nullptr);
+    if (orders) orders->WaitForRead();
     ASSERT_NE(orders, nullptr);
     EXPECT_TRUE(orders->Watching());
     TCacheTableItem* item = CacheSnapshot->Tables().FindByAlias(orders->GetWatchTableName());
     ASSERT_NE(item, nullptr);
     orders->CheckCacheVersion();
+    orders->WaitForRead();
     const int before = orders->RefreshCount();
     EXPECT_FALSE(orders->CheckCacheVersion());
+    orders->WaitForRead();
     item->SetVersion(item->Version() + 1);
     EXPECT_TRUE(orders->CheckCacheVersion());
+    orders->WaitForRead();
     EXPECT_FALSE(orders->CheckCacheVersion());
+    orders->WaitForRead();
     EXPECT_FALSE(orders->CheckCacheVersion());
+    orders->WaitForRead();
     EXPECT_EQ(orders->RefreshCount(), before + 1);
 
     // The live market: each tick re-reads at most once, and the window ends with the cache's rows.
@@ -311,9 +330,11 @@ TEST_F(TradeTable, ReadingOnlyNewerRowsKeepsTheRowsAndOrderOfAFullRead) {
     auto full = [&](const QString& sort, bool active) {
         TTrdTable::IncrementalRefresh = false;
         auto t = TrdTablesBroker->MakeTable("ORDERS", nullptr);
+        if (t) t->WaitForRead();
         t->SetSortText(sort);
         filter(*t, active);
         t->Refresh(true);
+        t->WaitForRead();
         TTrdTable::IncrementalRefresh = true;
         return Snapshot(*t);
     };
@@ -321,11 +342,14 @@ TEST_F(TradeTable, ReadingOnlyNewerRowsKeepsTheRowsAndOrderOfAFullRead) {
     for (const auto& [sort, active] : cases) {
         SCOPED_TRACE(sort.toStdString() + (active ? " active only" : ""));
         auto live = TrdTablesBroker->MakeTable("ORDERS", nullptr);
+        if (live) live->WaitForRead();
         live->SetSortText(sort);
         filter(*live, active);
         live->Refresh(true);
+        live->WaitForRead();
         ASSERT_GE(live->GetRecordCount(), 1200);
         live->CheckCacheVersion();
+        live->WaitForRead();
         const int incremental = live->IncrementalCount();
 
         // Rows change (a new price moves them), new rows come.
@@ -337,6 +361,7 @@ TEST_F(TradeTable, ReadingOnlyNewerRowsKeepsTheRowsAndOrderOfAFullRead) {
         stamp(1200000);
         const int queries = live->RefreshCount();
         EXPECT_TRUE(live->CheckCacheVersion());
+        live->WaitForRead();
         EXPECT_EQ(live->RefreshCount(), queries + (active ? 2 : 1)) << "a filtered window also asks which rows changed";
         EXPECT_EQ(live->IncrementalCount(), incremental + 1);
         ExpectSameRows(Snapshot(*live), full(sort, active));
@@ -347,6 +372,7 @@ TEST_F(TradeTable, ReadingOnlyNewerRowsKeepsTheRowsAndOrderOfAFullRead) {
              "VALUES (1, 'O', 'PLAG', 'EQBR', 'B', 30000, 1, 1)");
         stamp(1300000);
         EXPECT_TRUE(live->CheckCacheVersion());
+        live->WaitForRead();
         EXPECT_EQ(live->IncrementalCount(), incremental + 1);
         EXPECT_EQ(live->GetRecordCount(), 1);
         // Fill it again for the next order.
