@@ -72,7 +72,7 @@ void TTrdTable::Open() {
     if (!GetWatchTableName().isEmpty() && !timer_) {
         timer_ = std::make_unique<QTimer>();
         timer_->setInterval(500);
-        QObject::connect(timer_.get(), &QTimer::timeout, [this] { CheckCacheVersion(); });
+        QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { CheckCacheVersion(); });
         timer_->start();
     }
 }
