@@ -2,7 +2,7 @@
 
 // The benchmarks' log-on: the terminal's own, headless, as TRADER1 on board EQBR.
 
-#include "core/builder.h"
+#include "app/builder.h"
 #include "core/log.h"
 #include "core/logon_ui.h"
 #include "data/trade_data.h"

@@ -5,10 +5,11 @@
 #include "bench_logon.h"
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
-#include "core/builder.h"
+#include "app/builder.h"
 #include "core/guarded_application.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/version.h"
 #include "data/trade_data.h"
 #include "net/profile.h"
 #include "net/user.h"
@@ -120,7 +121,7 @@ std::string BigScenario() {
 // Log-on to the end of the initial load with 10,000 securities and 50,000 trades of the firm.
 int MeasureBigLogon() {
     ravo::sim::ServerOptions options;
-    options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
+    options.exchange.terminalVersion = ProgramVersion();
     options.scenarioText = BigScenario();
     ravo::sim::Server server(options);
     server.start();
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
         if (QByteArray(argv[i]) == "--big") return MeasureBigLogon();
 
     ravo::sim::ServerOptions options;
-    options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
+    options.exchange.terminalVersion = ProgramVersion();
     ravo::sim::Server server(options);
     server.start();
 

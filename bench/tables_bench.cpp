@@ -8,8 +8,9 @@
 #include "cache/cache_queries.h"
 #include "cache/cache_snapshot.h"
 #include "cache/cache_workers.h"
-#include "core/builder.h"
+#include "app/builder.h"
 #include "core/guarded_application.h"
+#include "core/version.h"
 #include "data/trade_data.h"
 #include "net/profile.h"
 #include "ravosim/server.h"
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
     ravo::sim::ServerOptions options;
-    options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
+    options.exchange.terminalVersion = ProgramVersion();
     ravo::sim::Server server(options);
     server.start();
     if (BenchLogOn(server, "English") < 0) return 1;

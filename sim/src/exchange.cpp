@@ -3,6 +3,8 @@
 
 #include "passwords.h"
 
+#include "core/version.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -59,7 +61,7 @@ Exchange::Impl::Impl(std::shared_ptr<const Metadata> metadata, const Scenario& s
     char tag[16];
     std::snprintf(tag, sizeof tag, "%06X", static_cast<unsigned>(randomSessionId() & 0xffffff));
     startTime = sc.tradeDate.text() + " " + formatTimeOfDay(clock.now()) + " " + tag;
-    terminalVersion = opt.terminalVersion.empty() ? std::string(RAVO_TERMINAL_VERSION) : opt.terminalVersion;
+    terminalVersion = opt.terminalVersion.empty() ? std::string(ProgramVersion()) : opt.terminalVersion;
     activity = opt.activity;
     defineKinds();
     seed();

@@ -1,6 +1,6 @@
 // The terminal's entry.
 
-#include "core/builder.h"
+#include "app/builder.h"
 #include "core/version.h"
 #include "core/exception.h"
 #include "core/guarded_application.h"

@@ -31,7 +31,7 @@ void TTimer::SetEnabled(bool value) {
     if (value) {
         timer_ = std::make_unique<QTimer>();
         timer_->setInterval(1000);
-        QObject::connect(timer_.get(), &QTimer::timeout, [this] { Tick(); });
+        QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { Tick(); });
         timer_->start();
     } else {
         if (timer_) {

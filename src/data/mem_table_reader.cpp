@@ -4,7 +4,7 @@
 #include "core/format.h"
 #include "core/log.h"
 #include "core/message_service.h"
-#include "data/memory_table.h"
+#include "memtable/memory_table.h"
 #include "meta/metadata.h"
 #include "net/user.h"
 #include "net/user_client.h"

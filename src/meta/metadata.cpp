@@ -9,7 +9,7 @@
 #include "core/log.h"
 #include "core/message_service.h"
 #include "core/translator.h"
-#include "data/memory_table.h"
+#include "memtable/memory_table.h"
 #include "net/user.h"
 #include "net/user_client.h"
 

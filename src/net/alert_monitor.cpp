@@ -20,7 +20,7 @@ void TAlertMonitor::Start() {
     if (timer_) return;
     timer_ = std::make_unique<QTimer>();
     timer_->setInterval(1000);
-    QObject::connect(timer_.get(), &QTimer::timeout, [this] { Check(); });
+    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { Check(); });
     timer_->start();
 }
 

@@ -1,6 +1,5 @@
 #include "net/user.h"
 
-#include "core/builder.h"
 #include "core/version.h"
 #include "core/events.h"
 #include "core/exception.h"

@@ -3,7 +3,7 @@
 
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
-#include "core/builder.h"
+#include "app/builder.h"
 #include "core/guarded_application.h"
 #include "core/log.h"
 #include "data/tables_refresh.h"

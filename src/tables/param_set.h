@@ -4,7 +4,7 @@
 // table's key, as a one-record memory table. Here the part that tables and
 // their windows use; transactions complete it.
 
-#include "data/memory_table.h"
+#include "memtable/memory_table.h"
 
 #include <QString>
 

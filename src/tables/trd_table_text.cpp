@@ -7,7 +7,7 @@
 #include "core/log.h"
 #include "core/message_service.h"
 #include "data/classifier.h"
-#include "data/memory_table.h"
+#include "memtable/memory_table.h"
 #include "net/user.h"
 #include "tables/table_texts.h"
 #include "tables/trd_table.h"

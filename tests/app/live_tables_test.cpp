@@ -2,7 +2,7 @@
 
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
-#include "core/builder.h"
+#include "app/builder.h"
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
 #include "logon_fixture.h"

@@ -2,9 +2,10 @@
 
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
-#include "core/builder.h"
+#include "app/builder.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/version.h"
 #include "data/trade_data.h"
 #include "data/tables_refresh.h"
 #include "net/profile.h"
@@ -44,7 +45,7 @@ void TLogonTest::TearDown() {
 void TLogonTest::StartServer(int requested) {
     ravo::sim::ServerOptions options;
     options.port = requested;
-    options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
+    options.exchange.terminalVersion = ProgramVersion();
     options.metadataText = MetadataText;
     server = std::make_unique<ravo::sim::Server>(options);
     server->start();

@@ -2,7 +2,7 @@
 // exit asked for in the middle of a load or a writer's step waits for it.
 
 #include "cache/cache_data.h"
-#include "core/builder.h"
+#include "app/builder.h"
 #include "core/ui_facade.h"
 #include "core/user_mutex.h"
 #include "data/trade_data.h"

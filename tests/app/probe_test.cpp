@@ -1,6 +1,7 @@
 // ravo-probe against a simulator: its dump of ORDERS is the server's ORDERS, its views the windows' rows.
 
 #include "core/json.h"
+#include "core/version.h"
 #include "ravosim/server.h"
 #include "support/temp_home.h"
 
@@ -20,7 +21,7 @@ class Probe : public ::testing::Test {
 protected:
     void SetUp() override {
         ravo::sim::ServerOptions options;
-        options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
+        options.exchange.terminalVersion = ProgramVersion();
         server = std::make_unique<ravo::sim::Server>(options);
         server->start();
     }

@@ -2,9 +2,9 @@
 
 #include "core/log.h"
 #include "core/translator.h"
-#include "data/date_time_text.h"
+#include "memtable/date_time_text.h"
 #include "data/mem_table_reader.h"
-#include "data/memory_table.h"
+#include "memtable/memory_table.h"
 #include "meta/metadata.h"
 #include "support/message_recorder.h"
 #include "support/temp_home.h"

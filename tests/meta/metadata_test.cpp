@@ -1,5 +1,5 @@
 #include "core/exception.h"
-#include "data/memory_table.h"
+#include "memtable/memory_table.h"
 #include "meta/metadata.h"
 #include "support/temp_home.h"
 

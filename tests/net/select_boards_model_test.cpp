@@ -6,6 +6,7 @@
 #include "core/persisted.h"
 #include "core/translator.h"
 #include "core/user_profile.h"
+#include "core/version.h"
 #include "net/profile.h"
 #include "net/select_boards_model.h"
 #include "net/user.h"
@@ -51,7 +52,7 @@ protected:
         edit(md);
         server->stop();
         ravo::sim::ServerOptions options;
-        options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
+        options.exchange.terminalVersion = ProgramVersion();
         options.metadataText = md.dump();
         server = std::make_unique<ravo::sim::Server>(options);
         server->start();

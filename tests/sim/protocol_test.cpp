@@ -1,6 +1,8 @@
 // The read side of the trading server over loopback HTTP, as the terminal drives it.
 #include "sim_client.h"
 
+#include "core/version.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -87,7 +89,7 @@ TEST_F(SimProtocol, LogOnAnswersEveryMemberAndTheRolesTheDemoUsersNeed) {
         EXPECT_EQ(j["firmid"], c.firm);
         EXPECT_EQ(j["firmtype"].get<std::string>().size(), 16u);
         EXPECT_EQ(j["metaversion"].get<std::string>().size(), 14u);
-        EXPECT_EQ(j["version"], RAVO_TERMINAL_VERSION);
+        EXPECT_EQ(j["version"], ProgramVersion());
         EXPECT_TRUE(std::regex_match(j["tradedate"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d)")));
         EXPECT_EQ(j["starttime"].get<std::string>().substr(0, 10), j["tradedate"].get<std::string>());
         EXPECT_LT(j["starttime"].get<std::string>().size() + j["version"].get<std::string>().size(), 60u);
@@ -125,7 +127,7 @@ TEST_F(SimProtocol, LogOnRefusalsAreErrorsWithACode) {
 
 TEST_F(SimProtocol, VersionCheckAnswersTheBareVerdict) {
     int64_t sid = client->login("TRADER1", "Ukrainian");
-    EXPECT_EQ(client->post("ver", json{{"sessionid", sid}, {"version", RAVO_TERMINAL_VERSION}}).body, "1");
+    EXPECT_EQ(client->post("ver", json{{"sessionid", sid}, {"version", ProgramVersion()}}).body, "1");
     EXPECT_EQ(client->post("ver", json{{"sessionid", sid}, {"version", "9.9.9.9"}}).body, "1");
     Reply old = client->post("ver", json{{"sessionid", sid}, {"version", "0.9.0.0"}});
     EXPECT_NE(old.body, "1");

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/translator.h"
 #include "core/ui_facade.h"
+#include "core/version.h"
 #include "meta/access_manager.h"
 #include "net/alert_monitor.h"
 #include "net/profile.h"
@@ -12,7 +13,7 @@
 
 void TSessionTest::SetUp() {
     ravo::sim::ServerOptions options;
-    options.exchange.terminalVersion = RAVO_TERMINAL_VERSION;
+    options.exchange.terminalVersion = ProgramVersion();
     server = std::make_unique<ravo::sim::Server>(options);
     server->start();
 

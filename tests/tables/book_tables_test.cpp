@@ -1,7 +1,7 @@
 // The books: the two-sided ladder, its totals and boundary, side columns and colours,
 // the default action by side and the parameters taken from a row or from the book itself.
 
-#include "data/memory_table.h"
+#include "memtable/memory_table.h"
 #include "table_fixture.h"
 #include "tables/book_tables.h"
 #include "tables/param_set.h"

@@ -4,7 +4,7 @@
 #include "cache/cache_queries.h"
 #include "cache/cache_snapshot.h"
 #include "data/classifier.h"
-#include "data/memory_table.h"
+#include "memtable/memory_table.h"
 #include "data/trade_data.h"
 #include "meta/metadata.h"
 #include "ravosim/exchange.h"

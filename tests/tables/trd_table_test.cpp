@@ -3,7 +3,7 @@
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
 #include "core/atomic_file.h"
-#include "data/memory_table.h"
+#include "memtable/memory_table.h"
 #include "table_fixture.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"

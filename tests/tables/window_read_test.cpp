@@ -4,7 +4,6 @@
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
 #include "cache/cache_workers.h"
-#include "core/builder.h"
 #include "data/trade_data.h"
 #include "net/user.h"
 #include "support/stall_watchdog.h"

@@ -1,9 +1,9 @@
-#include "data/memory_table.h"
+#include "memtable/memory_table.h"
 
 #include "core/exception.h"
 #include "core/format.h"
 #include "core/text_compare.h"
-#include "data/date_time_text.h"
+#include "memtable/date_time_text.h"
 
 #include <QLocale>
 #include <QStringList>

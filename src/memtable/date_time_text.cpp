@@ -1,4 +1,4 @@
-#include "data/date_time_text.h"
+#include "memtable/date_time_text.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "core/exception.h"
-#include "data/date_time_text.h"
-#include "data/memory_table.h"
+#include "memtable/date_time_text.h"
+#include "memtable/memory_table.h"
 
 #include <QStringList>
 #include <algorithm>

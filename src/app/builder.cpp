@@ -1,4 +1,4 @@
-#include "core/builder.h"
+#include "app/builder.h"
 #include "tables/table_broker.h"
 
 #include "cache/cache_data.h"
