@@ -31,6 +31,7 @@
 #include "net/user_client.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 namespace {
 
@@ -127,7 +128,7 @@ bool TBuilder::CreateDataServices() {
     SecurityCurrency->Init();
     Step(QStringLiteral("TradeData"));
     TradeData = factory.CreateObject<TTradeData>().release();
-    if (!TradeData->Init()) return false;
+    if (!WaitForInitialLoad()) return false;
     TablesRefresh = factory.CreateObject<TTablesRefresh>().release();
     Step(QStringLiteral("Classifier"));
     Classifier = factory.CreateObject<TClassifier>().release();
@@ -237,6 +238,21 @@ bool TBuilder::ExecuteLoginDlg() {
         }
         return false;
     }
+}
+
+bool TBuilder::WaitForInitialLoad() {
+    // The tables load on their own thread; the main thread serves its event loop meanwhile, so
+    // the progress shows and the screen stays alive. A log-off or exit asked for meanwhile waits
+    // for the log-on's end (its work scope).
+    bool ok = false, finished = false;
+    QEventLoop loop;
+    TradeData->StartInit([&](bool result) {
+        ok = result;
+        finished = true;
+        loop.quit();
+    });
+    if (!finished) loop.exec();
+    return ok;
 }
 
 bool TBuilder::SelectBoards() {

@@ -42,6 +42,8 @@ public:
 
 private:
     bool SelectBoards();
+    // Runs the initial load and serves the event loop until it ends.
+    bool WaitForInitialLoad();
     void Step(const QString& name);
     void DoLogout();
     void DoExit();

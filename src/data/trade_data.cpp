@@ -11,6 +11,10 @@
 #include "net/profile.h"
 #include "net/user.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 TTradeData* TradeData = nullptr;
 
 const std::vector<TTradeData::TCommonTable>& TTradeData::CommonTables() {
@@ -32,7 +36,7 @@ const std::vector<TTradeData::TCommonTable>& TTradeData::CommonTables() {
     return tables;
 }
 
-TTradeData::TTradeData() {
+TTradeData::TTradeData() : self_(std::make_shared<TTradeData*>(this)) {
     AddAction<TOnUserDisconnecting>();
     list_.Monitor = AlertMonitor;
     if (User) list_.SessionId = User->SessionId();
@@ -50,6 +54,8 @@ TTradeData::TTradeData() {
 }
 
 TTradeData::~TTradeData() {
+    *self_ = nullptr;
+    if (loader_.joinable()) loader_.join();
     list_.StopRefreshes();
     if (CacheData && CacheData->Writer()) {
         CacheData->Writer()->OnScriptFailed = nullptr;
@@ -69,20 +75,55 @@ bool TTradeData::ActionExecute(TDAction* action) {
     return false;
 }
 
-bool TTradeData::DoOnInitialization(const QString& text, int32_t progress) {
-    try {
-        return PublishToFirst<TOnInitialization>([&](TOnInitialization& e) {
-            e.Status = text;
-            e.Progress = progress;
+namespace {
+
+// Runs a call on the main thread, queued; at once when there is no event loop to queue it to.
+void OnMainThread(std::function<void()> call) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    else
+        call();
+}
+
+}  // namespace
+
+void TTradeData::DoOnInitialization(const QString& text, int32_t progress) {
+    OnMainThread([self = self_, text, progress] {
+        TTradeData* data = *self;
+        if (!data) return;
+        try {
+            data->PublishToFirst<TOnInitialization>([&](TOnInitialization& e) {
+                e.Status = text;
+                e.Progress = progress;
+            });
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("TradeData.DoOnInitialization error"), e);
+            ShowError(QStringLiteral("TradeData.DoOnInitialization error: ") + ExceptionMessage(e));
+        }
+    });
+}
+
+void TTradeData::StartInit(std::function<void(bool ok)> done) {
+    if (loader_.joinable()) throw Exception(QStringLiteral("The initial load has already started."));
+    loaded_ = false;
+    loader_ = std::thread([this, done = std::move(done)] {
+        const bool ok = Load();
+        loadedOk_ = ok;
+        loaded_ = true;
+        OnMainThread([self = self_, done, ok] {
+            if (*self && done) done(ok);
         });
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("TradeData.DoOnInitialization error"), e);
-        ShowError(QStringLiteral("TradeData.DoOnInitialization error: ") + ExceptionMessage(e));
-        return false;
-    }
+    });
 }
 
 bool TTradeData::Init() {
+    StartInit({});
+    loader_.join();
+    return loadedOk_.load();
+}
+
+bool TTradeData::Load() {
     bool ok = true;
     list_.SetRefreshEnabled(false);
     try {

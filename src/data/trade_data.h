@@ -8,16 +8,26 @@
 
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
 class TTradeData : public TDObject {
 public:
     TTradeData();
     ~TTradeData() override;
     bool ActionExecute(TDAction* action) override;
 
-    // The initial load; the list then holds the periodic common tables, SECURITIES and the user tables.
+    // The initial load, on a thread of its own; the list then holds the periodic common tables,
+    // SECURITIES and the user tables. Its progress reaches the main thread's subscribers queued,
+    // and so does `done` at its end (the main thread keeps serving its event loop meanwhile).
+    void StartInit(std::function<void(bool ok)> done);
+    // The initial load, waited for on the calling thread (tools and tests).
     bool Init();
-    // Progress of the load for the main window (first subscriber only).
-    bool DoOnInitialization(const QString& text, int32_t progress);
+    bool Loading() const { return loader_.joinable() && !loaded_.load(); }
+    // Progress of the load for the main window (first subscriber only); any thread.
+    void DoOnInitialization(const QString& text, int32_t progress);
 
     TTableList& TableList() { return list_; }
 
@@ -30,7 +40,13 @@ public:
     static const std::vector<TCommonTable>& CommonTables();
 
 private:
+    bool Load();
     TTableList list_;
+    std::thread loader_;
+    std::atomic<bool> loaded_{false};
+    std::atomic<bool> loadedOk_{false};
+    // Points at the object while it lives (main thread): what the loader hands over later finds it gone.
+    std::shared_ptr<TTradeData*> self_;
 };
 
 extern TTradeData* TradeData;
