@@ -8,7 +8,6 @@
 #include "data/trade_data.h"
 #include "net/profile.h"
 #include "net/select_boards_model.h"
-#include "ravosim/server.h"
 
 #include <QElapsedTimer>
 
@@ -25,16 +24,16 @@ public:
     bool AskBoards(TSelectBoardsModel& model) override { return model.Choose({"EQBR"}); }
 };
 
-// Starts the terminal's services and logs on to the server; the milliseconds it took, or -1
-// when the log-on failed. The address is for this run only.
-inline qint64 BenchLogOn(ravo::sim::Server& server, const QString& language = QString()) {
+// Starts the terminal's services and logs on to the server on that loopback port; the
+// milliseconds it took, or -1 when the log-on failed. The address is for this run only.
+inline qint64 BenchLogOn(int port, const QString& language = QString()) {
     static TBenchLogonUI ui;
     Builder().LogonUI = &ui;
     Builder().CreateStartServices();
     Profile->BeginUpdate();
     if (!language.isEmpty()) Profile->SetLanguage(language);
     Profile->Networks().Selected()->Host = "127.0.0.1";
-    Profile->Networks().Selected()->Port = static_cast<uint16_t>(server.port());
+    Profile->Networks().Selected()->Port = static_cast<uint16_t>(port);
     QElapsedTimer logon;
     logon.start();
     const bool ok = Builder().ExecuteLoginDlg() && TradeData;

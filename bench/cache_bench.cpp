@@ -1,6 +1,8 @@
 // Rows per second of the cache's queued write path against a raw prepared upsert on the same
 // driver and file, and the time of the first load of 10,000 securities.
+//   build/bin/cache_bench [--results FILE]
 
+#include "bench_support.h"
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
 #include "core/app_folders.h"
@@ -163,6 +165,9 @@ int main(int argc, char** argv) {
     std::printf("  queued record strings    %9.0f rows/s  (%.0f%% of raw; goal 70%%)\n", queued, 100.0 * queued / raw);
     std::printf("  raw, one commit per row  %9.0f rows/s  (for comparison)\n", perRow);
     std::printf("  first load of %d securities: %.2f s (goal under 2 s)\n", kSecurities, secs);
+    const TBenchResults results{TBenchArgs(argc, argv)};
+    results.Add("queued_pct", 100.0 * queued / raw);
+    results.Add("securities_s", secs);
     FreeAndNil(CacheData);
     FreeAndNil(CacheSnapshot);
     FreeAndNil(AppFolders);

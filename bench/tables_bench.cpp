@@ -1,9 +1,13 @@
-// A table window over a big cache: the time from a version move to a re-read table whose
-// first 100 rows' display texts are ready, the memory the table holds, and the queries a
-// version move costs. Logs on headless to the in-process simulator, then fills the cache.
-//   build/bin/tables_bench [--orders N] [--trades N]
+// A table window over a big cache: opening the ORDERS window over 100,000 orders the server sent
+// (the time until the display texts of its first 100 rows are ready, the main thread's longest
+// stall meanwhile, the time until every row is held), the time from a version move to a re-read
+// table whose first 100 rows' texts are ready, the memory the table holds, and the queries a
+// version move costs. Logs on headless to the simulator in its own process.
+//   build/bin/tables_bench [--orders N] [--trades N] [--no-whole-query] [--in-process] [--results FILE]
 
 #include "bench_logon.h"
+#include "bench_server.h"
+#include "bench_support.h"
 #include "cache/cache_data.h"
 #include "cache/cache_queries.h"
 #include "cache/cache_snapshot.h"
@@ -13,21 +17,65 @@
 #include "core/version.h"
 #include "data/trade_data.h"
 #include "net/profile.h"
-#include "ravosim/server.h"
+#include "support/stall_watchdog.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
+
+constexpr qint64 kFirstRowsGoalMs = 300, kOpenStallGoalMs = 50, kAllRowsGoalMs = 6000, kRereadGoalMs = 150;
+
+
+// Opens the window's table and runs the event loop until `firstRows` rows are in (or all there
+// are), hands the table to `onFirstRows`, then runs the loop until every row is held.
+std::unique_ptr<TTrdTable> OpenAndWait(const QString& kind, int firstRows, const std::function<void(TTrdTable&)>& onFirstRows) {
+    std::unique_ptr<TTrdTable> table = TrdTablesBroker->MakeTable(kind, nullptr);
+    if (!table) return nullptr;
+    QEventLoop loop;
+    bool shown = false, complete = false;
+    auto check = [&] {
+        TTrdTable& t = *table;
+        if (!shown && (t.GetRecordCount() >= firstRows || t.RowsComplete())) {
+            shown = true;
+            onFirstRows(t);
+        }
+        if (shown && t.RowsComplete() && !t.Reading()) {
+            complete = true;
+            loop.quit();
+        }
+    };
+    table->OnRefreshed = check;
+    QTimer::singleShot(0, &loop, check);  // the rows may be in already
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    table->OnRefreshed = nullptr;
+    if (!complete) std::fprintf(stderr, "tables_bench: %s was not read whole within a minute\n", qPrintable(kind));
+    return table;
+}
+// -----------------------------------------------------------------------------------------------
+
+// The display texts of the first rows, as the window paints them.
+void ShowFirstRows(TTrdTable& table, int rows) {
+    int shown = 0;
+    for (int r = 1; r <= std::min(rows, table.GetRecordCount()); ++r) {
+        table.SetRecNo(r);
+        for (const auto& f : table.Fields()) shown += static_cast<int>(table.FieldDisplayText(f.get()).size());
+    }
+    if (shown == 0) std::fprintf(stderr, "tables_bench: the first rows show no text\n");
+}
 
 long ResidentKb() {
     QFile f("/proc/self/status");
@@ -37,10 +85,29 @@ long ResidentKb() {
     return 0;
 }
 
+qint64 CountRows(const QString& server) {
+    const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(server, "");
+    if (!t) return 0;
+    qint64 n = 0;
+    CacheData->Reader()->Run([&] {
+        TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
+        ds->SetSQL(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t->Alias()));
+        ds->Open();
+        n = ds->Next() ? ds->Value(0).toLongLong() : 0;
+        ds->Close();
+        if (ds->Transaction().InTransaction()) ds->Transaction().Commit();
+        CacheData->Reader()->DataSets().Remove(ds);
+    });
+    return n;
+}
+
 // Copies the table's existing rows with new keys until it holds n rows.
-void Fill(const QString& server, const QString& key, int n, int& version) {
+void Fill(const QString& server, const QString& key, qint64 n, int& version) {
     const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(server, "");
     const QString table = t->Alias();
+    bool empty = false;
+    // The cache's connections belong to their threads: the rows are written on the reader's.
+    CacheData->Reader()->Run([&] {
     TQueryItem* q = CacheData->Reader()->Queries().Add();
     TCacheConnection& db = q->Transaction();
     TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
@@ -52,6 +119,12 @@ void Fill(const QString& server, const QString& key, int n, int& version) {
     qint64 next = ds->Value(1).toLongLong() + 1;
     version = std::max(version, ds->Value(2).toInt());
     ds->Close();
+    if (have >= n) {
+        db.Commit();
+        CacheData->Reader()->DataSets().Remove(ds);
+        CacheData->Reader()->Queries().Remove(q);
+        return;
+    }
     // Column list of the table, the key and VER replaced.
     ds->SetSQL(QStringLiteral("SELECT FIRST 1 * FROM %1").arg(table));
     ds->Open();
@@ -76,7 +149,10 @@ void Fill(const QString& server, const QString& key, int n, int& version) {
     }
     if (sources.empty()) {
         std::fprintf(stderr, "tables_bench: %s (%s) holds no rows to copy (count %lld)\n", qPrintable(server), qPrintable(table), static_cast<long long>(have));
-        std::exit(1);
+        empty = true;
+        db.Rollback();
+        CacheData->Reader()->Queries().Remove(q);
+        return;
     }
     q->SetSQL(sql);
     for (size_t i = 0; have < n; ++i, ++have) {
@@ -91,6 +167,8 @@ void Fill(const QString& server, const QString& key, int n, int& version) {
     }
     db.Commit();
     CacheData->Reader()->Queries().Remove(q);
+    });
+    if (empty) std::exit(1);
     // As the writer does after a batch: the table's version is the newest row's.
     CacheSnapshot->Tables().FindTable(server, "")->SetVersion(version);
 }
@@ -103,80 +181,130 @@ std::vector<qint64> Rereads(TTrdTable& table, TCacheTableItem* item, int& versio
         clock.start();
         item->SetVersion(++version);
         table.CheckCacheVersion();
-        int shown = 0;
-        for (int r = 1; r <= std::min(100, table.GetRecordCount()); ++r) {
-            table.SetRecNo(r);
-            for (const auto& f : table.Fields()) shown += static_cast<int>(table.FieldDisplayText(f.get()).size());
-        }
+        if (table.Reading()) table.WaitForRead();
+        ShowFirstRows(table, 100);
         times.push_back(clock.elapsed());
     }
     std::sort(times.begin(), times.end());
     return times;
 }
 
-void Measure(const char* kind, const QString& server, const QString& key, int rows) {
+struct TTableFigures {
+    qint64 firstRowsMs = -1, openStallMs = -1, allRowsMs = -1, rereadMaxMs = -1;
+};
+
+TTableFigures Measure(const char* kind, const QString& server, const QString& key, qint64 rows, bool wholeQuery) {
     int version = 0;
     QElapsedTimer clock;
     clock.start();
+    const qint64 had = CountRows(server);
     Fill(server, key, rows, version);
-    std::printf("%s: %d rows written to the cache in %lld ms\n", kind, rows, static_cast<long long>(clock.elapsed()));
+    if (had < rows)
+        std::printf("%s: %lld rows copied in the cache in %lld ms\n", kind, static_cast<long long>(rows - had), static_cast<long long>(clock.elapsed()));
+    else
+        std::printf("%s: %lld rows from the server in the cache\n", kind, static_cast<long long>(had));
+
+    // The window opens as the terminal opens it, the watchdog on the main thread.
+    TTableFigures figures;
+    TStallWatchdog watchdog(5, static_cast<int>(kOpenStallGoalMs));
     const long before = ResidentKb();
+    watchdog.Start();
     clock.restart();
-    auto table = TrdTablesBroker->MakeTable(kind, nullptr);
-    if (table) table->WaitForRead();
-    if (!table) return;
-    const qint64 opened = clock.elapsed();
+    auto table = OpenAndWait(kind, 100, [&](TTrdTable& t) {
+        ShowFirstRows(t, 100);
+        figures.firstRowsMs = clock.elapsed();
+    });
+    figures.allRowsMs = clock.elapsed();
+    RunEventLoopFor(4 * watchdog.PeriodMs());  // a tick held up by the open fires now
+    watchdog.Stop();
+    figures.openStallMs = watchdog.LongestStallMs();
+    if (!table) return figures;
     const long after = ResidentKb();
     TCacheTableItem* item = CacheSnapshot->Tables().FindByAlias(table->GetWatchTableName());
 
-    TTrdTable::IncrementalRefresh = false;
-    const std::vector<qint64> whole = Rereads(*table, item, version);
-    TTrdTable::IncrementalRefresh = true;
-    table->Refresh(true);  // the rows held now are those of a whole read
+    std::vector<qint64> whole;
+    if (wholeQuery) {
+        TTrdTable::IncrementalRefresh = false;
+        whole = Rereads(*table, item, version);
+        TTrdTable::IncrementalRefresh = true;
+        table->Refresh(true);  // the rows held now are those of a whole read
+        table->WaitForRead();
+    }
     const std::vector<qint64> newer = Rereads(*table, item, version);
+    figures.rereadMaxMs = newer.back();
 
     // Ten new rows and one stamped version cost one query.
-    Fill(server, key, rows + 10, version);
+    Fill(server, key, CountRows(server) + 10, version);
     const int queries = table->RefreshCount();
     clock.restart();
-    for (int tick = 0; tick < 4; ++tick) table->CheckCacheVersion();
+    for (int tick = 0; tick < 4; ++tick) {
+        table->CheckCacheVersion();
+        if (table->Reading()) table->WaitForRead();
+    }
     const qint64 tenRows = clock.elapsed();
-    std::printf("  %d rows; opening the window: %lld ms\n"
-                "  re-read and first 100 rows shown, whole query: median %lld ms, max %lld ms\n"
-                "  re-read and first 100 rows shown, newer rows only: median %lld ms, max %lld ms (goal 150 ms)\n"
+    // The opening goals are the ORDERS window's.
+    const bool goals = QLatin1String(kind) == QLatin1String("ORDERS");
+    auto goal = [goals](qint64 ms) { return goals ? QStringLiteral(" (goal %1 ms)").arg(ms) : QString(); };
+    std::printf("  %d rows; opening the window: first 100 rows' texts ready in %lld ms%s, every row held in %lld ms%s; "
+                "longest main-thread stall %lld ms%s\n",
+                table->GetRecordCount(), static_cast<long long>(figures.firstRowsMs), qPrintable(goal(kFirstRowsGoalMs)),
+                static_cast<long long>(figures.allRowsMs), qPrintable(goal(kAllRowsGoalMs)),
+                static_cast<long long>(figures.openStallMs), qPrintable(goal(kOpenStallGoalMs)));
+    if (wholeQuery)
+        std::printf("  re-read and first 100 rows shown, whole query: median %lld ms, max %lld ms\n",
+                    static_cast<long long>(whole[whole.size() / 2]), static_cast<long long>(whole.back()));
+    std::printf("  re-read and first 100 rows shown, newer rows only: median %lld ms, max %lld ms (goal %lld ms)\n"
                 "  a version move adding 10 rows: %lld ms, %d quer%s (goal 1)\n"
                 "  held: %.1f MB of values, %.1f MB resident growth at opening (goal 60 MB)\n",
-                table->GetRecordCount(), static_cast<long long>(opened), static_cast<long long>(whole[whole.size() / 2]),
-                static_cast<long long>(whole.back()), static_cast<long long>(newer[newer.size() / 2]),
-                static_cast<long long>(newer.back()), static_cast<long long>(tenRows), table->RefreshCount() - queries,
+                static_cast<long long>(newer[newer.size() / 2]), static_cast<long long>(newer.back()),
+                static_cast<long long>(kRereadGoalMs), static_cast<long long>(tenRows), table->RefreshCount() - queries,
                 table->RefreshCount() - queries == 1 ? "y" : "ies",
                 static_cast<double>(table->Rows().MemoryBytes()) / 1e6, static_cast<double>(after - before) / 1024.0);
+    std::fflush(stdout);
+    return figures;
+}
+
+bool RereadMet(const TTableFigures& f) { return f.rereadMaxMs >= 0 && f.rereadMaxMs < kRereadGoalMs; }
+
+bool OpenMet(const TTableFigures& f) {
+    return f.firstRowsMs >= 0 && f.firstRowsMs < kFirstRowsGoalMs && f.openStallMs <= kOpenStallGoalMs && f.allRowsMs < kAllRowsGoalMs;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     TGuardedApplication<QCoreApplication> app(argc, argv);
-    int orders = 100000, trades = 200000;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (QByteArray(argv[i]) == "--orders") orders = atoi(argv[i + 1]);
-        if (QByteArray(argv[i]) == "--trades") trades = atoi(argv[i + 1]);
-    }
+    const TBenchArgs args(argc, argv);
+    const TBenchResults results(args);
+    const int orders = args.Int("--orders", 100000), trades = args.Int("--trades", 200000);
+    const bool wholeQuery = !args.Has("--no-whole-query");
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
-    ravo::sim::ServerOptions options;
-    options.exchange.terminalVersion = ProgramVersion();
-    ravo::sim::Server server(options);
-    server.start();
-    if (BenchLogOn(server, "English") < 0) return 1;
+    // The server holds the firm's orders; the log-on's loads bring them into the cache.
+    ravo::sim::MarketFill fill;
+    fill.orders = orders;
+    auto server = StartBenchServer(args.OwnProcess(), fill);
+    if (!server) return 1;
+    QElapsedTimer load;
+    load.start();
+    if (BenchLogOn(server->Port(), "English") < 0) return 1;
     // The first refresh rounds bring the rows the big tables are made of.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    Measure("ORDERS", "ORDERS", "ORDERNO", orders);
-    Measure("ALLTRADES", "ALL_TRADES", "TRADENO", trades);
+    RunEventLoopFor(3000);
+    if (!RunEventLoopUntil([&] { return CountRows("ORDERS") >= orders; }, 300000, 500)) {
+        std::fprintf(stderr, "tables_bench: the cache did not get the server's %d orders\n", orders);
+        return 1;
+    }
+    std::printf("tables_bench: simulator %s; log-on and the orders' load took %lld ms\n", server->Where(),
+                static_cast<long long>(load.elapsed()));
+    const TTableFigures o = Measure("ORDERS", "ORDERS", "ORDERNO", orders, wholeQuery);
+    results.Add("orders_first100_ms", static_cast<double>(o.firstRowsMs));
+    results.Add("orders_open_stall_ms", static_cast<double>(o.openStallMs));
+    results.Add("orders_all_rows_ms", static_cast<double>(o.allRowsMs));
+    results.Add("orders_reread_ms", static_cast<double>(o.rereadMaxMs));
+    bool met = OpenMet(o) && RereadMet(o);
+    if (trades > 0) met = RereadMet(Measure("ALLTRADES", "ALL_TRADES", "TRADENO", trades, wholeQuery)) && met;
     Builder().ExecuteLogout();
     Builder().FreeStartServices();
-    return 0;
+    return met ? 0 : 2;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +16,10 @@
 namespace {
 
 std::atomic<bool> quit{false};
+
+// The server the control channel drives; null once it stops, so a late command finds nothing.
+std::mutex controlMu;
+ravo::sim::Server* controlled = nullptr;
 
 void onSignal(int) { quit = true; }
 
@@ -33,6 +38,13 @@ void usage() {
         "                         kind=delay|drop|error500|malformed|halt|refuse-logon|silence,\n"
         "                         resource=NAME, rate=0..1, count=N, after=SECONDS, ms=N (delay),\n"
         "                         value=N (halt), body=TEXT (error500)\n"
+        "  --fill-securities N    N more securities like the first order-book one, on its board\n"
+        "  --fill-trades N        N trades of the fill user's firm with another firm before serving\n"
+        "  --fill-orders N        N orders of the fill user's firm (immediate-or-cancel, away from the book)\n"
+        "  --fill-user USER       whose firm the fill is for (default: the first user who can log on)\n"
+        "  --control              read commands from standard input (activity N, step N, stats), answer\n"
+        "                         each on standard output; the first line out is the server's address;\n"
+        "                         the program ends when standard input closes\n"
         "  --tls-cert FILE        serve HTTPS with this certificate (PEM); needs --tls-key\n"
         "  --tls-key FILE         the certificate's private key (PEM)\n"
         "  --quiet                no request log\n"
@@ -55,7 +67,7 @@ int main(int argc, char** argv) {
     ravo::sim::ServerOptions opt;
     opt.port = 8008;
     opt.exchange.activity = 5;
-    bool quiet = false;
+    bool quiet = false, control = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -99,6 +111,14 @@ int main(int argc, char** argv) {
                 opt.exchange.terminalVersion = value();
             } else if (a == "--fault") {
                 opt.faults.push_back(ravo::sim::parseFault(value()));
+            } else if (a == "--fill-securities" || a == "--fill-trades" || a == "--fill-orders") {
+                const int n = std::stoi(value());
+                if (n < 0 || n > 1000000) throw std::invalid_argument(a + " must be from 0 to 1000000");
+                (a == "--fill-securities" ? opt.fill.securities : a == "--fill-trades" ? opt.fill.trades : opt.fill.orders) = n;
+            } else if (a == "--fill-user") {
+                opt.fill.user = value();
+            } else if (a == "--control") {
+                control = true;
             } else if (a == "--tls-cert") {
                 opt.tlsCertFile = value();
             } else if (a == "--tls-key") {
@@ -130,8 +150,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ravo-exchange-sim: serving %s (activity %g/s, seed %llu, metadata %s)\n", server.rootUrl().c_str(),
                      opt.exchange.activity, static_cast<unsigned long long>(opt.exchange.seed),
                      server.exchange().metaVersion().c_str());
+        // The controlling program reads the address from here; its end closes our input, and so ends us.
+        if (control) {
+            controlled = &server;
+            std::printf("%s\n", server.rootUrl().c_str());
+            std::fflush(stdout);
+            std::thread([] {
+                std::string line;
+                while (std::getline(std::cin, line)) {
+                    std::lock_guard<std::mutex> g(controlMu);
+                    if (!controlled) return;
+                    std::printf("%s\n", ravo::sim::controlCommand(controlled->exchange(), line).c_str());
+                    std::fflush(stdout);
+                }
+                quit = true;
+            }).detach();
+        }
         while (!quit) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::fprintf(stderr, "ravo-exchange-sim: stopping\n");
+        {
+            std::lock_guard<std::mutex> g(controlMu);
+            controlled = nullptr;
+        }
         server.stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ravo-exchange-sim: %s\n", e.what());

@@ -2,6 +2,7 @@
 // of request bodies, fault injection and the request log.
 #include "ravosim/server.h"
 
+#include "market_fill.h"
 #include "metadata.h"
 #include "passwords.h"
 #include "scenario.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <random>
@@ -378,8 +380,10 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.opt = std::move(options);
     m.md = Metadata::parse(m.opt.metadataText.empty() ? builtinMetadataText() : m.opt.metadataText);
-    Scenario sc = Scenario::parse(m.opt.scenarioText.empty() ? demoScenarioText() : m.opt.scenarioText);
+    const std::string& scenarioText = m.opt.scenarioText.empty() ? demoScenarioText() : m.opt.scenarioText;
+    Scenario sc = Scenario::parse(m.opt.fill.securities > 0 ? withMoreSecurities(scenarioText, m.opt.fill.securities) : scenarioText);
     m.exchange = std::make_unique<Exchange>(m.md, sc, m.opt.exchange);
+    fillMarket(*m.exchange, sc, m.opt.fill);
     std::string path = lower(trim(m.opt.serverPath));
     if (path.empty() || path.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
         throw std::runtime_error("the server path may hold only letters, digits and _");
@@ -475,6 +479,34 @@ std::string Server::rootUrl() const {
 }
 
 Exchange& Server::exchange() { return *impl_->exchange; }
+
+std::string controlCommand(Exchange& exchange, const std::string& line) {
+    std::string command = trim(line), argument;
+    if (auto blank = command.find(' '); blank != std::string::npos) {
+        argument = trim(command.substr(blank + 1));
+        command.resize(blank);
+    }
+    if (command == "stats" && argument.empty()) {
+        const ExchangeStats s = exchange.stats();
+        return json{{"changedRows", s.changedRows}, {"actions", s.actions}, {"trades", s.trades},
+                    {"version", s.version}, {"sessions", s.sessions}}
+            .dump();
+    }
+    if (command == "activity") {
+        char* end = nullptr;
+        const double rate = std::strtod(argument.c_str(), &end);
+        if (argument.empty() || *end || !(rate >= 0 && rate <= 1e7)) return "error: activity needs a rate from 0 to 10000000";
+        exchange.setActivity(rate);
+        return "ok";
+    }
+    if (command == "step") {
+        const auto n = parseInteger(argument);
+        if (!n || *n < 0 || *n > 10000000) return "error: step needs a count from 0 to 10000000";
+        exchange.stepActivity(static_cast<int>(*n));
+        return "ok";
+    }
+    return "error: unknown command \"" + shorten(line, 40) + "\"; known: activity N, step N, stats";
+}
 
 void Server::addFault(const Fault& fault) {
     std::lock_guard<std::mutex> g(impl_->faultMu);

@@ -36,6 +36,14 @@ struct Fault {
 // Parses "kind=delay,resource=table,ms=500,rate=0.5,count=3,after=10,value=1,body=text".
 Fault parseFault(const std::string& settings);  // throws std::invalid_argument
 
+// A bigger market than the scenario's, for measurements: made before the server answers.
+struct MarketFill {
+    int securities = 0;  // more securities like the first one that trades in an order book, on that board only
+    int trades = 0;      // trades of the user's firm with another firm, in that security
+    int orders = 0;      // orders of the user's firm away from the book, immediate-or-cancel
+    std::string user;    // empty: the scenario's first user who can log on and has a trading account
+};
+
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 0;                                   // 0: an ephemeral port
@@ -50,6 +58,7 @@ struct ServerOptions {
     std::vector<Fault> faults;
     std::string tlsCertFile;                        // both set: HTTPS with this certificate and key
     std::string tlsKeyFile;
+    MarketFill fill;
 };
 
 class Server {
@@ -73,6 +82,13 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// One line of the program's control channel, run against the market; the answer line.
+//   activity N   market changes per second from now on     -> ok
+//   step N       that many market changes now              -> ok
+//   stats        {"changedRows":..,"actions":..,"trades":..,"version":..,"sessions":..}
+// Anything else answers "error: " and why.
+std::string controlCommand(Exchange& exchange, const std::string& line);
 
 // A salted hash of a password, as scenario files keep them.
 std::string makePasswordHash(const std::string& password);
