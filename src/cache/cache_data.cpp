@@ -5,6 +5,7 @@
 #include "core/app_folders.h"
 #include "core/exception.h"
 #include "core/format.h"
+#include "core/guard.h"
 #include "core/log.h"
 #include "core/message_service.h"
 #include "core/translator.h"
@@ -19,12 +20,6 @@ ISecurityCurrencyMap* SecurityCurrencyMap = nullptr;
 namespace {
 
 constexpr QChar kSeparator(127);
-
-void Report(const QString& context, const std::exception& e, const QString& owner, bool box = true) {
-    const QString where = owner.isEmpty() ? context : context + QStringLiteral(" (") + owner + QLatin1Char(')');
-    ::LogError(where, e);
-    if (box) ShowError(ExceptionMessage(e));
-}
 
 bool IsLatinUpper(const QString& s, int position) {
     return s.size() > position && s[position] >= QLatin1Char('A') && s[position] <= QLatin1Char('Z');
@@ -77,6 +72,7 @@ void TBaseCacheData::InitWorkers() {
 }
 
 bool TBaseCacheData::Drop() {
+    // Not a plain guard: the message shown names the operation too.
     try {
         const QString file = FileName();
         if (QFile::exists(file)) {
@@ -122,7 +118,7 @@ struct TCacheData::TBulkState {
 };
 
 bool TCacheData::Init() {
-    try {
+    return Guarded(QStringLiteral("CacheData.Init error"), [&] {
         InitWorkers();
         writer_->StampVersion = [](const QString& alias, int32_t version) {
             TCacheTableItem* t = CacheSnapshot ? CacheSnapshot->Tables().FindByAlias(alias) : nullptr;
@@ -135,29 +131,20 @@ bool TCacheData::Init() {
         };
         writer_->TableCleared = [this](const QString& alias) { NoteCleared(alias); };
         CreateEnumTables();
-        return true;
-    } catch (const std::exception& e) {
-        Report(QStringLiteral("CacheData.Init error"), e, QString());
-        return false;
-    }
+    });
 }
 
 bool TCacheData::TableExists(const QString& name) {
     TCacheConnection& db = Writing().SyncQuery().Transaction();
     TDataSetItem check(&db);
-    db.StartTransaction();
-    try {
-        check.SetSQL(QStringLiteral("select 1 from RDB$RELATIONS where (RDB$RELATION_NAME=:NAME)"));
-        check.SetParam(QStringLiteral("NAME"), name);
-        check.Open();
-        const bool exists = check.Next();
-        check.Close();
-        db.Commit();
-        return exists;
-    } catch (...) {
-        db.Rollback();
-        throw;
-    }
+    TTransactionScope transaction(db);
+    check.SetSQL(QStringLiteral("select 1 from RDB$RELATIONS where (RDB$RELATION_NAME=:NAME)"));
+    check.SetParam(QStringLiteral("NAME"), name);
+    check.Open();
+    const bool exists = check.Next();
+    check.Close();
+    transaction.Commit();
+    return exists;
 }
 
 void TCacheData::ExecuteSync(const QString& sql) {
@@ -170,16 +157,10 @@ void TCacheData::ExecuteSync(const QString& sql) {
     TCacheWriter& writer = Writing();
     writer.Run([&] {
         TQueryItem& q = writer.SyncQuery();
-        TCacheConnection& db = q.Transaction();
-        db.StartTransaction();
-        try {
-            q.SetSQL(sql);
-            q.Execute();
-            db.Commit();
-        } catch (...) {
-            db.Rollback();
-            throw;
-        }
+        TTransactionScope transaction(q.Transaction());
+        q.SetSQL(sql);
+        q.Execute();
+        transaction.Commit();
     });
 }
 
@@ -246,17 +227,10 @@ void TCacheData::FlushBulk() {
 
 bool TCacheData::EndBulk() {
     bool ok = !bulkFailed_;
-    if (ok) {
-        try {
-            FlushBulk();
-        } catch (const std::exception& e) {
-            Report(QStringLiteral("CacheData.EndBulk error"), e, QString());
-            ok = false;
-        }
-    }
+    if (ok) ok = Guarded(QStringLiteral("CacheData.EndBulk error"), [&] { FlushBulk(); });
     bulk_ = false;
     bulkChunk_.clear();
-    try {
+    const bool ended = Guarded(QStringLiteral("CacheData.EndBulk error"), [&] {
         TCacheWriter& writer = Writing();
         auto state = bulkState_;
         writer.Run([&] {
@@ -281,10 +255,8 @@ bool TCacheData::EndBulk() {
                 throw;
             }
         });
-    } catch (const std::exception& e) {
-        Report(QStringLiteral("CacheData.EndBulk error"), e, QString());
-        ok = false;
-    }
+    });
+    if (!ended) ok = false;
     if (ok)
         for (const TStamp& s : bulkStamps_) SetTableVersion(s.name, s.params, s.version, s.alias);
     bulkStamps_.clear();
@@ -294,7 +266,7 @@ bool TCacheData::EndBulk() {
 }
 
 bool TCacheData::CreateTable(const QString& name, const QString& params, const QString& alias) {
-    try {
+    return Guarded(QStringLiteral("CacheData.CreateTable error"), [&] {
         if (name.trimmed().isEmpty()) throw Exception(QStringLiteral("Empty Table name."));
         TBasicMetaData* md = Meta();
         if (!md || !md->FindTable(name))
@@ -302,7 +274,7 @@ bool TCacheData::CreateTable(const QString& name, const QString& params, const Q
         CheckSqlName(alias);
         Writing().Run([&] {
             if (TableExists(alias.trimmed().toUpper())) return;
-            for (int kind : {skCreateTable, skPrimaryKey, skComment}) {
+            for (TSqlKind kind : {skCreateTable, skPrimaryKey, skComment}) {
                 const QString sql = md->BuildSQL(kind, name, params, alias);
                 if (!sql.isEmpty()) ExecuteSync(sql);
             }
@@ -311,29 +283,26 @@ bool TCacheData::CreateTable(const QString& name, const QString& params, const Q
             ExecuteSync(QStringLiteral("CREATE INDEX IV_%1 ON %2 (VER)").arg(table.left(28), table));
         });
         if (CacheSnapshot) CacheSnapshot->Tables().Register(name, params, alias);
-        return true;
-    } catch (const std::exception& e) {
-        Report(QStringLiteral("CacheData.CreateTable error"), e, QString());
-        return false;
-    }
+    });
 }
 
 bool TCacheData::CreateEnumTables() {
-    try {
-        TBasicMetaData* md = Meta();
-        if (!md) throw Exception(QStringLiteral("There is no metadata."));
-        bool ok = true;
-        for (const auto& type : md->Types()) ok = CreateEnumTable(*type) && ok;
-        return ok;
-    } catch (const std::exception& e) {
-        ::LogError(QStringLiteral("CacheData.CreateEnumTables error"), e);
-        return false;
-    }
+    return Guarded(
+        QStringLiteral("CacheData.CreateEnumTables error"),
+        [&] {
+            TBasicMetaData* md = Meta();
+            if (!md) throw Exception(QStringLiteral("There is no metadata."));
+            bool ok = true;
+            for (const auto& type : md->Types()) ok = CreateEnumTable(*type) && ok;
+            return ok;
+        },
+        TShowError::No);
 }
 
 bool TCacheData::CreateEnumTable(const TMDTypeItem& type) {
     const QString n = type.name.trimmed().toUpper();
     QString sql;
+    // Not a plain guard: the log also tells the statement that failed.
     try {
         TBasicMetaData* md = Meta();
         CheckSqlName(n);
@@ -341,28 +310,22 @@ bool TCacheData::CreateEnumTable(const TMDTypeItem& type) {
         TCacheWriter& writer = Writing();
         writer.Run([&] {
         if (!TableExists(n)) {
-            for (int kind : {skEnumCreateTable, skEnumPrimaryKey, skEnumComment}) {
+            for (TEnumSqlKind kind : {skEnumCreateTable, skEnumPrimaryKey, skEnumComment}) {
                 sql = md->BuildEnumSQL(kind, type.name);
                 if (!sql.isEmpty()) ExecuteSync(sql);
             }
         }
         sql = md->BuildEnumSQL(skEnumUpsert, type.name);
         TQueryItem& q = writer.SyncQuery();
-        TCacheConnection& db = q.Transaction();
         for (const auto& c : type.consts) {
-            db.StartTransaction();
-            try {
-                q.SetSQL(sql);
-                q.SetParam(QStringLiteral("LANG"), code.left(1));
-                q.SetParam(QStringLiteral("VAL"), c->value);
-                q.SetParam(QStringLiteral("NAME"), c->name);
-                q.SetParam(QStringLiteral("CAPTION"), c->caption);
-                q.Execute();
-                db.Commit();
-            } catch (...) {
-                db.Rollback();
-                throw;
-            }
+            TTransactionScope transaction(q.Transaction());
+            q.SetSQL(sql);
+            q.SetParam(QStringLiteral("LANG"), code.left(1));
+            q.SetParam(QStringLiteral("VAL"), c->value);
+            q.SetParam(QStringLiteral("NAME"), c->name);
+            q.SetParam(QStringLiteral("CAPTION"), c->caption);
+            q.Execute();
+            transaction.Commit();
         }
         });
         return true;
@@ -522,7 +485,7 @@ std::unique_ptr<TScript> TCacheData::NewScript(const QString& name, const QStrin
 bool TCacheData::InsertRecord(const QString& name, const QString& params, bool last, const QString& owner,
                               int32_t recordVersion, int32_t tableVersion, const QString& record, const QString& alias,
                               const TFetchTag& fetch) {
-    try {
+    return Guarded(QStringLiteral("CacheData.InsertRecord error"), owner, [&] {
         if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
         std::unique_ptr<TScript> script;
         try {
@@ -536,18 +499,14 @@ bool TCacheData::InsertRecord(const QString& name, const QString& params, bool l
         }
         script->Fetch = fetch;
         writer_->PushScript(std::move(script));
-        return true;
-    } catch (const std::exception& e) {
-        Report(QStringLiteral("CacheData.InsertRecord error"), e, owner);
-        return false;
-    }
+    });
 }
 
 bool TCacheData::InsertRecordSynch(const QString& name, const QString& params, bool indexed, bool last,
                                    const QString& owner, int32_t recordVersion, int32_t tableVersion,
                                    const QString& record, const QString& alias) {
-    try {
-        if (bulk_ && bulkFailed_) return false;
+    if (bulk_ && bulkFailed_) return false;
+    return Guarded(QStringLiteral("CacheData.InsertRecordSynch error"), owner, [&] {
         std::unique_ptr<TScript> script;
         try {
             script = MakeInsertScript(name, params, record, indexed, last, owner, recordVersion, tableVersion, alias);
@@ -562,15 +521,9 @@ bool TCacheData::InsertRecordSynch(const QString& name, const QString& params, b
             TCacheWriter& writer = Writing();
             writer.Run([&] {
                 TQueryItem& q = writer.SyncQuery();
-                TCacheConnection& db = q.Transaction();
-                db.StartTransaction();
-                try {
-                    TCacheWriter::ExecuteScript(q, *script);
-                    db.Commit();
-                } catch (...) {
-                    db.Rollback();
-                    throw;
-                }
+                TTransactionScope transaction(q.Transaction());
+                TCacheWriter::ExecuteScript(q, *script);
+                transaction.Commit();
             });
         }
         if (!stampAlias.isEmpty()) {
@@ -579,11 +532,7 @@ bool TCacheData::InsertRecordSynch(const QString& name, const QString& params, b
             else
                 SetTableVersion(name, params, tableVersion, stampAlias);
         }
-        return true;
-    } catch (const std::exception& e) {
-        Report(QStringLiteral("CacheData.InsertRecordSynch error"), e, owner);
-        return false;
-    }
+    });
 }
 
 const QString& TCacheData::SecuritiesInsertSQL() {
@@ -612,12 +561,11 @@ bool TCacheData::InsertSecurityRecordSynch(const QString& record, int32_t tableV
     // The first load is one transaction, written when its last row has come.
     std::vector<TSecurityRow> rows = std::move(securityRows_);
     securityRows_.clear();
-    try {
+    return Guarded(QStringLiteral("CacheData.InsertSecurityRecordSynch error"), owner, [&] {
         TCacheWriter& writer = Writing();
         writer.Run([&] {
             TQueryItem& q = writer.SyncQuery();
-            TCacheConnection& db = q.Transaction();
-            db.StartTransaction();
+            TTransactionScope transaction(q.Transaction());
             q.SetSQL(SecuritiesInsertSQL());
             for (const TSecurityRow& row : rows) {
                 const QStringList pieces = row.record.split(kSeparator, Qt::SkipEmptyParts);
@@ -632,82 +580,61 @@ bool TCacheData::InsertSecurityRecordSynch(const QString& record, int32_t tableV
                 try {
                     q.Execute();
                 } catch (const std::exception& e) {
-                    db.Rollback();
+                    // The row is named in the error; the scope takes every row back.
                     throw Exception(Format(QStringLiteral("%s sql=\"%s\" p=\"%s\""),
                                            {ExceptionMessage(e), SecuritiesInsertSQL(), row.record}));
                 }
             }
-            try {
-                db.Commit();
-            } catch (...) {
-                db.Rollback();
-                throw;
-            }
+            transaction.Commit();
         });
         SetTableVersion(QStringLiteral("SECURITIES"), QString(), tableVersion, QStringLiteral("SECURITIES"));
-        return true;
-    } catch (const std::exception& e) {
-        Report(QStringLiteral("CacheData.InsertSecurityRecordSynch error"), e, owner);
-        return false;
-    }
+    });
 }
 
 bool TCacheData::ClearTable(const QString& name, const QString& params, const QString& owner, const QString& alias,
                             const TFetchTag& fetch) {
-    try {
+    return Guarded(QStringLiteral("CacheData.ClearTable error"), owner, [&] {
         TBasicMetaData* md = Meta();
         if (!md) throw Exception(QStringLiteral("There is no metadata."));
         std::unique_ptr<TScript> script = NewScript(name, params, alias, fetch);
         script->SQL = md->BuildSQL(skDelete, name, params, alias);
         script->ClearsAlias = script->Target;
         Writing().PushScript(std::move(script));
-        return true;
-    } catch (const std::exception& e) {
-        Report(QStringLiteral("CacheData.ClearTable error"), e, owner);
-        return false;
-    }
+    });
 }
 
 bool TCacheData::ClearTableSynch(const QString& name, const QString& params, const QString& alias) {
-    try {
+    return Guarded(QStringLiteral("CacheData.ClearTableSynch error"), [&] {
         TBasicMetaData* md = Meta();
         if (!md) throw Exception(QStringLiteral("There is no metadata."));
         const QString sql = md->BuildSQL(skDelete, name, params, alias);
         if (!sql.isEmpty()) ExecuteSync(sql);
         NoteCleared(alias);
-        return true;
-    } catch (const std::exception& e) {
-        Report(QStringLiteral("CacheData.ClearTableSynch error"), e, QString());
-        return false;
-    }
+    });
 }
 
 bool TCacheData::StampTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias,
                                    const TFetchTag& fetch) {
-    try {
+    return Guarded(QStringLiteral("CacheData.StampTableVersion error"), [&] {
         CheckSqlName(alias);
         std::unique_ptr<TScript> script = NewScript(name, params, alias, fetch);
         script->Alias = alias;
         script->Version = version;
         Writing().PushScript(std::move(script));
-        return true;
-    } catch (const std::exception& e) {
-        Report(QStringLiteral("CacheData.StampTableVersion error"), e, QString());
-        return false;
-    }
+    });
 }
 
 bool TCacheData::SetTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias) {
-    try {
-        if (!CacheSnapshot) return false;
-        TCacheTableItem* t = alias.trimmed().isEmpty() ? nullptr : CacheSnapshot->Tables().FindByAlias(alias);
-        if (!t) t = CacheSnapshot->Tables().FindTable(name, params);
-        if (t) t->SetVersion(version);
-        return t != nullptr;
-    } catch (const std::exception& e) {
-        ::LogError(QStringLiteral("CacheData.SetTableVersion error"), e);
-        return false;
-    }
+    if (!CacheSnapshot) return false;
+    return Guarded(
+        QStringLiteral("CacheData.SetTableVersion error"),
+        [&] {
+            TCacheTableItem* t = alias.trimmed().isEmpty() ? nullptr : CacheSnapshot->Tables().FindByAlias(alias);
+            if (!t) t = CacheSnapshot->Tables().FindTable(name, params);
+            if (t) t->SetVersion(version);
+            return t != nullptr;
+        },
+        TShowError::No);
 }
 
 void TCacheData::TerminateThreads() {

@@ -5,6 +5,7 @@
 #include "cache/sql_params.h"
 #include "core/exception.h"
 #include "core/format.h"
+#include "core/log.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -75,6 +76,26 @@ void TCacheConnection::Rollback() {
     if (!inTransaction_) return;
     inTransaction_ = false;
     db_.rollback();
+}
+
+TTransactionScope::TTransactionScope(TCacheConnection& connection) : connection_(connection) {
+    connection_.StartTransaction();
+}
+
+TTransactionScope::~TTransactionScope() {
+    if (committed_) return;
+    try {
+        connection_.Rollback();
+    } catch (...) {
+        // Most often the scope is left by an exception: a second one would end the program.
+        LogCurrentException(QStringLiteral("CacheConnection.Rollback error"));
+    }
+}
+
+void TTransactionScope::Commit() {
+    if (committed_) return;
+    connection_.Commit();
+    committed_ = true;
 }
 
 // ---- holders ----

@@ -13,7 +13,7 @@
 #include <vector>
 
 // One connection to the cache file; its transaction is shared by its holders,
-// which all run on the main thread one statement at a time.
+// which all run on the connection's worker thread one statement at a time.
 class TCacheConnection {
 public:
     TCacheConnection();
@@ -39,6 +39,25 @@ private:
     QSqlDatabase db_;
     bool inTransaction_ = false;
     quint64 serial_ = 0;
+};
+
+// The connection's transaction for the span of a scope: started here, committed by Commit,
+// rolled back when the scope is left without it (an exception, as a rule). Made on the
+// connection's worker thread, as every use of the connection is. The connection has one
+// transaction: one already open is taken over, and ended here like an own one.
+class TTransactionScope {
+public:
+    explicit TTransactionScope(TCacheConnection& connection);
+    ~TTransactionScope();
+    TTransactionScope(const TTransactionScope&) = delete;
+    TTransactionScope& operator=(const TTransactionScope&) = delete;
+
+    // Once: a later transaction on the connection is not this scope's.
+    void Commit();
+
+private:
+    TCacheConnection& connection_;
+    bool committed_ = false;
 };
 
 class TBaseDataSetItem {

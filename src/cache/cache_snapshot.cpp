@@ -4,6 +4,7 @@
 #include "core/atomic_file.h"
 #include "core/exception.h"
 #include "core/format.h"
+#include "core/guard.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/message_service.h"
@@ -12,7 +13,9 @@
 #include "meta/sql_names.h"
 #include "net/user.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 #include <limits>
 
@@ -143,8 +146,13 @@ void TCacheTables::Remove(TDCollectionItem* item) {
     Changed(nullptr);
 }
 
-void TCacheTables::Changed(TDCollectionItem*) {
-    if (!Updating() && snapshot_) snapshot_->Changed();
+void TCacheTables::Changed(TDCollectionItem* item) {
+    if (Updating() || !snapshot_) return;
+    // A version moved (many times a second): the file follows shortly. Anything else now.
+    if (item)
+        snapshot_->VersionChanged();
+    else
+        snapshot_->Changed();
 }
 
 // ---- TCacheSnapshot ----
@@ -153,6 +161,77 @@ TCacheSnapshot::TCacheSnapshot() : tables_(std::make_unique<TCacheTables>(this))
 
 TCacheSnapshot::~TCacheSnapshot() {
     SetState(psDestroying);
+    saveTimer_.reset();
+    writer_.reset();  // what it was handed is written
+    if (versionsDirty_) Save();  // the last versions, on the way out
+}
+
+void TCacheSnapshot::VersionChanged() {
+    if (State() == psLoading || State() == psDestroying || UpdateCount() > 0) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        Save();  // a loading thread: no event loop to wait for
+        return;
+    }
+    versionsDirty_ = true;
+    if (!saveTimer_) {
+        saveTimer_ = std::make_unique<QTimer>();
+        saveTimer_->setSingleShot(true);
+        saveTimer_->setInterval(kVersionSaveDelayMs);
+        QObject::connect(saveTimer_.get(), &QTimer::timeout, saveTimer_.get(), [this] { SaveVersions(); });
+    }
+    if (!saveTimer_->isActive()) saveTimer_->start();
+}
+
+void TCacheSnapshot::SaveVersions() {
+    if (!versionsDirty_) return;
+    versionsDirty_ = false;
+    // The text is made here, where the registry lives; the disk write goes to its own thread.
+    QByteArray text;
+    QString file;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        try {
+            if (FileName().isEmpty()) InitFileNames();
+            file = FileName();
+            if (!file.isEmpty()) text = SaveText();
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("CacheSnapshot.Save error"), e);
+            return;
+        }
+    }
+    if (file.isEmpty()) return;
+    if (!writer_) writer_ = std::make_unique<TLatestFileWriter>();
+    writer_->Write(file, text);
+}
+
+void TCacheSnapshot::FlushSaves() {
+    if (saveTimer_ && saveTimer_->isActive()) {
+        saveTimer_->stop();
+        SaveVersions();
+    }
+    if (writer_) writer_->Flush();
+}
+
+QByteArray TCacheSnapshot::SaveText() const {
+    TJson tables = TJson::array();
+    for (int i = 0; i < tables_->Count(); ++i) {
+        const TCacheTableItem* item = tables_->At(i);
+        TJson table = TJson::object();
+        table["Name"] = ToStd(item->Name());
+        table["Params"] = ToStd(item->Params());
+        table["Alias"] = ToStd(item->Alias());
+        table["Version"] = item->Version();
+        tables.push_back(std::move(table));
+    }
+    TJson body = TJson::object();
+    body["Tables"] = std::move(tables);
+    // One write: the header members first and compact, where the check reads them,
+    // the rest indented; no moment leaves a file without its header.
+    std::string text = HeaderJson(Logon()).dump();
+    text.back() = ',';
+    text += body.dump(2).substr(1);
+    return QByteArray::fromStdString(text);
 }
 
 void TCacheSnapshot::InitFileNames() {
@@ -206,7 +285,7 @@ bool TCacheSnapshot::Reset() {
 bool TCacheSnapshot::Load() {
     bodyCorrupt_ = false;
     bool reading = false;
-    try {
+    const bool loaded = Guarded(QStringLiteral("CacheSnapshot.Load error"), [&] {
         if (FileName().isEmpty()) InitFileNames();
         if (FileName().isEmpty() || !QFile::exists(FileName())) {
             // One save, of the fresh log-on, rather than one more for the emptied registry.
@@ -218,12 +297,10 @@ bool TCacheSnapshot::Load() {
         reading = true;
         ReadFile();
         return true;
-    } catch (const std::exception& e) {
-        bodyCorrupt_ = reading;
-        LogError(QStringLiteral("CacheSnapshot.Load error"), e);
-        ShowError(ExceptionMessage(e));
-        return false;
-    }
+    });
+    // A file that was there and did not read is corrupt; a fresh one that did not save is not.
+    if (!loaded) bodyCorrupt_ = reading;
+    return loaded;
 }
 
 void TCacheSnapshot::ReadFile() {
@@ -280,24 +357,9 @@ bool TCacheSnapshot::Save() {
         try {
             if (FileName().isEmpty()) InitFileNames();
             if (FileName().isEmpty()) return false;
-            TJson tables = TJson::array();
-            for (int i = 0; i < tables_->Count(); ++i) {
-                const TCacheTableItem* item = tables_->At(i);
-                TJson table = TJson::object();
-                table["Name"] = ToStd(item->Name());
-                table["Params"] = ToStd(item->Params());
-                table["Alias"] = ToStd(item->Alias());
-                table["Version"] = item->Version();
-                tables.push_back(std::move(table));
-            }
-            TJson body = TJson::object();
-            body["Tables"] = std::move(tables);
-            // One write: the header members first and compact, where the check reads them,
-            // the rest indented; no moment leaves a file without its header.
-            std::string text = HeaderJson(Logon()).dump();
-            text.back() = ',';
-            text += body.dump(2).substr(1);
-            WriteFileAtomic(FileName(), QByteArray::fromStdString(text));
+            versionsDirty_ = false;
+            if (writer_) writer_->Flush();  // an older text must not land after this one
+            WriteFileAtomic(FileName(), SaveText());
             return true;
         } catch (const std::exception& e) {
             LogError(QStringLiteral("CacheSnapshot.Save error"), e);

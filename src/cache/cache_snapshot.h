@@ -5,8 +5,11 @@
 // A cache is reused only by the same user, trade date, server start, metadata
 // version, server version and board selection.
 
+#include "core/atomic_file.h"
 #include "core/collection.h"
 #include "core/persisted.h"
+
+#include <QTimer>
 
 #include <QDateTime>
 #include <QHash>
@@ -121,8 +124,20 @@ public:
     // Bytes at the start of the file that are searched for the header.
     static constexpr int HeaderWindow = 270;
 
+    // A version moved: on the main thread the file is written a moment later, off the main
+    // thread, with whatever moved meanwhile; elsewhere at once.
+    void VersionChanged();
+    // Writes what is waiting now and waits for it (tests, log-off).
+    void FlushSaves();
+    static constexpr int kVersionSaveDelayMs = 500;
+
 private:
     void ReadFile();
+    void SaveVersions();
+    QByteArray SaveText() const;
+    std::unique_ptr<QTimer> saveTimer_;
+    std::unique_ptr<TLatestFileWriter> writer_;
+    bool versionsDirty_ = false;
     std::unique_ptr<TCacheTables> tables_;
     std::mutex lock_;
     QDateTime tradeDate_;

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 
@@ -131,7 +132,7 @@ void TBaseCacheWorker::Run(const std::function<void()>& work) {
     auto job = std::make_unique<TOwnedJob>();
     job->Work = work;
     job->Done = done;
-    Push(job.release());
+    Push(std::move(job));
     std::unique_lock lock(done->mutex);
     done->cv.wait(lock, [&] { return done->finished; });
     if (done->error) std::rethrow_exception(done->error);
@@ -141,7 +142,7 @@ void TBaseCacheWorker::Post(std::function<void()> work) {
     EnsureStarted();
     auto job = std::make_unique<TOwnedJob>();
     job->Work = std::move(work);
-    Push(job.release());
+    Push(std::move(job));
 }
 
 void TBaseCacheWorker::RunJob(TCacheJob& job) {
@@ -158,10 +159,8 @@ void TBaseCacheWorker::RunJob(TCacheJob& job) {
 }
 
 void TBaseCacheWorker::ProcessQueue() {
-    while (TQueueItem* item = Queue()->Pop()) {
-        std::unique_ptr<TQueueItem> owned(item);
-        if (auto* job = dynamic_cast<TCacheJob*>(item)) RunJob(*job);
-    }
+    while (const std::unique_ptr<TQueueItem> item = Queue()->Pop())
+        if (auto* job = dynamic_cast<TCacheJob*>(item.get())) RunJob(*job);
 }
 
 TCacheReader::TCacheReader() = default;
@@ -251,7 +250,7 @@ void TCacheWriter::PushScript(std::unique_ptr<TScript> script) {
     if (!script) return;
     try {
         Post({});  // starts the thread when nothing did yet
-        Push(script.release());
+        Push(std::move(script));
     } catch (const std::exception& e) {
         ::LogError(QStringLiteral("CacheWriter.PushScript error"), e);
     }
@@ -321,7 +320,13 @@ void TCacheWriter::ProcessQueue() {
         budget.start();
         while (static_cast<int>(scripts.size()) < BatchLimit && budget.elapsed() < StepBudgetMs) {
             std::unique_ptr<TQueueItem> item(Queue()->Pop());
-            if (!item) break;
+            if (!item) {
+                // A refresh hands its rows over one by one: a batch waits a moment for the rest,
+                // so that it does not commit row by row.
+                if (scripts.empty() || budget.elapsed() >= GatherMs) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
             if (auto* s = dynamic_cast<TScript*>(item.get())) {
                 item.release();
                 scripts.emplace_back(s);

@@ -163,6 +163,8 @@ public:
     int BatchLimit = 5000;
     // Milliseconds a batch may spend taking new scripts before it commits.
     int StepBudgetMs = 50;
+    // Milliseconds a batch waits for more scripts when the queue runs dry.
+    int GatherMs = 10;
     // The longest batch so far, in milliseconds (for the benchmarks).
     qint64 LongestStepMs() const { return longestStepMs_.load(); }
 

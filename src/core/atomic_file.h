@@ -7,3 +7,30 @@
 // folder, which is then renamed over the old one. The file is private (0600).
 // Raises on failure; the old file is then left as it was.
 void WriteFileAtomic(const QString& fileName, const QByteArray& data);
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// Writes a file that changes often, off the calling thread: only the latest text handed over is
+// written (each write atomic as above); a failure is logged. Flush waits for what is handed over.
+class TLatestFileWriter {
+public:
+    TLatestFileWriter();
+    ~TLatestFileWriter();  // writes what is pending, then ends its thread
+    TLatestFileWriter(const TLatestFileWriter&) = delete;
+    TLatestFileWriter& operator=(const TLatestFileWriter&) = delete;
+
+    void Write(const QString& fileName, const QByteArray& data);
+    void Flush();
+
+private:
+    void Run();
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::optional<std::pair<QString, QByteArray>> pending_;
+    bool writing_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};

@@ -42,26 +42,29 @@ int32_t TSemaphore::Release(int32_t count) {
 // ---- TBaseQueue ----
 
 TBaseQueue::~TBaseQueue() {
-    while (TQueueItem* item = Pop()) delete item;
+    // What is still queued goes with the queue, each item as it is popped.
+    while (Pop()) {
+    }
 }
 
-void TBaseQueue::Push(TQueueItem* item) {
+void TBaseQueue::Push(std::unique_ptr<TQueueItem> item) {
     if (!item) return;
     item->Next = nullptr;
     {
         std::lock_guard lock(lock_);
+        TQueueItem* queued = item.release();
         if (tail_)
-            tail_->Next = item;
+            tail_->Next = queued;
         else
-            head_ = item;
-        tail_ = item;
+            head_ = queued;
+        tail_ = queued;
     }
     if (semaphore_) semaphore_->Signal();
 }
 
-TQueueItem* TBaseQueue::Pop() {
+std::unique_ptr<TQueueItem> TBaseQueue::Pop() {
     std::lock_guard lock(lock_);
-    TQueueItem* item = head_;
+    std::unique_ptr<TQueueItem> item(head_);
     if (item) {
         head_ = item->Next;
         if (!head_) tail_ = nullptr;
@@ -123,12 +126,8 @@ void TFifoHandleThread::Run() {
     auto guarded = [this](void (TFifoHandleThread::*call)()) {
         try {
             (this->*call)();
-        } catch (const std::exception& e) {
-            try {
-                StepFailed(e);
-            } catch (...) {
-            }
         } catch (...) {
+            HandleFailure();
         }
     };
     guarded(&TFifoHandleThread::InitHandler);
@@ -188,22 +187,32 @@ void TFifoHandleThread::RunPendingStep(const std::shared_ptr<TStepState>& state)
 }
 
 void TFifoHandleThread::Step() {
-    auto failed = [this](const std::exception& error) {
-        try {
-            // A handler's own report may need the FIFO, which is gone once abandoned.
-            if (Abandoned())
-                ::LogError(QStringLiteral("Fifo.ProcessItem error"), error);
-            else
-                StepFailed(error);
-        } catch (...) {
-        }
-    };
     try {
         ProcessItem();
-    } catch (const std::exception& e) {
-        failed(e);
     } catch (...) {
-        failed(Exception(QStringLiteral("Unknown exception.")));
+        HandleFailure();
+    }
+}
+
+void TFifoHandleThread::HandleFailure() noexcept {
+    auto report = [this](const std::exception& error) {
+        // A handler's own report may need the FIFO, which is gone once abandoned.
+        if (Abandoned())
+            ::LogError(QStringLiteral("Fifo.ProcessItem error"), error);
+        else
+            StepFailed(error);
+    };
+    try {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            report(e);
+        } catch (...) {
+            report(Exception(QStringLiteral("Unknown exception.")));
+        }
+    } catch (...) {
+        // The report itself failed (the log writer's report writes to its file).
+        ::LogCurrentException(QStringLiteral("Fifo.StepFailed error"));
     }
 }
 
@@ -213,10 +222,7 @@ void TFifoHandleThread::StepFailed(const std::exception& error) {
 
 void TFifoHandleThread::DropQueued() {
     int dropped = 0;
-    while (TQueueItem* item = queue_->Pop()) {
-        delete item;
-        ++dropped;
-    }
+    while (queue_->Pop()) ++dropped;  // each goes as it is popped
     if (dropped > 0) {
         Log(Format(QStringLiteral("Fifo.StopHandler: %d queued item(s) dropped; the queue was freed inside "
                                   "its own step."),

@@ -33,7 +33,7 @@ private:
 class TQueueItem {
 public:
     virtual ~TQueueItem() = default;
-    TQueueItem* Next = nullptr;
+    TQueueItem* Next = nullptr;  // the queue's link while the item is queued (and owned by it)
 };
 
 class TBaseQueue {
@@ -43,10 +43,10 @@ public:
     TBaseQueue(const TBaseQueue&) = delete;
     TBaseQueue& operator=(const TBaseQueue&) = delete;
 
-    // Takes ownership; a null item is ignored.
-    void Push(TQueueItem* item);
-    // The head item (now owned by the caller), or null.
-    TQueueItem* Pop();
+    // A null item is ignored.
+    void Push(std::unique_ptr<TQueueItem> item);
+    // The head item, or null.
+    std::unique_ptr<TQueueItem> Pop();
     bool Empty() const;
 
 private:
@@ -76,7 +76,7 @@ protected:
     virtual void ProcessItem() {}
     virtual void FinishHandler() {}
     // A step raised; the handler goes on with the next item. The base logs the error
-    // under ErrorContext().
+    // under ErrorContext(). What is thrown that is no std::exception comes as "Unknown exception.".
     virtual void StepFailed(const std::exception& error);
     virtual QString ErrorContext() const { return QStringLiteral("Fifo.ProcessItem error"); }
     // The FIFO is being freed inside one of its own steps, so what is still queued can not
@@ -102,6 +102,9 @@ private:
     bool Synchronize();
     // ProcessItem with its errors handled.
     void Step();
+    // Inside a catch-all: hands what was thrown to StepFailed. Raises nothing, as its callers are
+    // the thread's top and steps called from the event loop.
+    void HandleFailure() noexcept;
     bool InOwnStep() const;
     // Lets the thread end on its own after the running step, and free this object.
     void Abandon();
@@ -127,7 +130,7 @@ public:
     TFifo(const TFifo&) = delete;
     TFifo& operator=(const TFifo&) = delete;
 
-    void Push(TQueueItem* item) { queue_.Push(item); }
+    void Push(std::unique_ptr<TQueueItem> item) { queue_.Push(std::move(item)); }
 
 protected:
     template <class Handler>

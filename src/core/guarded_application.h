@@ -4,6 +4,7 @@
 // instead of letting them end the program.
 
 #include "core/debugger.h"
+#include "core/log.h"
 
 #include <QEvent>
 #include <QObject>
@@ -16,10 +17,21 @@ public:
         try {
             return Base::notify(receiver, event);
         } catch (const std::exception& e) {
-            ReportEventLoopException(receiver, &e);
+            Report(receiver, &e);
         } catch (...) {
-            ReportEventLoopException(receiver, nullptr);
+            Report(receiver, nullptr);
         }
         return false;
+    }
+
+private:
+    // Nothing may leave notify, the debugger's own failure included: Qt does not unwind
+    // through its event loop.
+    static void Report(QObject* receiver, const std::exception* error) noexcept {
+        try {
+            ReportEventLoopException(receiver, error);
+        } catch (...) {
+            LogCurrentException(QStringLiteral("Application.notify error"));
+        }
     }
 };

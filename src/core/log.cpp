@@ -16,8 +16,10 @@ namespace {
 std::mutex writerLock;
 TLogWriter* writer = nullptr;
 std::atomic<int32_t> nextSource{0};
+// Lines that could not be queued; the writer counts them as lost with the next line queued.
+std::atomic<int> unqueuedLines{0};
 
-const char* LevelName(uint8_t level) {
+const char* LevelName(TLogLevel level) {
     switch (level) {
     case llError: return "ERROR";
     case llInfo: return "INFO";
@@ -35,7 +37,7 @@ QString DefaultLogFileName() {
         const int index = AppFolders->UserFolderName().isEmpty() ? int(TAppFolders::fRoaming) : int(TAppFolders::fUserRoaming);
         return AppFolders->FileName(index, QStringLiteral("Debug.log"));
     } catch (const std::exception&) {
-        return QString();
+        return QString();  // no folder for the file: lines are discarded, there is nowhere to say so
     }
 }
 
@@ -121,7 +123,7 @@ void TLogWriter::WriteStepError(const QString& text) {
 
 void TLogWriteThread::ProcessItem() {
     Continue = true;
-    std::unique_ptr<TQueueItem> item(Queue()->Pop());
+    const std::unique_ptr<TQueueItem> item = Queue()->Pop();
     auto* message = dynamic_cast<TLogMessage*>(item.get());
     if (!message) return;
     if (writer_->TestHook) {
@@ -138,10 +140,8 @@ void TLogWriteThread::StepFailed(const std::exception& error) {
 
 void TLogWriteThread::DropQueued() {
     // The writer still exists here: its lines are written at once rather than dropped.
-    while (TQueueItem* item = Queue()->Pop()) {
-        std::unique_ptr<TQueueItem> owned(item);
-        if (auto* message = dynamic_cast<TLogMessage*>(item)) writer_->WriteMessage(*message);
-    }
+    while (const std::unique_ptr<TQueueItem> item = Queue()->Pop())
+        if (auto* message = dynamic_cast<TLogMessage*>(item.get())) writer_->WriteMessage(*message);
 }
 
 // ---- global operations ----
@@ -169,7 +169,7 @@ void CloseLog() {
     delete gone;  // writes what is still queued
 }
 
-void SetLogLevel(uint8_t level) {
+void SetLogLevel(TLogLevel level) {
     std::lock_guard lock(writerLock);
     if (!writer) writer = new TLogWriter;
     writer->SetLevel(level);
@@ -181,9 +181,9 @@ void SetLogFileName(const QString& fileName) {
     writer->SetFileName(fileName);
 }
 
-uint8_t LogLevel() {
+TLogLevel LogLevel() {
     std::lock_guard lock(writerLock);
-    return writer ? writer->Level() : uint8_t(llNone);
+    return writer ? writer->Level() : llNone;
 }
 
 bool LogIsOpen() {
@@ -196,21 +196,25 @@ QString LogFileName() {
     return writer ? writer->FileName() : QString();
 }
 
-void Log(const QString& text, uint8_t level, int32_t source) {
+void Log(const QString& text, TLogLevel level, int32_t source) {
     try {
         std::lock_guard lock(writerLock);
         if (!writer || writer->Level() < level) return;
-        auto* message = new TLogMessage;
+        auto message = std::make_unique<TLogMessage>();
         message->Text = text;
         message->Time = QDateTime::currentDateTime();
         message->Level = level;
         message->Source = source == LogSourceAuto ? CurrentLogSource() : source;
-        writer->Push(message);
+        if (unqueuedLines.load(std::memory_order_relaxed) > 0) writer->CountLost(unqueuedLines.exchange(0));
+        writer->Push(std::move(message));
     } catch (...) {
+        // Logging must not raise: destructors and the tops of threads log their failures.
+        // The line is lost, and the file says so with the next line written.
+        ++unqueuedLines;
     }
 }
 
-void LogFmt(const QString& format, const QVariantList& args, int32_t source, uint8_t level) {
+void LogFmt(const QString& format, const QVariantList& args, int32_t source, TLogLevel level) {
     Log(Format(format, args), level, source);
 }
 
@@ -221,6 +225,22 @@ void LogError(const QString& context, const std::exception* error, int32_t sourc
 
 void LogError(const QString& context, const std::exception& error, int32_t source) {
     LogError(context, &error, source);
+}
+
+void LogCurrentException(const QString& context, int32_t source) noexcept {
+    const std::exception_ptr current = std::current_exception();
+    if (!current) return;
+    try {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            LogError(context, e, source);
+        } catch (...) {
+            LogError(context, Exception(QStringLiteral("Unknown exception.")), source);
+        }
+    } catch (...) {
+        ++unqueuedLines;  // not even the line could be made
+    }
 }
 
 void LogSeparator() {

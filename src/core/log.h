@@ -29,7 +29,7 @@ class TLogMessage : public TQueueItem {
 public:
     QString Text;
     QDateTime Time;
-    uint8_t Level = llNone;
+    TLogLevel Level = llNone;
     int32_t Source = 0;
 };
 
@@ -38,12 +38,14 @@ public:
     TLogWriter();
     ~TLogWriter() override;
 
-    uint8_t Level() const { return level_.load(); }
-    void SetLevel(uint8_t level) { level_.store(level); }
+    TLogLevel Level() const { return level_.load(); }
+    void SetLevel(TLogLevel level) { level_.store(level); }
     QString FileName() const;
     void SetFileName(const QString& fileName);
     // Lines that could not be written since the last successful write.
     int LostLines() const { return lost_.load(); }
+    // Lines that never reached the queue; the file tells of them with the lost ones.
+    void CountLost(int lines) { lost_ += lines; }
 
     // One line as the file holds it (without the line break).
     static QString FormatLine(const TLogMessage& message);
@@ -58,7 +60,7 @@ public:
 
 private:
     bool AppendLine(const QString& fileName, const QByteArray& line);
-    std::atomic<uint8_t> level_{llWarning};
+    std::atomic<TLogLevel> level_{llWarning};
     mutable std::mutex fileNameLock_;
     QString fileName_;
     std::atomic<int> lost_{0};
@@ -82,19 +84,23 @@ private:
 // Global log operations; safe from any thread.
 void OpenLog();
 void CloseLog();
-void SetLogLevel(uint8_t level);
+void SetLogLevel(TLogLevel level);
 // Points the log at another file (creates the writer if needed).
 void SetLogFileName(const QString& fileName);
-uint8_t LogLevel();
+TLogLevel LogLevel();
 QString LogFileName();
 // Whether a writer exists (lines logged before that are discarded).
 bool LogIsOpen();
-void Log(const QString& text, uint8_t level = llInfo, int32_t source = LogSourceAuto);
+void Log(const QString& text, TLogLevel level = llInfo, int32_t source = LogSourceAuto);
 void LogFmt(const QString& format, const QVariantList& args, int32_t source = LogSourceAuto,
-            uint8_t level = llInfo);
+            TLogLevel level = llInfo);
 // "<context>: <message>" at level ERROR.
 void LogError(const QString& context, const std::exception* error, int32_t source = LogSourceAuto);
 void LogError(const QString& context, const std::exception& error, int32_t source = LogSourceAuto);
+// For a catch-all: logs the exception being handled as LogError does, one that is no
+// std::exception as "<context>: Unknown exception.". Raises nothing, so destructors and the
+// tops of threads may use it; outside a handler it does nothing.
+void LogCurrentException(const QString& context, int32_t source = LogSourceAuto) noexcept;
 void LogSeparator();
 void LogBlankLine();
 

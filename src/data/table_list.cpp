@@ -4,6 +4,7 @@
 #include "cache/cache_snapshot.h"
 #include "core/exception.h"
 #include "core/format.h"
+#include "core/guard.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/message_service.h"
@@ -15,6 +16,7 @@ namespace {
 
 const QChar kSeparator(127);
 
+// The table list's own report: the guard's, and a line naming the table.
 void Failed(const QString& context, const std::exception& e, const QString& name, const QString& params,
             bool box = true) {
     ::LogError(context, e);
@@ -100,39 +102,39 @@ TTableRefreshClient::TTableRefreshClient(TAlertMonitor* monitor) : TMonitoredCli
 bool TTableRefreshClient::ExecuteRefresh(TRefreshRequest& request) {
     request.ClearIndex = -1;
     request.Records.clear();
-    try {
-        TJson body = TJson::object();
-        body["sessionid"] = SessionId;
-        body["name"] = ToStd(request.Name);
-        body["params"] = ToStd(request.Params);
-        body["ver"] = request.Version;
-        QByteArray response;
-        if (!Post(QStringLiteral("table"), MakeBody(body), response)) return false;
-        Answered();
-        const TJson json =
-            ParseJson(response, QStringLiteral("Empty response on table \"%1\" refresh request.").arg(request.Name));
-        request.Name = JsonString(json, "name", request.Name);
-        request.Params = JsonString(json, "params", request.Params);
-        auto ver = json.find("ver");
-        if (ver != json.end() && ver->is_number_integer()) request.Version = ver->get<int32_t>();
-        auto records = json.find("records");
-        if (records != json.end() && records->is_array()) {
-            request.Records.reserve(records->size() + 1);
-            for (const TJson& r : *records) {
-                if (!r.is_object()) continue;
-                TRefreshRecord rec;
-                rec.Record = JsonString(r, "r");
-                auto v = r.find("v");
-                rec.Version = v != r.end() && v->is_number_integer() ? v->get<int32_t>() : 0;
-                request.Records.push_back(rec);
-                if (JsonBool(r, "f")) request.ClearIndex = static_cast<int>(request.Records.size()) - 1;
+    return Guarded(
+        QStringLiteral("TableRefreshClient.ExecuteRefresh error"),
+        [&] {
+            TJson body = TJson::object();
+            body["sessionid"] = SessionId;
+            body["name"] = ToStd(request.Name);
+            body["params"] = ToStd(request.Params);
+            body["ver"] = request.Version;
+            QByteArray response;
+            if (!Post(QStringLiteral("table"), MakeBody(body), response)) return false;
+            Answered();
+            const TJson json = ParseJson(
+                response, QStringLiteral("Empty response on table \"%1\" refresh request.").arg(request.Name));
+            request.Name = JsonString(json, "name", request.Name);
+            request.Params = JsonString(json, "params", request.Params);
+            auto ver = json.find("ver");
+            if (ver != json.end() && ver->is_number_integer()) request.Version = ver->get<int32_t>();
+            auto records = json.find("records");
+            if (records != json.end() && records->is_array()) {
+                request.Records.reserve(records->size() + 1);
+                for (const TJson& r : *records) {
+                    if (!r.is_object()) continue;
+                    TRefreshRecord rec;
+                    rec.Record = JsonString(r, "r");
+                    auto v = r.find("v");
+                    rec.Version = v != r.end() && v->is_number_integer() ? v->get<int32_t>() : 0;
+                    request.Records.push_back(rec);
+                    if (JsonBool(r, "f")) request.ClearIndex = static_cast<int>(request.Records.size()) - 1;
+                }
             }
-        }
-        return true;
-    } catch (const std::exception& e) {
-        ::LogError(QStringLiteral("TableRefreshClient.ExecuteRefresh error"), e, LogSource);
-        return false;
-    }
+            return true;
+        },
+        TShowError::No, LogSource);
 }
 
 TTableClient::TTableClient(TAlertMonitor* monitor) : TMonitoredClient(monitor) {
@@ -143,19 +145,19 @@ TTableClient::TTableClient(TAlertMonitor* monitor) : TMonitoredClient(monitor) {
 
 bool TTableClient::Send(const char* resource, const QString& name, const QString& params, const QString& emptyText,
                         const QString& context) {
-    try {
-        TJson body = TJson::object();
-        body["sessionid"] = SessionId;
-        body["name"] = ToStd(name);
-        body["params"] = ToStd(params);
-        QByteArray response;
-        if (!Post(QString::fromLatin1(resource), MakeBody(body), response)) return false;
-        const TJson json = ParseJson(response, emptyText);
-        return JsonString(json, "result") == QLatin1String("1");
-    } catch (const std::exception& e) {
-        ::LogError(context, e, LogSource);
-        return false;
-    }
+    return Guarded(
+        context,
+        [&] {
+            TJson body = TJson::object();
+            body["sessionid"] = SessionId;
+            body["name"] = ToStd(name);
+            body["params"] = ToStd(params);
+            QByteArray response;
+            if (!Post(QString::fromLatin1(resource), MakeBody(body), response)) return false;
+            const TJson json = ParseJson(response, emptyText);
+            return JsonString(json, "result") == QLatin1String("1");
+        },
+        TShowError::No, LogSource);
 }
 
 bool TTableClient::ExecuteOpen(const QString& name, const QString& params) {
@@ -380,31 +382,28 @@ bool TTableList::CloseTable(const TTableItemPtr& item) {
 }
 
 bool TTableList::CloseUserTable(const QString& name, const QString& params) {
-    try {
-        TTableItemPtr item = FindTable(name, params);
-        if (!item) throw Exception(Format(QStringLiteral("Table \"%s\" with params \"%s\" not exists."), {name, params}));
-        if (OpenedTables().contains(item->Key(), Qt::CaseInsensitive) && !CloseTable(item)) return false;
-        Remove(item);
-        return true;
-    } catch (const std::exception& e) {
-        ::LogError(QStringLiteral("TableList.CloseUserTable error"), e);
-        return false;
-    }
+    return Guarded(
+        QStringLiteral("TableList.CloseUserTable error"),
+        [&] {
+            TTableItemPtr item = FindTable(name, params);
+            if (!item)
+                throw Exception(Format(QStringLiteral("Table \"%s\" with params \"%s\" not exists."), {name, params}));
+            if (OpenedTables().contains(item->Key(), Qt::CaseInsensitive) && !CloseTable(item)) return false;
+            Remove(item);
+            return true;
+        },
+        TShowError::No);
 }
 
 bool TTableList::CloseAllUserTables() {
-    try {
+    return Guarded(QStringLiteral("TableList.CloseAllUserTables error"), [&] {
         const QStringList opened = OpenedTables();
         if (opened.isEmpty()) return true;
         if (!NewTableClient()->ExecuteCloseAll()) return false;
         for (auto it = opened.rbegin(); it != opened.rend(); ++it)
             if (TTableItemPtr item = FindKey(*it)) Remove(item);
         return true;
-    } catch (const std::exception& e) {
-        ::LogError(QStringLiteral("TableList.CloseAllUserTables error"), e);
-        ShowError(ExceptionMessage(e));
-        return false;
-    }
+    });
 }
 
 QByteArray TTableList::MakeRefreshRequest() const {
@@ -466,14 +465,15 @@ void TTableList::RefreshTable(const QString& key) {
     TCacheWriter* writer = CacheData ? CacheData->Writer() : nullptr;
     if (writer) writer->RefreshThreads().Add(raw);
     job->thread = std::thread([raw, writer] {
-        try {
-            raw->item->TakeAgain();
-            do {
-                raw->worker->Refresh(false);
-            } while (!raw->worker->Terminated() && raw->item->TakeAgain());
-        } catch (const std::exception& e) {
-            ::LogError(QStringLiteral("TableRefreshThread.Execute error"), e);
-        }
+        Guarded(
+            QStringLiteral("TableRefreshThread.Execute error"),
+            [&] {
+                raw->item->TakeAgain();
+                do {
+                    raw->worker->Refresh(false);
+                } while (!raw->worker->Terminated() && raw->item->TakeAgain());
+            },
+            TShowError::No);
         raw->item->EndRefresh();
         if (writer) writer->RefreshThreads().Remove(raw);
         raw->done = true;
@@ -529,6 +529,7 @@ bool TTableList::LoadCommonTable(const QString& name, const QString& params) {
 
 bool TTableList::LoadBridgeUsers() {
     const QString name = QStringLiteral("BRIDGE_CLIENTS");
+    // Not Failed: the line naming the table has no params.
     try {
         TBridgeUsersRefreshClient client(Monitor);
         client.RootURL = RootURL;
@@ -558,7 +559,7 @@ bool TTableList::LoadBridgeUsers() {
 }
 
 bool TTableList::LoadSecuritiesTable() {
-    try {
+    return Guarded(QStringLiteral("TableList.LoadSecuritiesTable error"), [&] {
         const QString name = QStringLiteral("SECURITIES");
         TCacheTableItem* cached = CacheSnapshot->Tables().FindTable(name, QString());
         if (cached && cached->Version() != 0) return true;
@@ -600,9 +601,5 @@ bool TTableList::LoadSecuritiesTable() {
                                          records[j].first, tableVersion, records[j].second, alias);
         }
         return CacheData->EndBulk();
-    } catch (const std::exception& e) {
-        ::LogError(QStringLiteral("TableList.LoadSecuritiesTable error"), e);
-        ShowError(ExceptionMessage(e));
-        return false;
-    }
+    });
 }

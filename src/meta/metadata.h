@@ -14,18 +14,10 @@
 
 class TMemTable;
 
-enum TSqlKind : int {
-    skCreateTable = 0,
-    skPrimaryKey = 1,
-    skComment = 2,
-    skEnumCreateTable = 3,
-    skEnumPrimaryKey = 4,
-    skEnumComment = 5,
-    skUpsert = 6,
-    skEnumUpsert = 7,
-    skDelete = 8,
-    skSelect = 9
-};
+// The cache's statements for a server table, and for the table of an enum type; the two
+// kinds share one numbering.
+enum TSqlKind : int { skCreateTable = 0, skPrimaryKey = 1, skComment = 2, skUpsert = 6, skDelete = 8, skSelect = 9 };
+enum TEnumSqlKind : int { skEnumCreateTable = 3, skEnumPrimaryKey = 4, skEnumComment = 5, skEnumUpsert = 7 };
 
 // The columns a cache table keeps of a server table, as SQL writes them.
 using TMDBaseFilter = QSet<QString>;
@@ -61,11 +53,11 @@ public:
     static const TMDBaseFilter* ColumnFilter(const QString& tableName, const QString& params);
     // The cache's statements for a server table kept in the SQL table `alias`; "" when the
     // statement does not apply or on an error (logged).
-    QString MakeSQL(int kind, const QString& tableName, const QString& params, const QString& alias) const;
-    QString MakeEnumSQL(int kind, const QString& enumName) const;
+    QString MakeSQL(TSqlKind kind, const QString& tableName, const QString& params, const QString& alias) const;
+    QString MakeEnumSQL(TEnumSqlKind kind, const QString& enumName) const;
     // The same, raising instead of logging: names that fail the SQL name check are refused.
-    QString BuildSQL(int kind, const QString& tableName, const QString& params, const QString& alias) const;
-    QString BuildEnumSQL(int kind, const QString& enumName) const;
+    QString BuildSQL(TSqlKind kind, const QString& tableName, const QString& params, const QString& alias) const;
+    QString BuildEnumSQL(TEnumSqlKind kind, const QString& enumName) const;
     // The fields of a table that its cache table keeps, in field order.
     std::vector<const TMDFieldItem*> CachedFields(const TMDTableItem& table, const QString& params) const;
 

@@ -82,7 +82,8 @@ std::vector<const TMDFieldItem*> TBasicMetaData::CachedFields(const TMDTableItem
     return out;
 }
 
-QString TBasicMetaData::BuildSQL(int kind, const QString& tableName, const QString& params, const QString& alias) const {
+QString TBasicMetaData::BuildSQL(TSqlKind kind, const QString& tableName, const QString& params,
+                                 const QString& alias) const {
     const TMDTableItem* table = FindTable(tableName);
     if (!table) throw Exception(Format(QStringLiteral("Table \"%s\" is not found."), {tableName.trimmed()}));
     CheckSqlName(alias);
@@ -132,7 +133,8 @@ QString TBasicMetaData::BuildSQL(int kind, const QString& tableName, const QStri
     }
 }
 
-QString TBasicMetaData::MakeSQL(int kind, const QString& tableName, const QString& params, const QString& alias) const {
+QString TBasicMetaData::MakeSQL(TSqlKind kind, const QString& tableName, const QString& params,
+                                const QString& alias) const {
     try {
         return BuildSQL(kind, tableName, params, alias);
     } catch (const std::exception& e) {
@@ -141,7 +143,7 @@ QString TBasicMetaData::MakeSQL(int kind, const QString& tableName, const QStrin
     }
 }
 
-QString TBasicMetaData::BuildEnumSQL(int kind, const QString& enumName) const {
+QString TBasicMetaData::BuildEnumSQL(TEnumSqlKind kind, const QString& enumName) const {
     const TMDTypeItem* type = FindType(enumName);
     if (!type) throw Exception(Format(QStringLiteral("Enum \"%s\" not found."), {enumName.trimmed()}));
     const QString n = type->name.trimmed().toUpper();
@@ -166,7 +168,7 @@ QString TBasicMetaData::BuildEnumSQL(int kind, const QString& enumName) const {
     }
 }
 
-QString TBasicMetaData::MakeEnumSQL(int kind, const QString& enumName) const {
+QString TBasicMetaData::MakeEnumSQL(TEnumSqlKind kind, const QString& enumName) const {
     try {
         return BuildEnumSQL(kind, enumName);
     } catch (const std::exception& e) {

@@ -168,7 +168,7 @@ QString TNetworkClient::MaskedText(const QString& resource, const QByteArray& te
     return FromStd(json.dump());
 }
 
-void TNetworkClient::LogLine(const QString& text, uint8_t level) const {
+void TNetworkClient::LogLine(const QString& text, TLogLevel level) const {
     Log(text, level, LogSource);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/dobject.h"
 #include "core/json_fwd.h"
+#include "core/log.h"
 
 #include <QByteArray>
 #include <QString>
@@ -81,7 +82,7 @@ protected:
 
     // The text of a body or answer with passwords and session ids masked.
     static QString MaskedText(const QString& resource, const QByteArray& text);
-    void LogLine(const QString& text, uint8_t level) const;
+    void LogLine(const QString& text, TLogLevel level) const;
 
 private:
     struct Transfer;

@@ -455,6 +455,9 @@ void TTrdTable::FinishRead(const std::shared_ptr<TRead>& read) {
             LogError(QStringLiteral("TrdTable.Refresh error"), e);
             Log(Format(QStringLiteral("Refresh SQL: %s"), {read->sql}), llError);
         } catch (...) {
+            // The failure stays in lastError_ for the window, whatever it was; the log tells it.
+            LogCurrentException(QStringLiteral("TrdTable.Refresh error"));
+            Log(Format(QStringLiteral("Refresh SQL: %s"), {read->sql}), llError);
         }
     }
     if (again) {
@@ -495,6 +498,8 @@ void TTrdTable::Reload() {
                     if (auto t = TradeData->TableList().FindTable(name, params)) t->SetVersion(0);
             }
     } catch (...) {
+        // A reload is a request: when it fails the table stays as it is, which the log tells.
+        LogCurrentException(QStringLiteral("TrdTable.Reload error"));
     }
 }
 

@@ -238,7 +238,7 @@ private:
     std::unique_ptr<TBaseParamSet> params_;
     TRowSet rows_;
     bool active_ = false;
-    bool complete_ = true;
+    bool complete_ = false;
     bool needRows_ = false;
     std::shared_ptr<TRead> read_;
     bool readAgain_ = false;

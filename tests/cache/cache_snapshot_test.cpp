@@ -1,4 +1,8 @@
 #include "cache/cache_snapshot.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include "core/app_folders.h"
 #include "core/exception.h"
 #include "core/json.h"
@@ -115,6 +119,7 @@ TEST_F(CacheSnapshotTest, FirstLogonWritesTheHeaderRightAfterTheOpeningBrace) {
     EXPECT_EQ(snapshot->TradeDate(), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
 
     snapshot->Tables().Register("ORDERS", "", "ORDERS")->SetVersion(42);
+    snapshot->FlushSaves();
     const QByteArray bytes = ReadFileBytes(file);
     EXPECT_TRUE(bytes.startsWith("{" + TraderHeader + ",")) << bytes.constData();
     EXPECT_EQ(SavedJson().dump(),
@@ -358,13 +363,30 @@ TEST_F(CacheSnapshotTest, OnlyARealVersionChangeWritesTheFile) {
     ASSERT_TRUE(snapshot->Init());
     TCacheTableItem* orders = snapshot->Tables().Register("ORDERS", "", "ORDERS");
     orders->SetVersion(5);
+    snapshot->FlushSaves();
     ASSERT_TRUE(QFile::remove(file));
 
     orders->SetVersion(5);
+    snapshot->FlushSaves();
     EXPECT_FALSE(QFile::exists(file)) << "the same version writes nothing";
+    // Versions move many times a second: the file follows a moment later, once for them all.
     orders->SetVersion(6);
+    EXPECT_FALSE(QFile::exists(file));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(file) && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    snapshot->FlushSaves();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(SavedJson()["Tables"][0]["Version"], 6);
+    // The last versions are written when the snapshot goes (at log-off).
+    orders->SetVersion(8);
+    snapshot.reset();
+    EXPECT_EQ(SavedJson()["Tables"][0]["Version"], 8);
+    snapshot = Snapshot();
+    ASSERT_TRUE(snapshot->Init());
+    orders = snapshot->Tables().FindTable("ORDERS", "");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->Version(), 8);
 
     // Inside an update the file waits for its end.
     ASSERT_TRUE(QFile::remove(file));

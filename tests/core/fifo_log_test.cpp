@@ -1,6 +1,8 @@
 #include "core/exception.h"
 #include "core/fifo.h"
+#include "core/guard.h"
 #include "core/log.h"
+#include "support/message_recorder.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -61,7 +64,7 @@ TRecordingHandler::TRecordingHandler(TFifo* fifo, TBaseQueue* queue, TSemaphore*
     : TFifoHandleThread(queue, semaphore), fifo_(static_cast<TRecordingFifo*>(fifo)), steps_(&fifo_->steps) {}
 
 void TRecordingHandler::ProcessItem() {
-    std::unique_ptr<TQueueItem> item(Queue()->Pop());
+    const std::unique_ptr<TQueueItem> item = Queue()->Pop();
     auto* n = static_cast<TNumbered*>(item.get());
     if (!n) return;
     if (const auto during = fifo_->During) {
@@ -72,8 +75,8 @@ void TRecordingHandler::ProcessItem() {
 }
 
 // One ERROR line for a writer, stamped now.
-TLogMessage* Message(const char* text) {
-    auto* m = new TLogMessage;
+std::unique_ptr<TLogMessage> Message(const char* text) {
+    auto m = std::make_unique<TLogMessage>();
     m->Text = QString::fromUtf8(text);
     m->Time = QDateTime::currentDateTime();
     m->Level = llError;
@@ -110,7 +113,7 @@ TEST(Fifo, ItemsFromManyThreadsAreProcessedOnTheMainThreadInPushOrder) {
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([&fifo, t] {
-            for (int i = 0; i < kPerThread; ++i) fifo.Push(new TNumbered(t, i));
+            for (int i = 0; i < kPerThread; ++i) fifo.Push(std::make_unique<TNumbered>(t, i));
         });
     }
     for (auto& w : workers) w.join();
@@ -127,7 +130,7 @@ TEST(Fifo, DestroyingWithItemsQueuedProcessesThemAllInOrder) {
     {
         // The handler thread waits for the main thread, which is busy destroying the queue.
         TRecordingFifo fifo(&steps);
-        for (int i = 0; i < 200; ++i) fifo.Push(new TNumbered(0, i));
+        for (int i = 0; i < 200; ++i) fifo.Push(std::make_unique<TNumbered>(0, i));
     }
     ASSERT_EQ(steps.size(), 200u);
     for (int i = 0; i < 200; ++i) {
@@ -146,7 +149,7 @@ TEST(Fifo, AStepThatRaisesIsLoggedAndTheLaterItemsFollowInOrder) {
             if (n.number == 3 || n.number == 7) throw Exception(QStringLiteral("item %1").arg(n.number));
             if (n.number == 9) throw 9;
         };
-        for (int i = 0; i < 12; ++i) fifo.Push(new TNumbered(0, i));
+        for (int i = 0; i < 12; ++i) fifo.Push(std::make_unique<TNumbered>(0, i));
         ASSERT_TRUE(WaitUntil([&] { return steps.size() == 9; }));
     }
     std::vector<int> numbers;
@@ -176,7 +179,7 @@ TEST(Fifo, FreedInsideItsOwnStepReturnsAtOnceAndLogsWhatWasLeft) {
         delete std::exchange(fifo, nullptr);
         freeingMs = timer.elapsed();
     };
-    for (int i = 0; i < 10; ++i) fifo->Push(new TNumbered(0, i));
+    for (int i = 0; i < 10; ++i) fifo->Push(std::make_unique<TNumbered>(0, i));
     ASSERT_TRUE(WaitUntil([&] { return fifo == nullptr; }, 5000));
     EXPECT_LT(freeingMs, 1000);
     // The abandoned handler's thread ends after the step and frees it.
@@ -193,7 +196,8 @@ TEST(Log, LevelsAndLineFormat) {
     TTempHome home;
     TTestLog log(home);
     Log("plain", llNone);
-    for (uint8_t level = llError; level <= llDebug3; ++level) Log(QStringLiteral("level %1").arg(level), level);
+    for (TLogLevel level : {llError, llInfo, llWarning, llDebug, llDebug2, llDebug3})
+        Log(QStringLiteral("level %1").arg(int(level)), level);
     LogError("Ctx.Op error", nullptr);
     Exception failure(QStringLiteral("boom"));
     LogError("Ctx.Op error", failure);
@@ -284,4 +288,66 @@ TEST(Log, AWriterFreedByItsOwnStepWritesWhatWasQueued) {
     EXPECT_TRUE(lines[0].endsWith("\tfirst"));
     EXPECT_TRUE(lines[1].endsWith("\tafter 1"));
     EXPECT_TRUE(lines[2].endsWith("\tafter 2"));
+}
+
+// Catch-alls at threads' tops and in destructors log through it: it must never raise.
+TEST(Log, ACatchAllLogsWhatItCaughtWhateverItWas) {
+    TTempHome home;
+    TTestLog log(home);
+    LogCurrentException("Ctx.Op error");  // outside a handler: nothing to log
+    try {
+        throw Exception(QStringLiteral("boom"));
+    } catch (...) {
+        LogCurrentException("Ctx.Op error");
+    }
+    try {
+        throw 7;
+    } catch (...) {
+        LogCurrentException("Ctx.Op error");
+    }
+    const QStringList lines = log.Flush();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith("\tERROR\t        \tCtx.Op error: boom")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("\tERROR\t        \tCtx.Op error: Unknown exception.")) << lines[1].toStdString();
+}
+
+TEST(Guard, AFailureIsLoggedUnderItsContextAndOwnerShownWhenAskedAndAnswersFalse) {
+    const struct {
+        const char* owner;
+        TShowError show;
+        const char* line;
+    } cases[] = {
+        {"", TShowError::Box, "CacheData.Op error: boom"},
+        {"TableClient", TShowError::Box, "CacheData.Op error (TableClient): boom"},
+        {"TableClient", TShowError::No, "CacheData.Op error (TableClient): boom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TTempHome home;
+        TTestLog log(home);
+        TMessageRecorder messages;
+        EXPECT_FALSE(Guarded("CacheData.Op error", c.owner, [] { throw Exception(QStringLiteral("boom")); }, c.show));
+        const QStringList lines = log.Flush();
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tERROR\t        \t") + c.line)) << lines[0].toStdString();
+        if (c.show == TShowError::Box) {
+            ASSERT_EQ(messages.Messages.size(), 1u);
+            EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Error);
+            EXPECT_EQ(messages.Messages[0].Text, "boom");
+        } else {
+            EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+        }
+    }
+}
+
+TEST(Guard, TheWorksOwnAnswerAndForeignExceptionsPassThroughUnreported) {
+    TTempHome home;
+    TTestLog log(home);
+    TMessageRecorder messages;
+    EXPECT_TRUE(Guarded("Ctx.Op error", [] {}));
+    EXPECT_TRUE(Guarded("Ctx.Op error", [] { return true; }));
+    EXPECT_FALSE(Guarded("Ctx.Op error", [] { return false; }));
+    EXPECT_THROW(Guarded("Ctx.Op error", [] { throw 7; }), int) << "only a std::exception is the guard's to report";
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+    EXPECT_TRUE(log.Flush().isEmpty());
 }
