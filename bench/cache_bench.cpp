@@ -69,7 +69,16 @@ QString OrderRecord(int row, int variant) {
     return pieces.join(D);
 }
 
+double RawRateOnWriter(TCacheData& cache, int batch, int rowCount);
+
 double RawRate(TCacheData& cache, int batch, int rowCount = kRows) {
+    // On the writer's thread, where its connection belongs.
+    double rate = 0;
+    cache.Writer()->Run([&] { rate = RawRateOnWriter(cache, batch, rowCount); });
+    return rate;
+}
+
+double RawRateOnWriter(TCacheData& cache, int batch, int rowCount) {
     TCacheConnection& db = cache.Writer()->Connection();
     QStringList columns, marks;
     columns << "ORDERNO";
@@ -103,7 +112,7 @@ double QueuedRate(TCacheData& cache) {
     for (int row = 0; row < kRows; ++row) records << OrderRecord(row, 2);
     QElapsedTimer timer;
     timer.start();
-    // A refresh thread pushes; the main thread writes.
+    // A refresh thread pushes; the writer's thread writes.
     std::thread producer([&cache, &records] {
         for (int row = 0; row < kRows; ++row) {
             cache.InsertRecord("ORDERS", "", row == kRows - 1, "bench", row + 1, kRows, records[row], "ORDERS");

@@ -249,7 +249,7 @@ void TCacheWriter::Tell(std::function<void()> call) {
 void TCacheWriter::PushScript(std::unique_ptr<TScript> script) {
     if (!script) return;
     try {
-        Post({});  // starts the thread when nothing did yet
+        EnsureStarted();
         Push(std::move(script));
     } catch (const std::exception& e) {
         ::LogError(QStringLiteral("CacheWriter.PushScript error"), e);

@@ -74,8 +74,10 @@ protected:
 
     std::unique_ptr<TCacheConnection> connection_;
 
-private:
+    // Starts the worker's thread when nothing did yet.
     void EnsureStarted();
+
+private:
     void CloseOnThread();
     std::once_flag started_;
     std::atomic<std::thread::id> threadId_{};

@@ -205,9 +205,17 @@ QString TTrdTable::BuildSQL() {
             order << QStringLiteral("order by") << QStringLiteral("  ") + OrderBy;
         } else if (!keys.isEmpty() || !SortFields.empty()) {
             QStringList sort;
-            for (const auto& [name, descending] : SortFields) sort << Q(name) + (descending ? QStringLiteral(" desc") : QString());
+            for (const auto& [name, descending] : SortFields) {
+                // A key column is named by its table column, so the database can walk its index
+                // instead of sorting the whole result before the first row.
+                const QString column = QStringLiteral("T0.") + Q(name);
+                sort << (keys.contains(column) ? column : Q(name)) + (descending ? QStringLiteral(" desc") : QString());
+            }
+            QStringList tail;
+            for (const QString& k : keys)
+                if (!sort.contains(k) && !sort.contains(k + QStringLiteral(" desc"))) tail << k;
             QString line = sort.join(QStringLiteral(", "));
-            if (!keys.isEmpty()) line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + keys.join(QStringLiteral(", "));
+            if (!tail.isEmpty()) line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + tail.join(QStringLiteral(", "));
             order << QStringLiteral("order by") << QStringLiteral("  ") + line;
             if (!OrderBy.isEmpty()) order << QStringLiteral("  ") + OrderBy;
         }
