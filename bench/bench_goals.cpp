@@ -32,14 +32,20 @@ struct TGoal {
 };
 
 const std::vector<TGoal> kGoals = {
-    {"longest main-thread stall during refresh at 10,000 changed rows/s", "stall_10k_ms", 50, TGoal::Below, "under 50 ms (aim 16 ms)", "ms", true},
-    {"opening the ORDERS window over 100,000 rows: first 100 rows' texts ready", "orders_first100_ms", 300, TGoal::Below, "under 300 ms", "ms", true},
-    {"  longest main-thread stall during the open", "orders_open_stall_ms", 50, TGoal::AtMost, "no stall over 50 ms", "ms", true},
+    {"longest main-thread stall during refresh at 10,000 changed rows/s", "stall_10k_ms", 50, TGoal::Below,
+     "under 50 ms (aim 16 ms)", "ms", true},
+    {"opening the ORDERS window over 100,000 rows: first 100 rows' texts ready", "orders_first100_ms", 300,
+     TGoal::Below, "under 300 ms", "ms", true},
+    {"  longest main-thread stall during the open", "orders_open_stall_ms", 50, TGoal::AtMost, "no stall over 50 ms",
+     "ms", true},
     {"  every row held", "orders_all_rows_ms", 6000, TGoal::Below, "within 6 s", "ms", true},
-    {"log-on to end of initial load, 10,000 securities and 50,000 TRADES / ALL_TRADES rows", "logon_big_ms", 5000, TGoal::Below, "under 5 s", "ms", true},
-    {"server change to cached and stamped, p99 at 1,000 changed rows/s", "p99_1k_ms", 1200, TGoal::Below, "under 1.2 s", "ms", true},
+    {"log-on to end of initial load, 10,000 securities and 50,000 TRADES / ALL_TRADES rows", "logon_big_ms", 5000,
+     TGoal::Below, "under 5 s", "ms", true},
+    {"server change to cached and stamped, p99 at 1,000 changed rows/s", "p99_1k_ms", 1200, TGoal::Below, "under 1.2 s",
+     "ms", true},
     {"queued cache ingest against a raw prepared upsert", "queued_pct", 70, TGoal::AtLeast, "70 % or more", "%", false},
-    {"re-read and first 100 rows after a version move (100,000 rows)", "orders_reread_ms", 150, TGoal::Below, "under 150 ms", "ms", true},
+    {"re-read and first 100 rows after a version move (100,000 rows)", "orders_reread_ms", 150, TGoal::Below,
+     "under 150 ms", "ms", true},
 };
 
 bool Met(const TGoal& g, double v) {
@@ -53,7 +59,8 @@ bool Met(const TGoal& g, double v) {
 
 QString LoadAverage() {
     QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
+                                       : QStringLiteral("?");
 }
 
 // Runs one benchmark beside this program, its output passed through; false when it could not run
@@ -108,18 +115,23 @@ int main(int argc, char** argv) {
     clock.start();
 
     bool ran = Run(QStringLiteral("cache_bench"), {}, own);
-    for (const auto& [results, extra] : std::vector<std::pair<QString, QStringList>>{{own, {}}, {in, {QStringLiteral("--in-process")}}}) {
+    for (const auto& [results, extra] :
+         std::vector<std::pair<QString, QStringList>>{{own, {}}, {in, {QStringLiteral("--in-process")}}}) {
         if (results == in && !inProcess) break;
-        ran = Run(QStringLiteral("live_bench"), QStringList{QStringLiteral("--seconds"), seconds} + extra, results) && ran;
+        ran = Run(QStringLiteral("live_bench"), QStringList{QStringLiteral("--seconds"), seconds} + extra, results) &&
+              ran;
         ran = Run(QStringLiteral("live_bench"), QStringList{QStringLiteral("--big")} + extra, results) && ran;
         ran = Run(QStringLiteral("tables_bench"),
-                  QStringList{QStringLiteral("--trades"), QStringLiteral("0"), QStringLiteral("--no-whole-query")} + extra, results) &&
+                  QStringList{QStringLiteral("--trades"), QStringLiteral("0"), QStringLiteral("--no-whole-query")} +
+                      extra,
+                  results) &&
               ran;
     }
     const TFigures ownFigures = Read(own), inFigures = Read(in);
 
-    std::printf("\nbench_goals: %s s per live rate, %.0f s in all; load average %s before, %s after\n\n", qPrintable(seconds),
-                static_cast<double>(clock.elapsed()) / 1000.0, qPrintable(loadBefore), qPrintable(LoadAverage()));
+    std::printf("\nbench_goals: %s s per live rate, %.0f s in all; load average %s before, %s after\n\n",
+                qPrintable(seconds), static_cast<double>(clock.elapsed()) / 1000.0, qPrintable(loadBefore),
+                qPrintable(LoadAverage()));
     std::printf("| %-86s | %-12s | %-10s | %-23s | %-6s |\n", "", "own process", "in-process", "goal", "");
     std::printf("|%s|%s|%s|%s|%s|\n", QByteArray(88, '-').constData(), QByteArray(14, '-').constData(),
                 QByteArray(12, '-').constData(), QByteArray(25, '-').constData(), QByteArray(8, '-').constData());
@@ -129,7 +141,10 @@ int main(int argc, char** argv) {
         const bool ok = have && Met(g, ownFigures[QLatin1String(g.key)]);
         met = met && ok;
         std::printf("| %-86s | %12s | %10s | %-23s | %-6s |\n", g.what, qPrintable(Shown(ownFigures, g)),
-                    g.simulator ? qPrintable(Shown(inFigures, g)) : "", g.goal, !have ? "none" : ok ? "met" : "missed");
+                    g.simulator ? qPrintable(Shown(inFigures, g)) : "", g.goal,
+                    !have ? "none"
+                    : ok  ? "met"
+                          : "missed");
     }
     std::fflush(stdout);
     if (!ran) return 1;

@@ -27,7 +27,9 @@ bool TSimProcess::Start(const QStringList& options, int timeoutMs) {
     }
     process_.setStandardErrorFile(log_.fileName());
     // Port 0: the program takes a free port and says which as its first line.
-    process_.start(ProgramPath(), QStringList{QStringLiteral("--control"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + options);
+    process_.start(
+        ProgramPath(),
+        QStringList{QStringLiteral("--control"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + options);
     if (!process_.waitForStarted(10000)) {
         std::fprintf(stderr, "%s does not start: %s\n", qPrintable(ProgramPath()), qPrintable(process_.errorString()));
         return false;
@@ -78,7 +80,8 @@ QString TSimProcess::Command(const QString& line, int timeoutMs) {
     process_.write((line + QLatin1Char('\n')).toUtf8());
     const QString answer = ReadLine(timeoutMs);
     if (answer.isEmpty() || answer.startsWith(QLatin1String("error"))) {
-        std::fprintf(stderr, "simulator command \"%s\": %s\n", qPrintable(line), answer.isEmpty() ? "no answer" : qPrintable(answer));
+        std::fprintf(stderr, "simulator command \"%s\": %s\n", qPrintable(line),
+                     answer.isEmpty() ? "no answer" : qPrintable(answer));
     }
     return answer;
 }
@@ -98,7 +101,8 @@ void TSimProcess::ShowLogEnd() const {
     QFile f(log_.fileName());
     if (!f.open(QIODevice::ReadOnly)) return;
     const QByteArray text = f.readAll();
-    std::fprintf(stderr, "simulator log (%s), its end:\n%s\n", qPrintable(log_.fileName()), text.right(2000).constData());
+    std::fprintf(stderr, "simulator log (%s), its end:\n%s\n", qPrintable(log_.fileName()),
+                 text.right(2000).constData());
 }
 
 TInProcessSim::TInProcessSim(ravo::sim::ServerOptions options)

@@ -47,5 +47,6 @@ int TBenchArgs::Int(const char* option, int fallback) const {
 void TBenchResults::Add(const char* key, double value) const {
     if (file_.isEmpty()) return;
     QFile f(file_);
-    if (f.open(QIODevice::Append | QIODevice::Text)) f.write(QByteArray(key) + ' ' + QByteArray::number(value, 'f', 1) + '\n');
+    if (f.open(QIODevice::Append | QIODevice::Text))
+        f.write(QByteArray(key) + ' ' + QByteArray::number(value, 'f', 1) + '\n');
 }

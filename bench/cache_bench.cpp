@@ -25,15 +25,75 @@ constexpr int kRows = 100000;
 constexpr int kSecurities = 10000;
 const QChar D(127);
 
-const char* kSecuritiesColumns[] = {
-    "SECBOARD", "SECCODE", "SECNAME", "REMARKS", "SHORTNAME", "STATUS", "TRADINGSTATUS", "MARKETCODE", "INSTRID",
-    "LOTSIZE", "MINSTEP", "FACEVALUE", "FACEUNIT", "PREVDATE", "PREVPRICE", "DECIMALS", "YIELD", "ACCRUEDINT",
-    "PRIMARYDIST", "MATDATE", "PREVWAPRICE", "YIELDATPREVWAPRICE", "CURRENCYID", "AGENTID", "QUOTEBASIS", "ISIN",
-    "PREVLASTBID", "PREVLASTOFFER", "SECTYPE", "ACTIVATIONDATE", "BID", "BIDDEPTH", "BIDDEPTHT", "NUMBIDS", "OFFER",
-    "OFFERDEPTH", "OFFERDEPTHT", "NUMOFFERS", "OPEN", "HIGH", "LOW", "LAST", "CHANGE", "QTY", "TIME", "VOLTODAY",
-    "VALTODAY", "VALUE", "WAPRICE", "HIGHBID", "LOWOFFER", "NUMTRADES", "YIELDATWAPRICE", "PRICEMINUSPREVWAPRICE",
-    "CLOSEPRICE", "CLOSEYIELD", "LASTBID", "LASTOFFER", "LASTSETTLECODE", "WARNPRICE", "WARNPRICEPCT", "WARNPRICETYPE",
-    "MARKETPRICE", "MARKETPRICETODAY", "DURATION", "SETTLECODE", "OPENPERIODPRICE", "COUNTERPRICE", "MIN_CURR_LAST"};
+const char* kSecuritiesColumns[] = {"SECBOARD",
+                                    "SECCODE",
+                                    "SECNAME",
+                                    "REMARKS",
+                                    "SHORTNAME",
+                                    "STATUS",
+                                    "TRADINGSTATUS",
+                                    "MARKETCODE",
+                                    "INSTRID",
+                                    "LOTSIZE",
+                                    "MINSTEP",
+                                    "FACEVALUE",
+                                    "FACEUNIT",
+                                    "PREVDATE",
+                                    "PREVPRICE",
+                                    "DECIMALS",
+                                    "YIELD",
+                                    "ACCRUEDINT",
+                                    "PRIMARYDIST",
+                                    "MATDATE",
+                                    "PREVWAPRICE",
+                                    "YIELDATPREVWAPRICE",
+                                    "CURRENCYID",
+                                    "AGENTID",
+                                    "QUOTEBASIS",
+                                    "ISIN",
+                                    "PREVLASTBID",
+                                    "PREVLASTOFFER",
+                                    "SECTYPE",
+                                    "ACTIVATIONDATE",
+                                    "BID",
+                                    "BIDDEPTH",
+                                    "BIDDEPTHT",
+                                    "NUMBIDS",
+                                    "OFFER",
+                                    "OFFERDEPTH",
+                                    "OFFERDEPTHT",
+                                    "NUMOFFERS",
+                                    "OPEN",
+                                    "HIGH",
+                                    "LOW",
+                                    "LAST",
+                                    "CHANGE",
+                                    "QTY",
+                                    "TIME",
+                                    "VOLTODAY",
+                                    "VALTODAY",
+                                    "VALUE",
+                                    "WAPRICE",
+                                    "HIGHBID",
+                                    "LOWOFFER",
+                                    "NUMTRADES",
+                                    "YIELDATWAPRICE",
+                                    "PRICEMINUSPREVWAPRICE",
+                                    "CLOSEPRICE",
+                                    "CLOSEYIELD",
+                                    "LASTBID",
+                                    "LASTOFFER",
+                                    "LASTSETTLECODE",
+                                    "WARNPRICE",
+                                    "WARNPRICEPCT",
+                                    "WARNPRICETYPE",
+                                    "MARKETPRICE",
+                                    "MARKETPRICETODAY",
+                                    "DURATION",
+                                    "SETTLECODE",
+                                    "OPENPERIODPRICE",
+                                    "COUNTERPRICE",
+                                    "MIN_CURR_LAST"};
 
 // ORDERS with 25 fields of the usual kinds, and SECURITIES with the columns of its first load.
 QByteArray Metadata() {
@@ -41,8 +101,8 @@ QByteArray Metadata() {
     const char* types[] = {"CHAR", "INTEGER", "FIXED", "CHAR", "INTEGER"};
     for (int i = 1; i < 25; ++i) {
         const char* t = types[i % 5];
-        orders += QByteArray(R"(,{"name":"F)") + QByteArray::number(i) + R"(","type":")" + t +
-                  R"(","size":)" + (QByteArray(t) == "CHAR" ? "12" : "12") + R"(,"decimals":2})";
+        orders += QByteArray(R"(,{"name":"F)") + QByteArray::number(i) + R"(","type":")" + t + R"(","size":)" +
+                  (QByteArray(t) == "CHAR" ? "12" : "12") + R"(,"decimals":2})";
     }
     orders += "]}";
     QByteArray secs = R"({"name":"SECURITIES","fields":[)";
@@ -62,7 +122,9 @@ QString OrderRecord(int row, int variant) {
         switch (i % 5) {
         case 0:
         case 3: pieces << QStringLiteral("%1S%2").arg(i, 2, 10, QLatin1Char('0')).arg(variant); break;
-        case 2: pieces << QStringLiteral("%1%2.%3").arg(i, 2, 10, QLatin1Char('0')).arg(row % 1000).arg(variant % 100); break;
+        case 2:
+            pieces << QStringLiteral("%1%2.%3").arg(i, 2, 10, QLatin1Char('0')).arg(row % 1000).arg(variant % 100);
+            break;
         default: pieces << QStringLiteral("%1%2").arg(i, 2, 10, QLatin1Char('0')).arg(row + variant); break;
         }
     }

@@ -4,12 +4,12 @@
 //   build/bin/live_bench [--seconds N] [--in-process] [--results FILE]   (default 60 s per rate)
 //   build/bin/live_bench --big [--in-process] [--results FILE]
 
+#include "app/builder.h"
 #include "bench_logon.h"
 #include "bench_server.h"
 #include "bench_support.h"
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
-#include "app/builder.h"
 #include "core/guarded_application.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -58,10 +58,13 @@ public:
     };
 
     TVersionProbe(int port, std::vector<std::pair<std::string, std::string>> tables)
-        : root_("http://127.0.0.1:" + std::to_string(port) + "/tradeengine/cs/"), tables_(std::move(tables)), curl_(curl_easy_init()) {
+        : root_("http://127.0.0.1:" + std::to_string(port) + "/tradeengine/cs/"), tables_(std::move(tables)),
+          curl_(curl_easy_init()) {
         headers_ = curl_slist_append(headers_, "Content-Type: application/json");
         headers_ = curl_slist_append(headers_, "Expect:");
-        const TJson login = TJson::parse(Post("login", TJson{{"userid", "TRADER1"}, {"password", "demo1"}, {"language", "English"}}), nullptr, false);
+        const TJson login =
+            TJson::parse(Post("login", TJson{{"userid", "TRADER1"}, {"password", "demo1"}, {"language", "English"}}),
+                         nullptr, false);
         session_ = login.is_object() ? login.value("sessionid", int64_t(0)) : 0;
         if (session_) Post("boards", TJson{{"sessionid", session_}, {"boards", "EQBR"}});
     }
@@ -83,14 +86,17 @@ public:
                 const qint64 at = clock.elapsed();
                 std::vector<TSample> round;
                 for (size_t i = 0; i < tables_.size(); ++i) {
-                    const TJson a = TJson::parse(Post("table", TJson{{"sessionid", session_}, {"name", tables_[i].first},
-                                                                     {"params", tables_[i].second}, {"ver", INT32_MAX}}),
+                    const TJson a = TJson::parse(Post("table", TJson{{"sessionid", session_},
+                                                                     {"name", tables_[i].first},
+                                                                     {"params", tables_[i].second},
+                                                                     {"ver", INT32_MAX}}),
                                                  nullptr, false);
                     if (a.is_object() && a.contains("ver")) round.push_back({i, a["ver"].get<int64_t>(), at});
                 }
                 lock.lock();
                 samples_.insert(samples_.end(), round.begin(), round.end());
-                wake_.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(0, at + 200 - clock.elapsed())), [this] { return stop_; });
+                wake_.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(0, at + 200 - clock.elapsed())),
+                               [this] { return stop_; });
             }
         });
     }
@@ -204,7 +210,8 @@ TRateFigures Measure(TBenchServer& server, TVersionProbe& probe, const std::vect
     server.SetActivity(0);
 
     TRateFigures f;
-    f.rowsPerSecond = static_cast<double>(server.ChangedRows() - rowsBefore) * 1000.0 / static_cast<double>(clock.elapsed());
+    f.rowsPerSecond =
+        static_cast<double>(server.ChangedRows() - rowsBefore) * 1000.0 / static_cast<double>(clock.elapsed());
     f.median = Percentile(delays, 0.5);
     f.p99 = Percentile(delays, 0.99);
     f.max = Percentile(delays, 1.0);
@@ -220,12 +227,13 @@ TRateFigures Measure(TBenchServer& server, TVersionProbe& probe, const std::vect
     }
     f.longestStallMs = watchdog.LongestStallMs();
     f.stalls = watchdog.StallsOverBound();
-    std::printf("  %6.0f changed rows/s on the server: delay median %5.0f ms, p99 %5.0f ms, max %5.0f ms; "
-                "%zu still pending; backlog first third %.0f, last third %.0f (%s)\n"
-                "          longest main-thread stall %lld ms, %d over %d ms\n",
-                f.rowsPerSecond, f.median, f.p99, f.max, f.pending, f.early, f.late,
-                f.late <= f.early * 1.5 + 50 ? "keeps up" : "falls behind", static_cast<long long>(f.longestStallMs), f.stalls,
-                watchdog.BoundMs());
+    std::printf(
+        "  %6.0f changed rows/s on the server: delay median %5.0f ms, p99 %5.0f ms, max %5.0f ms; "
+        "%zu still pending; backlog first third %.0f, last third %.0f (%s)\n"
+        "          longest main-thread stall %lld ms, %d over %d ms\n",
+        f.rowsPerSecond, f.median, f.p99, f.max, f.pending, f.early, f.late,
+        f.late <= f.early * 1.5 + 50 ? "keeps up" : "falls behind", static_cast<long long>(f.longestStallMs), f.stalls,
+        watchdog.BoundMs());
     std::fflush(stdout);
     return f;
 }
@@ -252,10 +260,11 @@ int MeasureBigLogon(const TBenchArgs& args, const TBenchResults& results) {
         });
         return n;
     };
-    std::printf("live_bench (simulator %s): log-on to the end of the initial load with %lld securities rows, %lld TRADES and "
-                "%lld ALL_TRADES rows: %lld ms (goal %lld ms)\n",
-                server->Where(), count("SECURITIES"), count("TRADES"), count("ALL_TRADES"), static_cast<long long>(ms),
-                static_cast<long long>(kBigLogonGoalMs));
+    std::printf(
+        "live_bench (simulator %s): log-on to the end of the initial load with %lld securities rows, %lld TRADES and "
+        "%lld ALL_TRADES rows: %lld ms (goal %lld ms)\n",
+        server->Where(), count("SECURITIES"), count("TRADES"), count("ALL_TRADES"), static_cast<long long>(ms),
+        static_cast<long long>(kBigLogonGoalMs));
     results.Add("logon_big_ms", static_cast<double>(ms));
     Builder().ExecuteLogout();
     Builder().FreeStartServices();
@@ -289,8 +298,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("live_bench: TRADER1 on the demo market, simulator %s, %d s per rate, %zu tables\n", server->Where(), seconds,
-                items.size());
+    std::printf("live_bench: TRADER1 on the demo market, simulator %s, %d s per rate, %zu tables\n", server->Where(),
+                seconds, items.size());
     std::printf("  log-on to the end of the initial load: %lld ms\n", static_cast<long long>(logonMs));
     // How many rows one market change moves, to aim at the row rates.
     const uint64_t before = server->ChangedRows();
@@ -300,10 +309,11 @@ int main(int argc, char** argv) {
     TStallWatchdog watchdog(5, static_cast<int>(kStallGoalMs));
     const TRateFigures low = Measure(*server, probe, items, 1000 / rowsPerChange, seconds, watchdog);
     const TRateFigures high = Measure(*server, probe, items, 10000 / rowsPerChange, seconds, watchdog);
-    std::printf("  p99 at 1,000 rows/s: %.0f ms (goal %lld ms); longest stall at 10,000 rows/s: %lld ms (goal %lld ms)\n"
-                "  longest main-thread step of the cache writer: %lld ms\n",
-                low.p99, static_cast<long long>(kP99GoalMs), static_cast<long long>(high.longestStallMs),
-                static_cast<long long>(kStallGoalMs), static_cast<long long>(CacheData->Writer()->LongestStepMs()));
+    std::printf(
+        "  p99 at 1,000 rows/s: %.0f ms (goal %lld ms); longest stall at 10,000 rows/s: %lld ms (goal %lld ms)\n"
+        "  longest main-thread step of the cache writer: %lld ms\n",
+        low.p99, static_cast<long long>(kP99GoalMs), static_cast<long long>(high.longestStallMs),
+        static_cast<long long>(kStallGoalMs), static_cast<long long>(CacheData->Writer()->LongestStepMs()));
     results.Add("p99_1k_ms", low.p99);
     results.Add("stall_1k_ms", static_cast<double>(low.longestStallMs));
     results.Add("p99_10k_ms", high.p99);

@@ -76,8 +76,9 @@ void terminal(const std::string& root, const std::string& user, std::chrono::mil
               const std::atomic<bool>& measuring, const std::atomic<bool>& stop, Totals& totals) {
     Connection c(root);
     double ms = 0;
-    json login = json::parse(c.post("login", json{{"userid", user}, {"password", "demo1"}, {"language", "English"}}.dump(), ms),
-                             nullptr, false);
+    json login =
+        json::parse(c.post("login", json{{"userid", user}, {"password", "demo1"}, {"language", "English"}}.dump(), ms),
+                    nullptr, false);
     if (!login.is_object() || !login.contains("sessionid")) {
         std::lock_guard<std::mutex> g(totals.mu);
         totals.failures++;
@@ -85,16 +86,32 @@ void terminal(const std::string& root, const std::string& user, std::chrono::mil
     }
     int64_t sid = login["sessionid"];
     const std::string b12(12, ' ');
-    std::map<std::pair<std::string, std::string>, int64_t> held = {
-        {{"TRADETIME", ""}, 0}, {{"INDEXES", ""}, 0}, {{"BCMESSAGES", ""}, 0}, {{"USERS", ""}, 0}, {{"FIRMS", ""}, 0},
-        {{"USTRADES", ""}, 0}, {{"ALL_TRADES", ""}, 0}, {{"TRADES", ""}, 0}, {{"TRADES", "WITHDRAW"}, 0},
-        {{"REPORTS", "SENDED"}, 0}, {{"REPORTS", "RECEIVED"}, 0}, {{"NEGDEALS", "SENDED"}, 0}, {{"NEGDEALS", "RECEIVED"}, 0},
-        {{"ORDERS", ""}, 0}, {{"QUOTES", b12}, 0}, {{"POSITIONS", b12}, 0}, {{"FIRM_HOLDING_TOTAL", b12 + b12}, 0},
-        {{"SECURITIES", ""}, 0}, {{"EXT_ORDERBOOK", "EQBRBRST          N"}, 0}, {{"EXT_ORDERBOOK", "EQBRKRPE          N"}, 0},
-        {{"QUOTEBOOK", "EQQTKRPE        "}, 0}};
+    std::map<std::pair<std::string, std::string>, int64_t> held = {{{"TRADETIME", ""}, 0},
+                                                                   {{"INDEXES", ""}, 0},
+                                                                   {{"BCMESSAGES", ""}, 0},
+                                                                   {{"USERS", ""}, 0},
+                                                                   {{"FIRMS", ""}, 0},
+                                                                   {{"USTRADES", ""}, 0},
+                                                                   {{"ALL_TRADES", ""}, 0},
+                                                                   {{"TRADES", ""}, 0},
+                                                                   {{"TRADES", "WITHDRAW"}, 0},
+                                                                   {{"REPORTS", "SENDED"}, 0},
+                                                                   {{"REPORTS", "RECEIVED"}, 0},
+                                                                   {{"NEGDEALS", "SENDED"}, 0},
+                                                                   {{"NEGDEALS", "RECEIVED"}, 0},
+                                                                   {{"ORDERS", ""}, 0},
+                                                                   {{"QUOTES", b12}, 0},
+                                                                   {{"POSITIONS", b12}, 0},
+                                                                   {{"FIRM_HOLDING_TOTAL", b12 + b12}, 0},
+                                                                   {{"SECURITIES", ""}, 0},
+                                                                   {{"EXT_ORDERBOOK", "EQBRBRST          N"}, 0},
+                                                                   {{"EXT_ORDERBOOK", "EQBRKRPE          N"}, 0},
+                                                                   {{"QUOTEBOOK", "EQQTKRPE        "}, 0}};
     auto fetch = [&](const std::string& name, const std::string& params) {
         double t = 0;
-        std::string body = c.post("table", json{{"sessionid", sid}, {"name", name}, {"params", params}, {"ver", held[{name, params}]}}.dump(), t);
+        std::string body = c.post(
+            "table", json{{"sessionid", sid}, {"name", name}, {"params", params}, {"ver", held[{name, params}]}}.dump(),
+            t);
         json a = json::parse(body, nullptr, false);
         bool ok = a.is_object() && a.contains("ver");
         if (ok) held[{name, params}] = a["ver"].get<int64_t>();
@@ -113,9 +130,11 @@ void terminal(const std::string& root, const std::string& user, std::chrono::mil
     while (!stop) {
         auto next = Clock::now() + interval;
         json tables = json::array();
-        for (const auto& [key, ver] : held) tables.push_back({{"name", key.first}, {"params", key.second}, {"ver", ver}});
+        for (const auto& [key, ver] : held)
+            tables.push_back({{"name", key.first}, {"params", key.second}, {"ver", ver}});
         double t = 0;
-        json changed = json::parse(c.post("refresh", json{{"sessionid", sid}, {"tables", tables}}.dump(), t), nullptr, false);
+        json changed =
+            json::parse(c.post("refresh", json{{"sessionid", sid}, {"tables", tables}}.dump(), t), nullptr, false);
         if (measuring) {
             std::lock_guard<std::mutex> g(totals.mu);
             totals.times.push_back(t);
@@ -156,8 +175,8 @@ void BM_MarketWithTenTerminals(benchmark::State& state) {
         const char* users[] = {"TRADER1", "MANAGER1", "TRADER2", "ADMIN1", "MAKLER1"};
         std::vector<std::thread> terminals;
         for (int i = 0; i < 10; ++i)
-            terminals.emplace_back(terminal, server.rootUrl(), users[i % 5], interval, std::cref(measuring), std::cref(stop),
-                                   std::ref(totals));
+            terminals.emplace_back(terminal, server.rootUrl(), users[i % 5], interval, std::cref(measuring),
+                                   std::cref(stop), std::ref(totals));
         std::this_thread::sleep_for(std::chrono::seconds(2));  // log-ons and first loads
         server.exchange().setActivity(activity);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -202,8 +221,10 @@ void BM_EngineAlone(benchmark::State& state) {
     auto before = server.exchange().stats();
     for (auto _ : state) server.exchange().stepActivity(100);
     auto after = server.exchange().stats();
-    state.counters["market_changes_per_s"] = benchmark::Counter(static_cast<double>(after.actions - before.actions), benchmark::Counter::kIsRate);
-    state.counters["changed_rows_per_s"] = benchmark::Counter(static_cast<double>(after.changedRows - before.changedRows), benchmark::Counter::kIsRate);
+    state.counters["market_changes_per_s"] =
+        benchmark::Counter(static_cast<double>(after.actions - before.actions), benchmark::Counter::kIsRate);
+    state.counters["changed_rows_per_s"] =
+        benchmark::Counter(static_cast<double>(after.changedRows - before.changedRows), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 // version move costs. Logs on headless to the simulator in its own process.
 //   build/bin/tables_bench [--orders N] [--trades N] [--no-whole-query] [--in-process] [--results FILE]
 
+#include "app/builder.h"
 #include "bench_logon.h"
 #include "bench_server.h"
 #include "bench_support.h"
@@ -12,7 +13,6 @@
 #include "cache/cache_queries.h"
 #include "cache/cache_snapshot.h"
 #include "cache/cache_workers.h"
-#include "app/builder.h"
 #include "core/guarded_application.h"
 #include "core/version.h"
 #include "data/trade_data.h"
@@ -38,10 +38,10 @@ namespace {
 
 constexpr qint64 kFirstRowsGoalMs = 300, kOpenStallGoalMs = 50, kAllRowsGoalMs = 6000, kRereadGoalMs = 150;
 
-
 // Opens the window's table and runs the event loop until `firstRows` rows are in (or all there
 // are), hands the table to `onFirstRows`, then runs the loop until every row is held.
-std::unique_ptr<TTrdTable> OpenAndWait(const QString& kind, int firstRows, const std::function<void(TTrdTable&)>& onFirstRows) {
+std::unique_ptr<TTrdTable> OpenAndWait(const QString& kind, int firstRows,
+                                       const std::function<void(TTrdTable&)>& onFirstRows) {
     std::unique_ptr<TTrdTable> table = TrdTablesBroker->MakeTable(kind, nullptr);
     if (!table) return nullptr;
     QEventLoop loop;
@@ -108,65 +108,66 @@ void Fill(const QString& server, const QString& key, qint64 n, int& version) {
     bool empty = false;
     // The cache's connections belong to their threads: the rows are written on the reader's.
     CacheData->Reader()->Run([&] {
-    TQueryItem* q = CacheData->Reader()->Queries().Add();
-    TCacheConnection& db = q->Transaction();
-    TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
-    db.StartTransaction();
-    ds->SetSQL(QStringLiteral("SELECT COUNT(*), MAX(%1), MAX(VER) FROM %2").arg(key, table));
-    ds->Open();
-    ds->Next();
-    qint64 have = ds->Value(0).toLongLong();
-    qint64 next = ds->Value(1).toLongLong() + 1;
-    version = std::max(version, ds->Value(2).toInt());
-    ds->Close();
-    if (have >= n) {
-        db.Commit();
-        CacheData->Reader()->DataSets().Remove(ds);
-        CacheData->Reader()->Queries().Remove(q);
-        return;
-    }
-    // Column list of the table, the key and VER replaced.
-    ds->SetSQL(QStringLiteral("SELECT FIRST 1 * FROM %1").arg(table));
-    ds->Open();
-    QStringList columns, values;
-    for (int i = 0; i < ds->FieldCount(); ++i) {
-        const QString c = ds->FieldName(i);
-        columns << (c == "DATE" || c == "TIME" || c == "VALUE" || c == "OPEN" ? '"' + c + '"' : c);
-        values << (c == key ? QStringLiteral(":K") : c == "VER" ? QStringLiteral(":V") : columns.last());
-    }
-    ds->Close();
-    CacheData->Reader()->DataSets().Remove(ds);
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = :SRC")
-                            .arg(table, columns.join(','), values.join(','), key);
-    std::vector<qint64> sources;
-    {
-        TDataSetItem* keys = CacheData->Reader()->DataSets().Add();
-        keys->SetSQL(QStringLiteral("SELECT %1 FROM %2").arg(key, table));
-        keys->Open();
-        while (keys->Next()) sources.push_back(keys->Value(0).toLongLong());
-        keys->Close();
-        CacheData->Reader()->DataSets().Remove(keys);
-    }
-    if (sources.empty()) {
-        std::fprintf(stderr, "tables_bench: %s (%s) holds no rows to copy (count %lld)\n", qPrintable(server), qPrintable(table), static_cast<long long>(have));
-        empty = true;
-        db.Rollback();
-        CacheData->Reader()->Queries().Remove(q);
-        return;
-    }
-    q->SetSQL(sql);
-    for (size_t i = 0; have < n; ++i, ++have) {
-        q->SetParam("K", next++);
-        q->SetParam("V", ++version);
-        q->SetParam("SRC", sources[i % sources.size()]);
-        q->Execute();
-        if (have % 20000 == 0) {
+        TQueryItem* q = CacheData->Reader()->Queries().Add();
+        TCacheConnection& db = q->Transaction();
+        TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
+        db.StartTransaction();
+        ds->SetSQL(QStringLiteral("SELECT COUNT(*), MAX(%1), MAX(VER) FROM %2").arg(key, table));
+        ds->Open();
+        ds->Next();
+        qint64 have = ds->Value(0).toLongLong();
+        qint64 next = ds->Value(1).toLongLong() + 1;
+        version = std::max(version, ds->Value(2).toInt());
+        ds->Close();
+        if (have >= n) {
             db.Commit();
-            db.StartTransaction();
+            CacheData->Reader()->DataSets().Remove(ds);
+            CacheData->Reader()->Queries().Remove(q);
+            return;
         }
-    }
-    db.Commit();
-    CacheData->Reader()->Queries().Remove(q);
+        // Column list of the table, the key and VER replaced.
+        ds->SetSQL(QStringLiteral("SELECT FIRST 1 * FROM %1").arg(table));
+        ds->Open();
+        QStringList columns, values;
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            const QString c = ds->FieldName(i);
+            columns << (c == "DATE" || c == "TIME" || c == "VALUE" || c == "OPEN" ? '"' + c + '"' : c);
+            values << (c == key ? QStringLiteral(":K") : c == "VER" ? QStringLiteral(":V") : columns.last());
+        }
+        ds->Close();
+        CacheData->Reader()->DataSets().Remove(ds);
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = :SRC")
+                                .arg(table, columns.join(','), values.join(','), key);
+        std::vector<qint64> sources;
+        {
+            TDataSetItem* keys = CacheData->Reader()->DataSets().Add();
+            keys->SetSQL(QStringLiteral("SELECT %1 FROM %2").arg(key, table));
+            keys->Open();
+            while (keys->Next()) sources.push_back(keys->Value(0).toLongLong());
+            keys->Close();
+            CacheData->Reader()->DataSets().Remove(keys);
+        }
+        if (sources.empty()) {
+            std::fprintf(stderr, "tables_bench: %s (%s) holds no rows to copy (count %lld)\n", qPrintable(server),
+                         qPrintable(table), static_cast<long long>(have));
+            empty = true;
+            db.Rollback();
+            CacheData->Reader()->Queries().Remove(q);
+            return;
+        }
+        q->SetSQL(sql);
+        for (size_t i = 0; have < n; ++i, ++have) {
+            q->SetParam("K", next++);
+            q->SetParam("V", ++version);
+            q->SetParam("SRC", sources[i % sources.size()]);
+            q->Execute();
+            if (have % 20000 == 0) {
+                db.Commit();
+                db.StartTransaction();
+            }
+        }
+        db.Commit();
+        CacheData->Reader()->Queries().Remove(q);
     });
     if (empty) std::exit(1);
     // As the writer does after a batch: the table's version is the newest row's.
@@ -200,7 +201,8 @@ TTableFigures Measure(const char* kind, const QString& server, const QString& ke
     const qint64 had = CountRows(server);
     Fill(server, key, rows, version);
     if (had < rows)
-        std::printf("%s: %lld rows copied in the cache in %lld ms\n", kind, static_cast<long long>(rows - had), static_cast<long long>(clock.elapsed()));
+        std::printf("%s: %lld rows copied in the cache in %lld ms\n", kind, static_cast<long long>(rows - had),
+                    static_cast<long long>(clock.elapsed()));
     else
         std::printf("%s: %lld rows from the server in the cache\n", kind, static_cast<long long>(had));
 
@@ -245,21 +247,23 @@ TTableFigures Measure(const char* kind, const QString& server, const QString& ke
     // The opening goals are the ORDERS window's.
     const bool goals = QLatin1String(kind) == QLatin1String("ORDERS");
     auto goal = [goals](qint64 ms) { return goals ? QStringLiteral(" (goal %1 ms)").arg(ms) : QString(); };
-    std::printf("  %d rows; opening the window: first 100 rows' texts ready in %lld ms%s, every row held in %lld ms%s; "
-                "longest main-thread stall %lld ms%s\n",
-                table->GetRecordCount(), static_cast<long long>(figures.firstRowsMs), qPrintable(goal(kFirstRowsGoalMs)),
-                static_cast<long long>(figures.allRowsMs), qPrintable(goal(kAllRowsGoalMs)),
-                static_cast<long long>(figures.openStallMs), qPrintable(goal(kOpenStallGoalMs)));
+    std::printf(
+        "  %d rows; opening the window: first 100 rows' texts ready in %lld ms%s, every row held in %lld ms%s; "
+        "longest main-thread stall %lld ms%s\n",
+        table->GetRecordCount(), static_cast<long long>(figures.firstRowsMs), qPrintable(goal(kFirstRowsGoalMs)),
+        static_cast<long long>(figures.allRowsMs), qPrintable(goal(kAllRowsGoalMs)),
+        static_cast<long long>(figures.openStallMs), qPrintable(goal(kOpenStallGoalMs)));
     if (wholeQuery)
         std::printf("  re-read and first 100 rows shown, whole query: median %lld ms, max %lld ms\n",
                     static_cast<long long>(whole[whole.size() / 2]), static_cast<long long>(whole.back()));
-    std::printf("  re-read and first 100 rows shown, newer rows only: median %lld ms, max %lld ms (goal %lld ms)\n"
-                "  a version move adding 10 rows: %lld ms, %d quer%s (goal 1)\n"
-                "  held: %.1f MB of values, %.1f MB resident growth at opening (goal 60 MB)\n",
-                static_cast<long long>(newer[newer.size() / 2]), static_cast<long long>(newer.back()),
-                static_cast<long long>(kRereadGoalMs), static_cast<long long>(tenRows), table->RefreshCount() - queries,
-                table->RefreshCount() - queries == 1 ? "y" : "ies",
-                static_cast<double>(table->Rows().MemoryBytes()) / 1e6, static_cast<double>(after - before) / 1024.0);
+    std::printf(
+        "  re-read and first 100 rows shown, newer rows only: median %lld ms, max %lld ms (goal %lld ms)\n"
+        "  a version move adding 10 rows: %lld ms, %d quer%s (goal 1)\n"
+        "  held: %.1f MB of values, %.1f MB resident growth at opening (goal 60 MB)\n",
+        static_cast<long long>(newer[newer.size() / 2]), static_cast<long long>(newer.back()),
+        static_cast<long long>(kRereadGoalMs), static_cast<long long>(tenRows), table->RefreshCount() - queries,
+        table->RefreshCount() - queries == 1 ? "y" : "ies", static_cast<double>(table->Rows().MemoryBytes()) / 1e6,
+        static_cast<double>(after - before) / 1024.0);
     std::fflush(stdout);
     return figures;
 }
@@ -267,7 +271,8 @@ TTableFigures Measure(const char* kind, const QString& server, const QString& ke
 bool RereadMet(const TTableFigures& f) { return f.rereadMaxMs >= 0 && f.rereadMaxMs < kRereadGoalMs; }
 
 bool OpenMet(const TTableFigures& f) {
-    return f.firstRowsMs >= 0 && f.firstRowsMs < kFirstRowsGoalMs && f.openStallMs <= kOpenStallGoalMs && f.allRowsMs < kAllRowsGoalMs;
+    return f.firstRowsMs >= 0 && f.firstRowsMs < kFirstRowsGoalMs && f.openStallMs <= kOpenStallGoalMs &&
+           f.allRowsMs < kAllRowsGoalMs;
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
             } else if (a == "--clock") {
                 std::string v = value();
                 int h = 0, m = 0, s = 0;
-                if (std::sscanf(v.c_str(), "%d:%d:%d", &h, &m, &s) != 3 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59)
+                if (std::sscanf(v.c_str(), "%d:%d:%d", &h, &m, &s) != 3 || h < 0 || h > 23 || m < 0 || m > 59 ||
+                    s < 0 || s > 59)
                     throw std::invalid_argument("--clock needs HH:MM:SS");
                 opt.exchange.clockStart = h * 3600 + m * 60 + s;
             } else if (a == "--terminal-version") {
@@ -114,7 +115,9 @@ int main(int argc, char** argv) {
             } else if (a == "--fill-securities" || a == "--fill-trades" || a == "--fill-orders") {
                 const int n = std::stoi(value());
                 if (n < 0 || n > 1000000) throw std::invalid_argument(a + " must be from 0 to 1000000");
-                (a == "--fill-securities" ? opt.fill.securities : a == "--fill-trades" ? opt.fill.trades : opt.fill.orders) = n;
+                (a == "--fill-securities" ? opt.fill.securities
+                 : a == "--fill-trades"   ? opt.fill.trades
+                                          : opt.fill.orders) = n;
             } else if (a == "--fill-user") {
                 opt.fill.user = value();
             } else if (a == "--control") {
@@ -147,9 +150,9 @@ int main(int argc, char** argv) {
     try {
         ravo::sim::Server server(opt);
         server.start();
-        std::fprintf(stderr, "ravo-exchange-sim: serving %s (activity %g/s, seed %llu, metadata %s)\n", server.rootUrl().c_str(),
-                     opt.exchange.activity, static_cast<unsigned long long>(opt.exchange.seed),
-                     server.exchange().metaVersion().c_str());
+        std::fprintf(stderr, "ravo-exchange-sim: serving %s (activity %g/s, seed %llu, metadata %s)\n",
+                     server.rootUrl().c_str(), opt.exchange.activity,
+                     static_cast<unsigned long long>(opt.exchange.seed), server.exchange().metaVersion().c_str());
         // The controlling program reads the address from here; its end closes our input, and so ends us.
         if (control) {
             controlled = &server;

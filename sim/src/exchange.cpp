@@ -16,7 +16,8 @@ namespace {
 constexpr std::size_t kMaxSessions = 2000;
 
 int64_t steadyNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // a.b.c.d with numbers; empty when malformed.
@@ -201,8 +202,7 @@ std::string Exchange::checkVersion(int64_t sessionId, const std::string& version
         return "Версия терминала " + shown + " не поддерживается. Установите версию " + min + " или новее.";
     case Language::Ukrainian:
         return "Версія термінала " + shown + " не підтримується. Встановіть версію " + min + " або новішу.";
-    default:
-        return "Terminal version " + shown + " is not supported. Please install version " + min + " or later.";
+    default: return "Terminal version " + shown + " is not supported. Please install version " + min + " or later.";
     }
 }
 
@@ -231,7 +231,8 @@ std::string Exchange::selectBoards(int64_t sessionId, const std::string& boards)
             const ScBoard* b = impl_->sc.board(code);
             const ScMarket* mk = b ? impl_->sc.market(b->market) : nullptr;
             if (!b || b->status != "A" || !mk || mk->status != "A") {
-                return "{\"code\":-1,\"msg\":" + jsonString("Board \"" + shorten(code, 12) + "\" is not available.") + "}";
+                return "{\"code\":-1,\"msg\":" + jsonString("Board \"" + shorten(code, 12) + "\" is not available.") +
+                       "}";
             }
             if (std::find(chosen.begin(), chosen.end(), code) == chosen.end()) chosen.push_back(code);
         }
@@ -263,7 +264,8 @@ std::string Exchange::table(int64_t sessionId, const std::string& name, const st
         m.staticRows(k, p, rows);
         current = std::max<int32_t>(1, static_cast<int32_t>(rows.size()));
         if (since < current) {
-            for (std::size_t i = 0; i < rows.size(); ++i) records.push_back({rows[i], static_cast<int32_t>(i + 1), i == 0});
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                records.push_back({rows[i], static_cast<int32_t>(i + 1), i == 0});
             if (rows.empty()) records.push_back({std::string_view(), -1, true});
         }
     } else {
@@ -389,8 +391,7 @@ std::string Exchange::bridgeClients(int64_t sessionId) {
     std::string out;
     // Positional records drop empty pieces, so an empty value travels as null.
     auto val = [](const std::string& s) { return s.empty() ? std::string("null") : s; };
-    for (const auto& b : impl_->sc.bridgeClients)
-        out += (out.empty() ? "" : "\n") + val(b.code) + "\x7f" + val(b.name);
+    for (const auto& b : impl_->sc.bridgeClients) out += (out.empty() ? "" : "\n") + val(b.code) + "\x7f" + val(b.name);
     return out;
 }
 

@@ -31,10 +31,39 @@ constexpr int64_t kFirstDealNo = 5000001;
 constexpr int64_t kFirstWithdrawalNo = 9000001;
 
 enum class Kind {
-    Markets, Boards, Exchanges, Currency, Instruments, TrdTimeTypes, Securities, SettleCodes, ClientCodes,
-    TrdAccClientCode, TrdAcc, TradeTime, Indexes, BcMessages, Users, Firms, UsTrades, AllTrades, Trades,
-    Reports, Negdeals, Positions, FirmHoldingTotal, AccountBalance, Quotes, Orders, OneOrder, SecSettleCode,
-    Repo2Params, ExtOrderbook, Quotebook, Negdealbook, RepoQuotebook
+    Markets,
+    Boards,
+    Exchanges,
+    Currency,
+    Instruments,
+    TrdTimeTypes,
+    Securities,
+    SettleCodes,
+    ClientCodes,
+    TrdAccClientCode,
+    TrdAcc,
+    TradeTime,
+    Indexes,
+    BcMessages,
+    Users,
+    Firms,
+    UsTrades,
+    AllTrades,
+    Trades,
+    Reports,
+    Negdeals,
+    Positions,
+    FirmHoldingTotal,
+    AccountBalance,
+    Quotes,
+    Orders,
+    OneOrder,
+    SecSettleCode,
+    Repo2Params,
+    ExtOrderbook,
+    Quotebook,
+    Negdealbook,
+    RepoQuotebook
 };
 
 enum class Scope { Public, Firm, User };
@@ -152,8 +181,8 @@ struct SecState {
     int64_t valueCents = 0, lastValueCents = 0, highBid = 0, lowOffer = 0, lastBid = 0, lastOffer = 0;
     int64_t sumPriceQty = 0, sumQty = 0;  // for the average price
     int lastTime = -1;
-    int64_t fair = 0;         // the generator's idea of the price
-    int64_t accruedUnits = 0; // accrued interest per security, price units
+    int64_t fair = 0;          // the generator's idea of the price
+    int64_t accruedUnits = 0;  // accrued interest per security, price units
 };
 
 struct IndexState {
@@ -242,7 +271,9 @@ struct Exchange::Impl {
     void dropView(View& v);
     void evictViews();
     void staticRows(const TableKind& k, const ViewParams& p, std::vector<std::string>& out) const;
-    void countChanged(bool changed, std::size_t rows = 1) { if (changed) changedRows += rows; }
+    void countChanged(bool changed, std::size_t rows = 1) {
+        if (changed) changedRows += rows;
+    }
 
     void publishOrder(const Order& o);
     void publishTrade(const Trade& t);
@@ -283,8 +314,8 @@ struct Exchange::Impl {
     const std::string& pickFirm();
     int64_t lotsFor(const SecState& s, int64_t price);
     bool placeRobotOrder(std::size_t sec, char side, int64_t price, Dirty& d);  // price 0: a market order
-    double unit();  // uniform in [0, 1)
-    void quoteAction(const std::vector<std::size_t>& open, char kind);  // Q firm quote, R repo quote
+    double unit();                                                              // uniform in [0, 1)
+    void quoteAction(const std::vector<std::size_t>& open, char kind);          // Q firm quote, R repo quote
     void negdealAction(const std::vector<std::size_t>& open);
     const ScSettleCode* settle(const std::string& code) const { return sc.settleCode(code); }
     Date settleDate(const std::string& settleCode) const;
@@ -296,8 +327,8 @@ struct Exchange::Impl {
     void exposure(const Order& o, int sign, Dirty& d);
     void generate(bool force);  // one market change
     bool boardOpen(const ScBoard& b) const;
-    void tick();                // schedule statuses and trading status
-    void run();                 // the background thread
+    void tick();  // schedule statuses and trading status
+    void run();   // the background thread
     void recomputeIndexes();
     int now() const { return clock.now(); }
 };

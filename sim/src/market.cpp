@@ -126,7 +126,8 @@ void Exchange::Impl::seedBooks() {
         for (int level = 1; level <= 5; ++level)
             for (char sd : {'B', 'S'}) {
                 Dirty d;
-                placeRobotOrder(i, sd, secs[i].info->prevPrice + (sd == 'B' ? -level : level) * secs[i].info->minStep, d);
+                placeRobotOrder(i, sd, secs[i].info->prevPrice + (sd == 'B' ? -level : level) * secs[i].info->minStep,
+                                d);
                 flush(d);
             }
     }
@@ -334,7 +335,8 @@ const std::string& Exchange::Impl::pickFirm() {
 int64_t Exchange::Impl::lotsFor(const SecState& s, int64_t price) {
     // Order sizes spread log-uniformly between about 2 000 and 400 000 of the currency.
     double target = std::exp(std::log(2000.0) + (std::log(400000.0) - std::log(2000.0)) * unit());
-    double perLot = static_cast<double>(std::max<int64_t>(1, price)) * s.info->lotSize / static_cast<double>(pow10(s.info->decimals));
+    double perLot = static_cast<double>(std::max<int64_t>(1, price)) * s.info->lotSize /
+                    static_cast<double>(pow10(s.info->decimals));
     return std::clamp<int64_t>(static_cast<int64_t>(target / perLot), 1, 1000000);
 }
 
@@ -413,7 +415,8 @@ void Exchange::Impl::generate(bool force) {
             SecState& s = secs[si];
             int64_t step = s.info->minStep;
             if (unit() < 0.35) {
-                int64_t drift = s.fair > s.info->prevPrice * 108 / 100 ? -1 : (s.fair < s.info->prevPrice * 92 / 100 ? 1 : 0);
+                int64_t drift =
+                    s.fair > s.info->prevPrice * 108 / 100 ? -1 : (s.fair < s.info->prevPrice * 92 / 100 ? 1 : 0);
                 int64_t move = drift ? (unit() < 0.7 ? drift : -drift) : (unit() < 0.5 ? -1 : 1);
                 s.fair = std::max(step * 10, s.fair + move * step);
             }
@@ -443,7 +446,8 @@ void Exchange::Impl::quoteAction(const std::vector<std::size_t>& open, char kind
     bool repo = kind == 'R';
     std::vector<std::size_t> active;
     for (std::size_t i = 0; i < quotes.size(); ++i)
-        if (quotes[i].status == 'O' && quotes[i].repo == repo && !sc.user(quotes[i].user)->password.size()) active.push_back(i);
+        if (quotes[i].status == 'O' && quotes[i].repo == repo && !sc.user(quotes[i].user)->password.size())
+            active.push_back(i);
     if (active.size() >= 6 || (!active.empty() && unit() < 0.4)) {
         Quote& q = quotes[active[rng() % active.size()]];
         q.status = 'W';
@@ -467,7 +471,8 @@ void Exchange::Impl::quoteAction(const std::vector<std::size_t>& open, char kind
     q.time = now();
     q.side = unit() < 0.5 ? 'B' : 'S';
     q.board = s.board->id, q.security = s.info->code, q.firm = firm, q.user = user->id;
-    q.price = std::max(s.info->minStep, (fair + (q.side == 'B' ? -1 : 1) * static_cast<int64_t>(rng() % 6) * s.info->minStep));
+    q.price = std::max(s.info->minStep,
+                       (fair + (q.side == 'B' ? -1 : 1) * static_cast<int64_t>(rng() % 6) * s.info->minStep));
     q.quantity = lotsFor(s, q.price);
     q.settleCode = s.board->settleCode;
     q.repo = repo;
@@ -508,7 +513,8 @@ void Exchange::Impl::negdealAction(const std::vector<std::size_t>& open) {
         const std::string& other = pickFirm();
         if (other != firm) to = other;
     }
-    if (!sc.firm(to)) to = firm == sc.activityFirms.front().first ? sc.activityFirms.back().first : sc.activityFirms.front().first;
+    if (!sc.firm(to))
+        to = firm == sc.activityFirms.front().first ? sc.activityFirms.back().first : sc.activityFirms.front().first;
     Negdeal d;
     d.no = kFirstDealNo + static_cast<int64_t>(negdeals.size());
     d.time = now();

@@ -63,7 +63,8 @@ void fillMarket(Exchange& exchange, const Scenario& sc, const MarketFill& fill) 
     } else {
         user = sc.user(fill.user);
     }
-    if (!user) throw std::runtime_error("the market fill's user " + fill.user + " is unknown or has no trading account");
+    if (!user)
+        throw std::runtime_error("the market fill's user " + fill.user + " is unknown or has no trading account");
     const ScAccount* account = firstAccount(sc, user->firm);
     if (!account) throw std::runtime_error("the market fill's user " + user->id + " has no trading account");
     const auto [security, board] = bookSecurity(sc);

@@ -162,8 +162,7 @@ std::shared_ptr<const Metadata> Metadata::parse(std::string_view sourceText) {
                     throw std::runtime_error(t.name + "." + f.name + ": unknown enumeration " + f.enumType);
 
     char ver[32];
-    std::snprintf(ver, sizeof ver, "%014llu",
-                  static_cast<unsigned long long>(fnv1a(sourceText) % 100000000000000ull));
+    std::snprintf(ver, sizeof ver, "%014llu", static_cast<unsigned long long>(fnv1a(sourceText) % 100000000000000ull));
     md->version_ = ver;
     md->render();
     return md;

@@ -39,7 +39,9 @@ int64_t integer(const json& j, const char* key, const std::string& where, std::o
 int64_t scaled(const json& j, const char* key, int decimals, const std::string& where, const char* def = nullptr) {
     std::string t = str(j, key, where, def);
     auto v = parseScaled(t, decimals);
-    if (!v) fail(where, std::string(key) + " \"" + t + "\" is not a number with at most " + std::to_string(decimals) + " decimals");
+    if (!v)
+        fail(where, std::string(key) + " \"" + t + "\" is not a number with at most " + std::to_string(decimals) +
+                        " decimals");
     return *v;
 }
 
@@ -66,14 +68,16 @@ const json& arr(const json& root, const char* key) {
 }
 
 void checkId(const std::string& id, std::size_t maxLen, const std::string& where) {
-    if (id.empty() || id.size() > maxLen) fail(where, "identifier \"" + id + "\" must have 1 to " + std::to_string(maxLen) + " characters");
+    if (id.empty() || id.size() > maxLen)
+        fail(where, "identifier \"" + id + "\" must have 1 to " + std::to_string(maxLen) + " characters");
     for (unsigned char c : id)
         if (c < 0x20 || c == 0x7f || c == '|') fail(where, "identifier \"" + id + "\" holds a forbidden character");
 }
 
 void checkBits(const std::string& bits, std::size_t minLen, std::size_t maxLen, const std::string& where) {
     if (bits.size() < minLen || bits.size() > maxLen || bits.find_first_not_of("01") != std::string::npos)
-        fail(where, "type \"" + bits + "\" must be " + std::to_string(minLen) + " to " + std::to_string(maxLen) + " characters of 0 and 1");
+        fail(where, "type \"" + bits + "\" must be " + std::to_string(minLen) + " to " + std::to_string(maxLen) +
+                        " characters of 0 and 1");
 }
 
 }  // namespace
@@ -119,11 +123,18 @@ Scenario Scenario::parse(std::string_view text) {
         }
         for (const auto& b : arr(root, "boards")) {
             std::string w = "boards." + str(b, "id", "boards");
-            ScBoard bd{str(b, "id", w), str(b, "name", w), str(b, "latName", w), str(b, "market", w),
-                       str(b, "status", w, "A"), str(b, "description", w, ""), str(b, "settleCode", w, "T0"), {}};
+            ScBoard bd{str(b, "id", w),
+                       str(b, "name", w),
+                       str(b, "latName", w),
+                       str(b, "market", w),
+                       str(b, "status", w, "A"),
+                       str(b, "description", w, ""),
+                       str(b, "settleCode", w, "T0"),
+                       {}};
             if (!b.contains("methods") || !b["methods"].is_array()) fail(w, "missing methods");
             for (const auto& m : b["methods"]) {
-                if (!m.is_number_integer() || m.get<int>() < 0 || m.get<int>() > 31) fail(w, "order methods are numbers 0 to 31");
+                if (!m.is_number_integer() || m.get<int>() < 0 || m.get<int>() > 31)
+                    fail(w, "order methods are numbers 0 to 31");
                 bd.methods.push_back(m.get<int>());
             }
             s.boards.push_back(std::move(bd));
@@ -172,17 +183,20 @@ Scenario Scenario::parse(std::string_view text) {
             sc.maturity = optDate(j, "maturity", w);
             sc.nextCoupon = optDate(j, "nextCoupon", w);
             sc.buybackDate = optDate(j, "buybackDate", w);
-            if (sc.lotSize < 1 || sc.minStep < 1 || sc.prevPrice < 1) fail(w, "lot size, price step and previous price must be positive");
+            if (sc.lotSize < 1 || sc.minStep < 1 || sc.prevPrice < 1)
+                fail(w, "lot size, price step and previous price must be positive");
             if (sc.prevPrice % sc.minStep != 0) fail(w, "the previous price is not a multiple of the price step");
             s.securities.push_back(std::move(sc));
         }
         for (const auto& e : arr(root, "schedule")) {
             std::string w = "schedule." + str(e, "type", "schedule");
-            s.schedule.push_back({timeOf(e, "time", w), str(e, "type", w), str(e, "board", w, ""), str(e, "security", w, ""),
-                                  str(e, "market", w, ""), str(e, "instrument", w, "")});
+            s.schedule.push_back({timeOf(e, "time", w), str(e, "type", w), str(e, "board", w, ""),
+                                  str(e, "security", w, ""), str(e, "market", w, ""), str(e, "instrument", w, "")});
         }
-        std::stable_sort(s.schedule.begin(), s.schedule.end(), [](const ScEvent& a, const ScEvent& b) { return a.time < b.time; });
-        for (const auto& e : arr(root, "eventTypes")) s.eventTypes.push_back({str(e, "type", "eventTypes"), str(e, "description", "eventTypes")});
+        std::stable_sort(s.schedule.begin(), s.schedule.end(),
+                         [](const ScEvent& a, const ScEvent& b) { return a.time < b.time; });
+        for (const auto& e : arr(root, "eventTypes"))
+            s.eventTypes.push_back({str(e, "type", "eventTypes"), str(e, "description", "eventTypes")});
         for (const auto& f : arr(root, "firms")) {
             std::string w = "firms." + str(f, "id", "firms");
             s.firms.push_back({str(f, "id", w), str(f, "name", w), str(f, "latName", w, ""), str(f, "type", w),
@@ -195,13 +209,19 @@ Scenario Scenario::parse(std::string_view text) {
         }
         for (const auto& b : arr(root, "bankAccounts")) {
             std::string w = "bankAccounts." + str(b, "id", "bankAccounts");
-            s.bankAccounts.push_back({str(b, "id", w), str(b, "firm", w), str(b, "currency", w), str(b, "description", w, ""),
-                                      scaled(b, "openBalance", 2, w, "0")});
+            s.bankAccounts.push_back({str(b, "id", w), str(b, "firm", w), str(b, "currency", w),
+                                      str(b, "description", w, ""), scaled(b, "openBalance", 2, w, "0")});
         }
         for (const auto& a : arr(root, "accounts")) {
             std::string w = "accounts." + str(a, "id", "accounts");
-            ScAccount ac{str(a, "id", w), str(a, "firm", w), str(a, "description", w, ""), str(a, "type", w, "M"),
-                         str(a, "bankAccount", w), str(a, "depoAccount", w, ""), str(a, "clientCode", w, ""), {}};
+            ScAccount ac{str(a, "id", w),
+                         str(a, "firm", w),
+                         str(a, "description", w, ""),
+                         str(a, "type", w, "M"),
+                         str(a, "bankAccount", w),
+                         str(a, "depoAccount", w, ""),
+                         str(a, "clientCode", w, ""),
+                         {}};
             if (a.contains("holdings")) {
                 if (!a["holdings"].is_object()) fail(w, "holdings must be an object");
                 for (const auto& [sec, qty] : a["holdings"].items()) {
@@ -221,20 +241,26 @@ Scenario Scenario::parse(std::string_view text) {
             s.bridgeClients.push_back({str(b, "code", "bridgeClients"), str(b, "name", "bridgeClients", "")});
         for (const auto& i : arr(root, "indexes")) {
             std::string w = "indexes." + str(i, "code", "indexes");
-            ScIndex ix{str(i, "code", w), str(i, "shortName", w), str(i, "name", w), str(i, "latName", w, ""),
-                       static_cast<int>(integer(i, "decimals", w, 2)), 0, {}};
+            ScIndex ix{str(i, "code", w),
+                       str(i, "shortName", w),
+                       str(i, "name", w),
+                       str(i, "latName", w, ""),
+                       static_cast<int>(integer(i, "decimals", w, 2)),
+                       0,
+                       {}};
             ix.prevValue = scaled(i, "prevValue", ix.decimals, w);
             for (const auto& m : i.value("members", json::array())) ix.members.push_back(m.get<std::string>());
             s.indexes.push_back(std::move(ix));
         }
         for (const auto& m : arr(root, "messages")) {
             std::string w = "messages";
-            s.messages.push_back({timeOf(m, "time", w), str(m, "from", w), str(m, "urgency", w, "N"), str(m, "toUser", w, ""),
-                                  str(m, "toFirm", w, ""), str(m, "text", w)});
+            s.messages.push_back({timeOf(m, "time", w), str(m, "from", w), str(m, "urgency", w, "N"),
+                                  str(m, "toUser", w, ""), str(m, "toFirm", w, ""), str(m, "text", w)});
         }
         const json& act = root.value("activity", json::object());
         for (const auto& f : arr(act, "firms"))
-            s.activityFirms.emplace_back(str(f, "firm", "activity"), static_cast<int>(integer(f, "weight", "activity", 1)));
+            s.activityFirms.emplace_back(str(f, "firm", "activity"),
+                                         static_cast<int>(integer(f, "weight", "activity", 1)));
         for (const auto& m : arr(act, "messages")) s.activityMessages.push_back(m.get<std::string>());
 
         s.index();
@@ -313,8 +339,8 @@ Scenario Scenario::parse(std::string_view text) {
         }
         for (const auto& r : arr(root, "reports")) {
             std::string w = "reports";
-            s.reports.push_back({integer(r, "reportNo", w), integer(r, "tradeNo", w), str(r, "from", w), str(r, "user", w),
-                                 str(r, "to", w), str(r, "status", w, "O"), timeOf(r, "time", w)});
+            s.reports.push_back({integer(r, "reportNo", w), integer(r, "tradeNo", w), str(r, "from", w),
+                                 str(r, "user", w), str(r, "to", w), str(r, "status", w, "O"), timeOf(r, "time", w)});
         }
         for (const auto& r : arr(root, "withdrawals")) {
             std::string w = "withdrawals";
@@ -357,7 +383,8 @@ void Scenario::check() const {
         checkId(s.code, 12, "securities");
         for (const auto& b : s.boards)
             if (!board(b)) fail("securities." + s.code, "unknown board " + b);
-        if (std::none_of(currencies.begin(), currencies.end(), [&](const ScCurrency& c) { return c.code == s.currency; }))
+        if (std::none_of(currencies.begin(), currencies.end(),
+                         [&](const ScCurrency& c) { return c.code == s.currency; }))
             fail("securities." + s.code, "unknown currency " + s.currency);
     }
     for (const auto& f : firms) {
@@ -400,7 +427,8 @@ void Scenario::check() const {
         if (std::none_of(users.begin(), users.end(), [&](const ScUser& u) { return u.firm == f; }))
             fail("activity", "firm " + f + " has no user");
     }
-    auto checkTrade = [&](const std::string& w, const std::string& f, const std::string& u, const std::string& b, const std::string& sec) {
+    auto checkTrade = [&](const std::string& w, const std::string& f, const std::string& u, const std::string& b,
+                          const std::string& sec) {
         if (!firm(f)) fail(w, "unknown firm " + f);
         if (!u.empty() && (!user(u) || user(u)->firm != f)) fail(w, "unknown user " + u + " of " + f);
         if (!board(b)) fail(w, "unknown board " + b);
@@ -418,7 +446,8 @@ void Scenario::check() const {
     }
     for (const auto& r : reports) {
         if (!firm(r.from) || !firm(r.to)) fail("reports", "unknown firm");
-        if (std::none_of(unsettledTrades.begin(), unsettledTrades.end(), [&](const ScUsTrade& t) { return t.tradeNo == r.tradeNo; }))
+        if (std::none_of(unsettledTrades.begin(), unsettledTrades.end(),
+                         [&](const ScUsTrade& t) { return t.tradeNo == r.tradeNo; }))
             fail("reports", "unknown trade " + std::to_string(r.tradeNo));
     }
     for (const auto& w : withdrawals) {
@@ -427,10 +456,10 @@ void Scenario::check() const {
     }
 }
 
-#define RAVO_SIM_FIND(fn, type, map, vec)                                      \
-    const type* Scenario::fn(std::string_view id) const {                     \
-        auto it = map.find(std::string(id));                                   \
-        return it == map.end() ? nullptr : &vec[it->second];                   \
+#define RAVO_SIM_FIND(fn, type, map, vec)                    \
+    const type* Scenario::fn(std::string_view id) const {    \
+        auto it = map.find(std::string(id));                 \
+        return it == map.end() ? nullptr : &vec[it->second]; \
     }
 RAVO_SIM_FIND(board, ScBoard, boardIx_, boards)
 RAVO_SIM_FIND(security, ScSecurity, secIx_, securities)

@@ -46,9 +46,11 @@ struct ScSecurity {
     std::vector<std::string> boards;
     int decimals = 0, lotSize = 1, couponPeriod = 0;
     int64_t minStep = 1, faceValue = 0, prevPrice = 0, issueSize = 0, buybackPrice = 0;  // prices in 10^-decimals
-    int64_t couponCents = 0;                                                           // coupon per security
+    int64_t couponCents = 0;                                                             // coupon per security
     std::optional<Date> maturity, nextCoupon, buybackDate;
-    bool isBond() const { return type == "3" || type == "4" || type == "5" || type == "6" || type == "8" || type == "C"; }
+    bool isBond() const {
+        return type == "3" || type == "4" || type == "5" || type == "6" || type == "8" || type == "C";
+    }
 };
 
 struct ScEvent {
@@ -173,7 +175,8 @@ struct Scenario {
     const ScMarket* market(std::string_view id) const;
 
 private:
-    std::unordered_map<std::string, std::size_t> boardIx_, secIx_, firmIx_, userIx_, accIx_, bankIx_, settleIx_, marketIx_;
+    std::unordered_map<std::string, std::size_t> boardIx_, secIx_, firmIx_, userIx_, accIx_, bankIx_, settleIx_,
+        marketIx_;
     void index();
     void check() const;
 };

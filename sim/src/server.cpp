@@ -84,10 +84,12 @@ int64_t number(const json& j, const char* name) {
     const json& v = member(j, name);
     if (v.is_number_unsigned()) {
         auto u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(INT64_MAX)) throw ProtocolError(err::BadMember, std::string("Member \"") + name + "\" is out of range.");
+        if (u > static_cast<uint64_t>(INT64_MAX))
+            throw ProtocolError(err::BadMember, std::string("Member \"") + name + "\" is out of range.");
         return static_cast<int64_t>(u);
     }
-    if (!v.is_number_integer()) throw ProtocolError(err::BadMember, std::string("Member \"") + name + "\" must be a whole number.");
+    if (!v.is_number_integer())
+        throw ProtocolError(err::BadMember, std::string("Member \"") + name + "\" must be a whole number.");
     return v.get<int64_t>();
 }
 
@@ -167,19 +169,28 @@ Fault parseFault(const std::string& settings) {
         auto num = [&](double lo, double hi) {
             char* end = nullptr;
             double v = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end || v < lo || v > hi) throw std::invalid_argument("fault " + key + "=" + value + " is out of range");
+            if (value.empty() || *end || v < lo || v > hi)
+                throw std::invalid_argument("fault " + key + "=" + value + " is out of range");
             return v;
         };
         if (key == "kind") {
             haveKind = true;
-            if (value == "delay") f.kind = FaultKind::Delay;
-            else if (value == "drop") f.kind = FaultKind::Drop;
-            else if (value == "error500") f.kind = FaultKind::Http500;
-            else if (value == "malformed") f.kind = FaultKind::Malformed;
-            else if (value == "halt") f.kind = FaultKind::Halt;
-            else if (value == "refuse-logon") f.kind = FaultKind::RefuseLogon;
-            else if (value == "silence") f.kind = FaultKind::Silence;
-            else throw std::invalid_argument("unknown fault kind " + value);
+            if (value == "delay")
+                f.kind = FaultKind::Delay;
+            else if (value == "drop")
+                f.kind = FaultKind::Drop;
+            else if (value == "error500")
+                f.kind = FaultKind::Http500;
+            else if (value == "malformed")
+                f.kind = FaultKind::Malformed;
+            else if (value == "halt")
+                f.kind = FaultKind::Halt;
+            else if (value == "refuse-logon")
+                f.kind = FaultKind::RefuseLogon;
+            else if (value == "silence")
+                f.kind = FaultKind::Silence;
+            else
+                throw std::invalid_argument("unknown fault kind " + value);
         } else if (key == "resource") {
             f.resource = lower(value);
         } else if (key == "ms") {
@@ -260,7 +271,8 @@ void Server::Impl::handle(const httplib::Request& req, httplib::Response& res) {
     if (startsWith(req.path, prefix)) resource = req.path.substr(prefix.size());
     res.status = 200;
     try {
-        if (resource.empty() || resource.size() > 40 || resource.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789/") != std::string::npos) {
+        if (resource.empty() || resource.size() > 40 ||
+            resource.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789/") != std::string::npos) {
             res.status = 404;
             res.set_content(errorBody(err::NoResource, "Resource is not found."), kJson);
             resource = resource.empty() ? "-" : "?";
@@ -283,14 +295,14 @@ void Server::Impl::handle(const httplib::Request& req, httplib::Response& res) {
                 res.status = 500;
                 res.set_content(f->body, kText);
                 break;
-            case FaultKind::Malformed:
-                res.set_content("{\"records\":[{\"r\":\"00", kJson);
-                break;
+            case FaultKind::Malformed: res.set_content("{\"records\":[{\"r\":\"00", kJson); break;
             case FaultKind::Halt:
-                res.set_content("{\"halt\":" + std::to_string(f->halt) + ",\"msg\":\"Trading system is stopped.\"}", kJson);
+                res.set_content("{\"halt\":" + std::to_string(f->halt) + ",\"msg\":\"Trading system is stopped.\"}",
+                                kJson);
                 break;
             case FaultKind::RefuseLogon:
-                res.set_content(errorBody(err::LogonsRefused, "The trading system does not accept log-ons now."), kJson);
+                res.set_content(errorBody(err::LogonsRefused, "The trading system does not accept log-ons now."),
+                                kJson);
                 break;
             }
         } else {
@@ -308,18 +320,21 @@ void Server::Impl::handle(const httplib::Request& req, httplib::Response& res) {
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         char buf[64];
         std::snprintf(buf, sizeof buf, " %d %zu %.1f ms", res.status, res.body.size(), ms);
-        opt.log(stamp() + " " + req.remote_addr + " " + req.method + " " + resource + buf + (user.empty() ? "" : " " + user) +
-                (note.empty() ? "" : " (" + note + ")"));
+        opt.log(stamp() + " " + req.remote_addr + " " + req.method + " " + resource + buf +
+                (user.empty() ? "" : " " + user) + (note.empty() ? "" : " (" + note + ")"));
     }
 }
 
-void Server::Impl::answer(const std::string& resource, const httplib::Request& req, httplib::Response& res, std::string& user) {
+void Server::Impl::answer(const std::string& resource, const httplib::Request& req, httplib::Response& res,
+                          std::string& user) {
     Exchange& ex = *exchange;
-    static const std::set<std::string> known = {"login", "logout", "ver", "metadata", "time", "boards", "table", "read",
-                                                "open", "close", "refresh", "securities", "seccurr", "bridgetable"};
+    static const std::set<std::string> known = {"login",   "logout",     "ver",     "metadata",   "time",
+                                                "boards",  "table",      "read",    "open",       "close",
+                                                "refresh", "securities", "seccurr", "bridgetable"};
     if (!known.count(resource)) {
         res.status = 404;
-        res.set_content(errorBody(err::NoResource, "Resource \"" + shorten(resource, 40) + "\" is not available."), kJson);
+        res.set_content(errorBody(err::NoResource, "Resource \"" + shorten(resource, 40) + "\" is not available."),
+                        kJson);
         return;
     }
     if (resource == "time") {
@@ -334,7 +349,9 @@ void Server::Impl::answer(const std::string& resource, const httplib::Request& r
     json body = parseBody(req.body);
     if (resource == "login") {
         user = upper(trim(text(body, "userid", 64)));
-        res.set_content(ex.login(text(body, "userid", 64), text(body, "password", 64), text(body, "language", 32), req.remote_addr), kJson);
+        res.set_content(
+            ex.login(text(body, "userid", 64), text(body, "password", 64), text(body, "language", 32), req.remote_addr),
+            kJson);
         return;
     }
     int64_t sid = number(body, "sessionid");
@@ -381,7 +398,8 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     m.opt = std::move(options);
     m.md = Metadata::parse(m.opt.metadataText.empty() ? builtinMetadataText() : m.opt.metadataText);
     const std::string& scenarioText = m.opt.scenarioText.empty() ? demoScenarioText() : m.opt.scenarioText;
-    Scenario sc = Scenario::parse(m.opt.fill.securities > 0 ? withMoreSecurities(scenarioText, m.opt.fill.securities) : scenarioText);
+    Scenario sc = Scenario::parse(m.opt.fill.securities > 0 ? withMoreSecurities(scenarioText, m.opt.fill.securities)
+                                                            : scenarioText);
     m.exchange = std::make_unique<Exchange>(m.md, sc, m.opt.exchange);
     fillMarket(*m.exchange, sc, m.opt.fill);
     std::string path = lower(trim(m.opt.serverPath));
@@ -406,7 +424,9 @@ void Server::start() {
     if (m.listener.joinable()) return;
     // A client that hangs up before its answer is written must not end the process.
     signal(SIGPIPE, SIG_IGN);
-    m.http->new_task_queue = [n = std::max(2, m.opt.threads)] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
+    m.http->new_task_queue = [n = std::max(2, m.opt.threads)] {
+        return new httplib::ThreadPool(static_cast<size_t>(n));
+    };
     m.http->set_payload_max_length(m.opt.maxBodyBytes);
     m.http->set_keep_alive_max_count(1000);
     m.http->set_keep_alive_timeout(2);
@@ -475,7 +495,8 @@ int Server::port() const { return impl_->port; }
 
 std::string Server::rootUrl() const {
     const bool tls = !impl_->opt.tlsCertFile.empty();
-    return std::string(tls ? "https://" : "http://") + impl_->opt.host + ":" + std::to_string(impl_->port) + impl_->prefix.substr(0, impl_->prefix.size() - 4);
+    return std::string(tls ? "https://" : "http://") + impl_->opt.host + ":" + std::to_string(impl_->port) +
+           impl_->prefix.substr(0, impl_->prefix.size() - 4);
 }
 
 Exchange& Server::exchange() { return *impl_->exchange; }
@@ -488,14 +509,18 @@ std::string controlCommand(Exchange& exchange, const std::string& line) {
     }
     if (command == "stats" && argument.empty()) {
         const ExchangeStats s = exchange.stats();
-        return json{{"changedRows", s.changedRows}, {"actions", s.actions}, {"trades", s.trades},
-                    {"version", s.version}, {"sessions", s.sessions}}
+        return json{{"changedRows", s.changedRows},
+                    {"actions", s.actions},
+                    {"trades", s.trades},
+                    {"version", s.version},
+                    {"sessions", s.sessions}}
             .dump();
     }
     if (command == "activity") {
         char* end = nullptr;
         const double rate = std::strtod(argument.c_str(), &end);
-        if (argument.empty() || *end || !(rate >= 0 && rate <= 1e7)) return "error: activity needs a rate from 0 to 10000000";
+        if (argument.empty() || *end || !(rate >= 0 && rate <= 1e7))
+            return "error: activity needs a rate from 0 to 10000000";
         exchange.setActivity(rate);
         return "ok";
     }

@@ -41,7 +41,7 @@ struct Date {
 };
 
 std::optional<int> parseTimeOfDay(std::string_view text);  // hh:nn:ss
-std::string formatTimeOfDay(int seconds);                   // hh:nn:ss
+std::string formatTimeOfDay(int seconds);                  // hh:nn:ss
 
 // JSON string literal with quotes; UTF-8 and character 127 pass unchanged.
 void appendJsonString(std::string& out, std::string_view s);

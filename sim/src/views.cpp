@@ -10,7 +10,8 @@ namespace ravo::sim {
 namespace {
 
 int64_t steadySeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // A fixed-width piece of a parameter text, trimmed; empty when the text is shorter.
@@ -104,26 +105,86 @@ void Exchange::Impl::defineKinds() {
                     d.kind == Kind::ExtOrderbook;
         kinds.emplace(d.name, k);
     }
-    static const char* descriptions[] = {"SECCODE", "SECNAME", "FACEVALUE", "FACEUNIT", "DECIMALS", "MATDATE",
-                                         "COUPONVALUE", "COUPONPERIOD", "NEXTCOUPON", "ISSUESIZE", "BUYBACKPRICE",
-                                         "BUYBACKDATE", "ISIN", "LATNAME", "REGNUMBER", "QUOTEBASIS", "SECTYPE",
-                                         "CURRENCYID"};
+    static const char* descriptions[] = {"SECCODE",      "SECNAME",     "FACEVALUE",    "FACEUNIT",   "DECIMALS",
+                                         "MATDATE",      "COUPONVALUE", "COUPONPERIOD", "NEXTCOUPON", "ISSUESIZE",
+                                         "BUYBACKPRICE", "BUYBACKDATE", "ISIN",         "LATNAME",    "REGNUMBER",
+                                         "QUOTEBASIS",   "SECTYPE",     "CURRENCYID"};
     // The terminal stores the securities text by position, into these columns in this order.
-    static const char* text[] = {
-        "SECBOARD", "SECCODE", "SECNAME", "REMARKS", "SHORTNAME", "STATUS", "TRADINGSTATUS", "MARKETCODE", "INSTRID",
-        "LOTSIZE", "MINSTEP", "FACEVALUE", "FACEUNIT", "PREVDATE", "PREVPRICE", "DECIMALS", "YIELD", "ACCRUEDINT",
-        "PRIMARYDIST", "MATDATE", "PREVWAPRICE", "YIELDATPREVWAPRICE", "CURRENCYID", "AGENTID", "QUOTEBASIS", "ISIN",
-        "PREVLASTBID", "PREVLASTOFFER", "SECTYPE", "ACTIVATIONDATE", "BID", "BIDDEPTH", "BIDDEPTHT", "NUMBIDS", "OFFER",
-        "OFFERDEPTH", "OFFERDEPTHT", "NUMOFFERS", "OPEN", "HIGH", "LOW", "LAST", "CHANGE", "QTY", "TIME", "VOLTODAY",
-        "VALTODAY", "VALUE", "WAPRICE", "HIGHBID", "LOWOFFER", "NUMTRADES", "YIELDATWAPRICE", "PRICEMINUSPREVWAPRICE",
-        "CLOSEPRICE", "CLOSEYIELD", "LASTBID", "LASTOFFER", "LASTSETTLECODE", "WARNPRICE", "WARNPRICEPCT",
-        "WARNPRICETYPE", "MARKETPRICE", "MARKETPRICETODAY", "DURATION", "SETTLECODE", "OPENPERIODPRICE", "COUNTERPRICE",
-        "MIN_CURR_LAST"};
+    static const char* text[] = {"SECBOARD",
+                                 "SECCODE",
+                                 "SECNAME",
+                                 "REMARKS",
+                                 "SHORTNAME",
+                                 "STATUS",
+                                 "TRADINGSTATUS",
+                                 "MARKETCODE",
+                                 "INSTRID",
+                                 "LOTSIZE",
+                                 "MINSTEP",
+                                 "FACEVALUE",
+                                 "FACEUNIT",
+                                 "PREVDATE",
+                                 "PREVPRICE",
+                                 "DECIMALS",
+                                 "YIELD",
+                                 "ACCRUEDINT",
+                                 "PRIMARYDIST",
+                                 "MATDATE",
+                                 "PREVWAPRICE",
+                                 "YIELDATPREVWAPRICE",
+                                 "CURRENCYID",
+                                 "AGENTID",
+                                 "QUOTEBASIS",
+                                 "ISIN",
+                                 "PREVLASTBID",
+                                 "PREVLASTOFFER",
+                                 "SECTYPE",
+                                 "ACTIVATIONDATE",
+                                 "BID",
+                                 "BIDDEPTH",
+                                 "BIDDEPTHT",
+                                 "NUMBIDS",
+                                 "OFFER",
+                                 "OFFERDEPTH",
+                                 "OFFERDEPTHT",
+                                 "NUMOFFERS",
+                                 "OPEN",
+                                 "HIGH",
+                                 "LOW",
+                                 "LAST",
+                                 "CHANGE",
+                                 "QTY",
+                                 "TIME",
+                                 "VOLTODAY",
+                                 "VALTODAY",
+                                 "VALUE",
+                                 "WAPRICE",
+                                 "HIGHBID",
+                                 "LOWOFFER",
+                                 "NUMTRADES",
+                                 "YIELDATWAPRICE",
+                                 "PRICEMINUSPREVWAPRICE",
+                                 "CLOSEPRICE",
+                                 "CLOSEYIELD",
+                                 "LASTBID",
+                                 "LASTOFFER",
+                                 "LASTSETTLECODE",
+                                 "WARNPRICE",
+                                 "WARNPRICEPCT",
+                                 "WARNPRICETYPE",
+                                 "MARKETPRICE",
+                                 "MARKETPRICETODAY",
+                                 "DURATION",
+                                 "SETTLECODE",
+                                 "OPENPERIODPRICE",
+                                 "COUNTERPRICE",
+                                 "MIN_CURR_LAST"};
     const TableDef& st = *kinds.at("SECURITIES").def;
     for (int i = 0; i < 69; ++i) {
         if (static_cast<int>(st.fields.size()) <= i || st.fields[static_cast<std::size_t>(i)].name != text[i])
-            throw std::runtime_error(std::string("SECURITIES must begin with the 69 columns of the securities text; field ") +
-                                     std::to_string(i) + " must be " + text[i]);
+            throw std::runtime_error(
+                std::string("SECURITIES must begin with the 69 columns of the securities text; field ") +
+                std::to_string(i) + " must be " + text[i]);
         securitiesSubset.push_back(i);
     }
     // The descriptions carry those of their columns the description has, in its order.
@@ -154,7 +215,8 @@ ViewParams Exchange::Impl::parseParams(const TableKind& k, const std::string& ra
     ViewParams p;
     const std::string firm = s ? s->user->firm : std::string();
     auto knownPair = [&](const std::string& board, const std::string& sec) {
-        if (!secIndex.count(board + "|" + sec)) badParams(k.name, "no security " + shorten(sec, 12) + " on board " + shorten(board, 4));
+        if (!secIndex.count(board + "|" + sec))
+            badParams(k.name, "no security " + shorten(sec, 12) + " on board " + shorten(board, 4));
     };
     auto knownSecurity = [&](const std::string& sec) {
         if (!sec.empty() && !sc.security(sec)) badParams(k.name, "unknown security " + shorten(sec, 12));
@@ -291,20 +353,11 @@ View& Exchange::Impl::viewFor(const TableKind& k, const ViewParams& p, const std
     switch (k.kind) {
     case Kind::ExtOrderbook:
     case Kind::Quotebook:
-    case Kind::Negdealbook:
-        v->topics.push_back(k.name + "|" + p.board + "|" + p.security);
-        break;
-    case Kind::RepoQuotebook:
-        v->topics.push_back(k.name + "|" + p.board);
-        break;
-    case Kind::AccountBalance:
-        v->topics.push_back(k.name + "|" + p.account);
-        break;
-    case Kind::OneOrder:
-        v->topics.push_back(k.name + "|" + std::to_string(p.orderNo));
-        break;
-    default:
-        v->topics.push_back(k.name + "|" + scope);
+    case Kind::Negdealbook: v->topics.push_back(k.name + "|" + p.board + "|" + p.security); break;
+    case Kind::RepoQuotebook: v->topics.push_back(k.name + "|" + p.board); break;
+    case Kind::AccountBalance: v->topics.push_back(k.name + "|" + p.account); break;
+    case Kind::OneOrder: v->topics.push_back(k.name + "|" + std::to_string(p.orderNo)); break;
+    default: v->topics.push_back(k.name + "|" + scope);
     }
     View& ref = *v;
     for (const auto& t : ref.topics) topics[t].push_back(&ref);
@@ -342,11 +395,13 @@ void Exchange::Impl::staticRows(const TableKind& k, const ViewParams& p, std::ve
             Date d = settleDate(c.code);
             Row r(t);
             r.set("SECBOARD", s.board->id).set("SECCODE", s.info->code).set("SETTLECODE", c.code);
-            r.set("SETTLEDATE", d.text()).set("DESCRIPTION", c.name.substr(0, std::min<std::size_t>(c.name.size(), 60)));
+            r.set("SETTLEDATE", d.text())
+                .set("DESCRIPTION", c.name.substr(0, std::min<std::size_t>(c.name.size(), 60)));
             int64_t acc = s.accruedUnits;
             if (s.info->couponPeriod > 0 && s.info->couponCents > 0) {
                 int64_t extraDays = d.days() - sc.tradeDate.days();
-                acc += mulDiv(mulDiv(s.info->couponCents, pow10(s.info->decimals), 100), extraDays, s.info->couponPeriod);
+                acc +=
+                    mulDiv(mulDiv(s.info->couponCents, pow10(s.info->decimals), 100), extraDays, s.info->couponPeriod);
             }
             r.set("ACCRUEDINT", acc).set("REPOTERM", valueIf(c.repoTerm > 0, c.repoTerm));
             r.set("SETTLEDATE2", c.repoTerm > 0 ? d.plusDays(c.repoTerm).text() : std::string("null"));
@@ -382,7 +437,9 @@ void Exchange::Impl::fill(View& v) {
     const ViewParams& p = v.params;
     const std::string& firm = v.scopeId;
     v.data.reset(versions);
-    auto put = [&](const std::string& key, std::string record) { countChanged(v.data.upsert(key, std::move(record), versions)); };
+    auto put = [&](const std::string& key, std::string record) {
+        countChanged(v.data.upsert(key, std::move(record), versions));
+    };
     switch (k.kind) {
     case Kind::Markets:
         for (const auto& m : sc.markets) {
@@ -395,8 +452,14 @@ void Exchange::Impl::fill(View& v) {
     case Kind::Boards:
         for (const auto& b : sc.boards) {
             Row r(t);
-            r.set("BOARDID", b.id).set("BOARDNAME", b.name).set("STATUS", b.status).set("ORDERMETHODS", b.methodsText());
-            r.set("DESCRIPTION", b.description).set("MARKETID", b.market).set("LATNAME", b.latName).set("SETTLECODE", b.settleCode);
+            r.set("BOARDID", b.id)
+                .set("BOARDNAME", b.name)
+                .set("STATUS", b.status)
+                .set("ORDERMETHODS", b.methodsText());
+            r.set("DESCRIPTION", b.description)
+                .set("MARKETID", b.market)
+                .set("LATNAME", b.latName)
+                .set("SETTLECODE", b.settleCode);
             put(b.id, r.record());
         }
         break;
@@ -410,7 +473,10 @@ void Exchange::Impl::fill(View& v) {
     case Kind::Currency:
         for (const auto& c : sc.currencies) {
             Row r(t);
-            r.set("CURRCODE", c.code).set("CURRENCYNAME", c.name).set("CROSSRATE", c.crossRate).set("QUANTITY", c.quantity);
+            r.set("CURRCODE", c.code)
+                .set("CURRENCYNAME", c.name)
+                .set("CROSSRATE", c.crossRate)
+                .set("QUANTITY", c.quantity);
             r.set("LATNAME", c.latName);
             put(c.code, r.record());
         }
@@ -493,7 +559,10 @@ void Exchange::Impl::fill(View& v) {
             if (messageVisible(v, m)) {
                 Row r(t);
                 r.set("FROMUSER", m.from).set("MSGDATE", sc.tradeDate.text()).set("MSGTIME", formatTimeOfDay(m.time));
-                r.set("URGENCY", side(m.urgency)).set("TOUSER", m.toUser).set("TOFIRM", m.toFirm).set("TOEXCHANGE", "N");
+                r.set("URGENCY", side(m.urgency))
+                    .set("TOUSER", m.toUser)
+                    .set("TOFIRM", m.toFirm)
+                    .set("TOEXCHANGE", "N");
                 r.set("MSGTEXT", m.text);
                 put(std::to_string(m.no), r.record());
             }
@@ -551,7 +620,10 @@ void Exchange::Impl::fill(View& v) {
                 if (w.firm != firm) continue;
                 const ScAccount* a = sc.account(w.account);
                 Row r(t);
-                r.set("TRADENO", no).set("TRADETIME", formatTimeOfDay(w.time)).set("ORDERNO", no).set("SECBOARD", "TRAN");
+                r.set("TRADENO", no)
+                    .set("TRADETIME", formatTimeOfDay(w.time))
+                    .set("ORDERNO", no)
+                    .set("SECBOARD", "TRAN");
                 // A withdrawal moves securities without a price: PRICE, VALUE, YIELD and ACCRUEDINT stay NULL.
                 r.set("SECCODE", w.security).set("BUYSELL", "S").set("QUANTITY", w.quantity);
                 r.set("ACCOUNT", w.account).set("CURRENCYID", sc.bankAccount(a->bankAccount)->currency);
@@ -596,12 +668,14 @@ void Exchange::Impl::fill(View& v) {
         break;
     case Kind::Positions:
         for (const auto& [acc, m] : money)
-            if (m.firm == firm && (p.account.empty() || p.account == acc)) put(acc + "|" + m.currency, moneyRecord(v, m));
+            if (m.firm == firm && (p.account.empty() || p.account == acc))
+                put(acc + "|" + m.currency, moneyRecord(v, m));
         break;
     case Kind::FirmHoldingTotal: {
         std::set<std::string> secsOfFirm;
         for (const auto& [key, h] : holdings)
-            if (h.firm == firm && (p.account.empty() || p.account == h.account) && (p.security.empty() || p.security == h.security))
+            if (h.firm == firm && (p.account.empty() || p.account == h.account) &&
+                (p.security.empty() || p.security == h.security))
                 secsOfFirm.insert(h.security);
         for (const auto& sec : secsOfFirm) put(sec, holdingTotalRecord(v, firm, sec));
         break;
@@ -634,8 +708,7 @@ void Exchange::Impl::fill(View& v) {
         break;
     }
     case Kind::SecSettleCode:
-    case Kind::Repo2Params:
-        break;  // computed per request
+    case Kind::Repo2Params: break;  // computed per request
     }
 }
 
@@ -677,14 +750,19 @@ std::string Exchange::Impl::securityRecord(const SecState& s, const std::vector<
     r.set("PREVLASTOFFER", i.prevPrice + i.minStep).set("SECTYPE", i.type);
     r.set("ACTIVATIONDATE", sc.tradeDate.plusDays(-730).text());
     // An empty side of the book has no best price and no depth at it.
-    r.set("BID", valueIf(bid, bid)).set("BIDDEPTH", valueIf(bid, bidDepth)).set("BIDDEPTHT", bidTotal).set("NUMBIDS", nBids);
+    r.set("BID", valueIf(bid, bid))
+        .set("BIDDEPTH", valueIf(bid, bidDepth))
+        .set("BIDDEPTHT", bidTotal)
+        .set("NUMBIDS", nBids);
     r.set("OFFER", valueIf(offer, offer)).set("OFFERDEPTH", valueIf(offer, offerDepth)).set("OFFERDEPTHT", offerTotal);
     r.set("NUMOFFERS", nOffers);
     // Before the first trade of the day the trade statistics have no value.
     r.set("OPEN", valueIf(traded, s.open)).set("HIGH", valueIf(traded, s.high)).set("LOW", valueIf(traded, s.low));
     r.set("LAST", valueIf(traded, s.last)).set("CHANGE", valueIf(traded, s.last - i.prevPrice));
     r.set("QTY", valueIf(traded, s.lastQty)).set("TIME", tstr(s.lastTime));
-    r.set("VOLTODAY", s.volume).set("VALTODAY", amount(s.valueCents)).set("VALUE", valueIf(traded, amount(s.lastValueCents)));
+    r.set("VOLTODAY", s.volume)
+        .set("VALTODAY", amount(s.valueCents))
+        .set("VALUE", valueIf(traded, amount(s.lastValueCents)));
     r.set("WAPRICE", valueIf(traded, waprice)).set("HIGHBID", valueIf(s.highBid, s.highBid));
     r.set("LOWOFFER", valueIf(s.lowOffer, s.lowOffer)).set("NUMTRADES", s.numTrades);
     r.set("YIELDATWAPRICE", valueIf(traded, yieldText(s, waprice)));
@@ -695,7 +773,8 @@ std::string Exchange::Impl::securityRecord(const SecState& s, const std::vector<
     r.set("WARNPRICE", "").set("WARNPRICEPCT", "").set("WARNPRICETYPE", "");
     // The terminal divides by the control price, so it is never zero nor NULL.
     r.set("MARKETPRICE", i.prevPrice).set("MARKETPRICETODAY", waprice ? waprice : i.prevPrice);
-    r.set("DURATION", valueIf(i.maturity.has_value(), i.maturity ? std::max<int64_t>(0, i.maturity->days() - sc.tradeDate.days()) : 0));
+    r.set("DURATION", valueIf(i.maturity.has_value(),
+                              i.maturity ? std::max<int64_t>(0, i.maturity->days() - sc.tradeDate.days()) : 0));
     r.set("SETTLECODE", s.board->settleCode).set("OPENPERIODPRICE", valueIf(traded, s.open)).set("COUNTERPRICE", "");
     r.set("MIN_CURR_LAST", valueIf(traded, s.low));
     r.set("COUPONVALUE", valueIf(coupons, amount(i.couponCents))).set("COUPONPERIOD", valueIf(coupons, i.couponPeriod));
@@ -754,7 +833,8 @@ std::vector<std::pair<std::string, std::string>> Exchange::Impl::bookRows(const 
     return rows;
 }
 
-std::string Exchange::Impl::holdingTotalRecord(const View& v, const std::string& firm, const std::string& security) const {
+std::string Exchange::Impl::holdingTotalRecord(const View& v, const std::string& firm,
+                                               const std::string& security) const {
     Row r(*v.kind->def);
     int64_t open = 0, current = 0, pb = 0, ps = 0, ub = 0, us = 0;
     for (const auto& [key, h] : holdings) {
@@ -792,16 +872,13 @@ std::string Exchange::Impl::moneyRecord(const View& v, const Money& m) const {
 bool Exchange::Impl::quoteVisible(const View& v, const Quote& q) const {
     const ViewParams& p = v.params;
     switch (v.kind->kind) {
-    case Kind::Quotes:
-        return q.firm == v.scopeId && (p.security.empty() || p.security == q.security);
-    case Kind::Quotebook:
-        return !q.repo && q.status == 'O' && q.board == p.board && q.security == p.security;
+    case Kind::Quotes: return q.firm == v.scopeId && (p.security.empty() || p.security == q.security);
+    case Kind::Quotebook: return !q.repo && q.status == 'O' && q.board == p.board && q.security == p.security;
     case Kind::RepoQuotebook:
         return q.repo && q.status == 'O' && q.board == p.board && (p.termFrom < 0 || q.repoTerm >= p.termFrom) &&
                (p.termTo < 0 || q.repoTerm <= p.termTo) && (p.rateFrom < 0 || q.repoRate >= p.rateFrom) &&
                (p.rateTo < 0 || q.repoRate <= p.rateTo);
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -816,7 +893,9 @@ std::string Exchange::Impl::quoteRecord(const View& v, const Quote& q) const {
         r.set("QUOTENO", q.no).set("QUOTETIME", formatTimeOfDay(q.time)).set("STATUS", side(q.status));
         r.set("SECCODE", q.security).set("SECBOARD", q.board).set("SETTLECODE", q.settleCode).set("PERIOD", "N");
         r.set("BUYSELL", side(q.side)).set("PRICE", q.price).set("CURRENCYID", s.info->currency);
-        r.set("QUANTITY", q.quantity).set("REPORATE", valueIf(q.repo, q.repoRate)).set("PRICE2", valueIf(q.repo, price2));
+        r.set("QUANTITY", q.quantity)
+            .set("REPORATE", valueIf(q.repo, q.repoRate))
+            .set("PRICE2", valueIf(q.repo, price2));
         r.set("REPOVALUE", valueIf(q.repo, amount(repoValue))).set("REPOTERM", valueIf(q.repo, q.repoTerm));
         r.set("REPO2VALUE", valueIf(q.repo, amount(repoValue + interest))).set("USERID", q.user);
         r.set("FIRMID", q.firm).set("WITHDRAWFLAG", side(q.withdrawFlag));
@@ -828,15 +907,17 @@ std::string Exchange::Impl::quoteRecord(const View& v, const Quote& q) const {
     default:
         r.set("SECBOARD", q.board).set("QUOTENO", q.no).set("BUYSELL", side(q.side)).set("SECCODE", q.security);
         r.set("SETTLECODE", q.settleCode).set("FIRMID", q.firm).set("QUANTITY", q.quantity).set("PRICE", q.price);
-        r.set("PRICE2", price2).set("REPORATE", q.repoRate).set("REPOTERM", q.repoTerm).set("REPOVALUE", amount(repoValue));
+        r.set("PRICE2", price2)
+            .set("REPORATE", q.repoRate)
+            .set("REPOTERM", q.repoTerm)
+            .set("REPOVALUE", amount(repoValue));
     }
     return r.record();
 }
 
 bool Exchange::Impl::negdealVisible(const View& v, const Negdeal& d) const {
     const ViewParams& p = v.params;
-    if (v.kind->kind == Kind::Negdeals)
-        return p.kind == "SENDED" ? d.firm == v.scopeId : d.cpFirm == v.scopeId;
+    if (v.kind->kind == Kind::Negdeals) return p.kind == "SENDED" ? d.firm == v.scopeId : d.cpFirm == v.scopeId;
     return d.status == 'O' && d.board == p.board && d.security == p.security &&
            (d.cpFirm == "*Всем" || d.cpFirm == v.scopeId || d.firm == v.scopeId) &&
            (p.firm.empty() || p.firm == d.firm) && (p.settleCode.empty() || p.settleCode == d.settleCode);
@@ -888,10 +969,12 @@ std::string Exchange::Impl::userRecord(const View& v, const ScUser& u) const {
 void Exchange::Impl::publishOrder(const Order& o) {
     auto it = topics.find("ORDERS|" + o.firm);
     if (it != topics.end())
-        for (View* v : it->second) countChanged(v->data.upsert(std::to_string(o.no), orderRecord(*v->kind->def, o), versions));
+        for (View* v : it->second)
+            countChanged(v->data.upsert(std::to_string(o.no), orderRecord(*v->kind->def, o), versions));
     it = topics.find("ONEORDER|" + std::to_string(o.no));
     if (it != topics.end())
-        for (View* v : it->second) countChanged(v->data.upsert(std::to_string(o.no), orderRecord(*v->kind->def, o), versions));
+        for (View* v : it->second)
+            countChanged(v->data.upsert(std::to_string(o.no), orderRecord(*v->kind->def, o), versions));
 }
 
 std::string Exchange::Impl::allTradeRecord(const TableDef& td, const Trade& t) const {
@@ -930,14 +1013,16 @@ std::string Exchange::Impl::indexRecord(const TableDef& td, const IndexState& i)
 
 void Exchange::Impl::publishTrade(const Trade& t) {
     if (auto it = topics.find("ALL_TRADES|"); it != topics.end())
-        for (View* v : it->second) countChanged(v->data.upsert(std::to_string(t.no), allTradeRecord(*v->kind->def, t), versions));
+        for (View* v : it->second)
+            countChanged(v->data.upsert(std::to_string(t.no), allTradeRecord(*v->kind->def, t), versions));
     for (char sd : {'B', 'S'}) {
         const Order& o = orders[sd == 'B' ? t.buyOrder : t.sellOrder];
         auto it = topics.find("TRADES|" + o.firm);
         if (it == topics.end()) continue;
         for (View* v : it->second)
             if (v->params.kind.empty())
-                countChanged(v->data.upsert(std::to_string(t.no) + "|" + sd, tradeRecord(*v->kind->def, t, sd), versions));
+                countChanged(
+                    v->data.upsert(std::to_string(t.no) + "|" + sd, tradeRecord(*v->kind->def, t, sd), versions));
     }
 }
 

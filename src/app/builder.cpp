@@ -43,9 +43,7 @@ public:
     bool ExecuteExit() override { return Builder().ExecuteExit(); }
 };
 
-QString MutexName() {
-    return QStringLiteral("RAVO Quillet.") + (Profile ? Profile->LastUser() : QString());
-}
+QString MutexName() { return QStringLiteral("RAVO Quillet.") + (Profile ? Profile->LastUser() : QString()); }
 
 }  // namespace
 

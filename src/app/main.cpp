@@ -1,11 +1,11 @@
 // The terminal's entry.
 
 #include "app/builder.h"
-#include "core/version.h"
 #include "core/exception.h"
 #include "core/guarded_application.h"
 #include "core/log.h"
 #include "core/message_service.h"
+#include "core/version.h"
 #include "shell/dialog_message_service.h"
 #include "shell/main_window.h"
 #include "tables/trd_table.h"

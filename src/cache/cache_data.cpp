@@ -99,9 +99,7 @@ TCacheData::~TCacheData() {
     reader_.reset();
 }
 
-TBasicMetaData* TCacheData::Meta() const {
-    return meta_ ? meta_ : MetaData;
-}
+TBasicMetaData* TCacheData::Meta() const { return meta_ ? meta_ : MetaData; }
 
 TCacheWriter& TCacheData::Writing() const {
     if (!writer_) throw Exception(QStringLiteral("The cache is not initialised."));
@@ -309,24 +307,24 @@ bool TCacheData::CreateEnumTable(const TMDTypeItem& type) {
         const QString code = Translator ? Translator->Languages().Code() : QStringLiteral("EN");
         TCacheWriter& writer = Writing();
         writer.Run([&] {
-        if (!TableExists(n)) {
-            for (TEnumSqlKind kind : {skEnumCreateTable, skEnumPrimaryKey, skEnumComment}) {
-                sql = md->BuildEnumSQL(kind, type.name);
-                if (!sql.isEmpty()) ExecuteSync(sql);
+            if (!TableExists(n)) {
+                for (TEnumSqlKind kind : {skEnumCreateTable, skEnumPrimaryKey, skEnumComment}) {
+                    sql = md->BuildEnumSQL(kind, type.name);
+                    if (!sql.isEmpty()) ExecuteSync(sql);
+                }
             }
-        }
-        sql = md->BuildEnumSQL(skEnumUpsert, type.name);
-        TQueryItem& q = writer.SyncQuery();
-        for (const auto& c : type.consts) {
-            TTransactionScope transaction(q.Transaction());
-            q.SetSQL(sql);
-            q.SetParam(QStringLiteral("LANG"), code.left(1));
-            q.SetParam(QStringLiteral("VAL"), c->value);
-            q.SetParam(QStringLiteral("NAME"), c->name);
-            q.SetParam(QStringLiteral("CAPTION"), c->caption);
-            q.Execute();
-            transaction.Commit();
-        }
+            sql = md->BuildEnumSQL(skEnumUpsert, type.name);
+            TQueryItem& q = writer.SyncQuery();
+            for (const auto& c : type.consts) {
+                TTransactionScope transaction(q.Transaction());
+                q.SetSQL(sql);
+                q.SetParam(QStringLiteral("LANG"), code.left(1));
+                q.SetParam(QStringLiteral("VAL"), c->value);
+                q.SetParam(QStringLiteral("NAME"), c->name);
+                q.SetParam(QStringLiteral("CAPTION"), c->caption);
+                q.Execute();
+                transaction.Commit();
+            }
         });
         return true;
     } catch (const std::exception& e) {
@@ -436,8 +434,7 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
             }
         }
         break;
-    default:
-        break;
+    default: break;
     }
 
     std::unique_ptr<TScript> script = NewScript(table->name, params, alias, {});
@@ -455,7 +452,8 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
         int from = 0;
         if (indexed) {
             index = PieceIndex(piece);
-            if (index < 0) throw Exception(Format(QStringLiteral("Cannot extract field index from value \"%s\"."), {piece}));
+            if (index < 0)
+                throw Exception(Format(QStringLiteral("Cannot extract field index from value \"%s\"."), {piece}));
             from = 2;
         }
         if (index >= fieldCount) {
@@ -464,7 +462,8 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
         }
         const int slot = shape->slotOfField[static_cast<size_t>(index)];
         if (slot < 0)
-            throw Exception(Format(QStringLiteral("Script value \"%s\" not found."), {shape->writtenName[static_cast<size_t>(index)]}));
+            throw Exception(Format(QStringLiteral("Script value \"%s\" not found."),
+                                   {shape->writtenName[static_cast<size_t>(index)]}));
         script->Values.At(slot).Value = from ? piece.mid(from) : piece;
     }
     script->Values.Add(QStringLiteral("VER"), QString::number(recordVersion));
@@ -541,8 +540,10 @@ const QString& TCacheData::SecuritiesInsertSQL() {
         for (int i = 0; i < 69; ++i) values += QStringLiteral(":%1,").arg(i, 2, 10, QLatin1Char('0'));
         return QStringLiteral(
                    "INSERT INTO SECURITIES (SECBOARD,SECCODE,SECNAME,REMARKS,SHORTNAME,STATUS,TRADINGSTATUS,MARKETCODE,"
-                   "INSTRID,LOTSIZE,MINSTEP,FACEVALUE,FACEUNIT,PREVDATE,PREVPRICE,DECIMALS,YIELD,ACCRUEDINT,PRIMARYDIST,"
-                   "MATDATE,PREVWAPRICE,YIELDATPREVWAPRICE,CURRENCYID,AGENTID,QUOTEBASIS,ISIN,PREVLASTBID,PREVLASTOFFER,"
+                   "INSTRID,LOTSIZE,MINSTEP,FACEVALUE,FACEUNIT,PREVDATE,PREVPRICE,DECIMALS,YIELD,ACCRUEDINT,"
+                   "PRIMARYDIST,"
+                   "MATDATE,PREVWAPRICE,YIELDATPREVWAPRICE,CURRENCYID,AGENTID,QUOTEBASIS,ISIN,PREVLASTBID,"
+                   "PREVLASTOFFER,"
                    "SECTYPE,ACTIVATIONDATE,BID,BIDDEPTH,BIDDEPTHT,NUMBIDS,OFFER,OFFERDEPTH,OFFERDEPTHT,NUMOFFERS,"
                    "\"OPEN\",HIGH,LOW,LAST,CHANGE,QTY,\"TIME\",VOLTODAY,VALTODAY,\"VALUE\",WAPRICE,HIGHBID,LOWOFFER,"
                    "NUMTRADES,YIELDATWAPRICE,PRICEMINUSPREVWAPRICE,CLOSEPRICE,CLOSEYIELD,LASTBID,LASTOFFER,"

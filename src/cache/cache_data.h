@@ -100,11 +100,11 @@ private:
     // What an upsert of one (table, params, alias) needs, built once: refresh threads share it.
     struct TUpsertShape {
         QString sql;
-        std::vector<QString> valueNames;                 // the cached fields' written names, in field order
-        std::shared_ptr<const TScriptNameIndex> index;   // shared by every script of the shape
-        std::vector<int> slotOfField;                    // per table field: its value, or -1 when not cached
-        std::vector<QString> writtenName;                // per table field
-        int completion = 0;                              // which completion rule applies
+        std::vector<QString> valueNames;                // the cached fields' written names, in field order
+        std::shared_ptr<const TScriptNameIndex> index;  // shared by every script of the shape
+        std::vector<int> slotOfField;                   // per table field: its value, or -1 when not cached
+        std::vector<QString> writtenName;               // per table field
+        int completion = 0;                             // which completion rule applies
         int secIndex = -1, curIndex = -1;
     };
     std::shared_ptr<const TUpsertShape> UpsertShape(const TMDTableItem& table, const QString& params,

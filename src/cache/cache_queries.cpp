@@ -55,9 +55,7 @@ void TCacheConnection::Close() {
     db_.close();
 }
 
-bool TCacheConnection::IsOpen() const {
-    return db_.isOpen();
-}
+bool TCacheConnection::IsOpen() const { return db_.isOpen(); }
 
 void TCacheConnection::StartTransaction() {
     if (inTransaction_) return;
@@ -116,14 +114,10 @@ void TBaseDataSetItem::SetSQL(const QString& sql) {
 
 namespace {
 // Parameter names as the statement holds them: unquoted ones in upper case.
-QString ParamKey(const QString& name) {
-    return name.startsWith(QLatin1Char('"')) ? name : name.toUpper();
-}
+QString ParamKey(const QString& name) { return name.startsWith(QLatin1Char('"')) ? name : name.toUpper(); }
 }  // namespace
 
-bool TBaseDataSetItem::HasParam(const QString& name) const {
-    return positions_.contains(ParamKey(name));
-}
+bool TBaseDataSetItem::HasParam(const QString& name) const { return positions_.contains(ParamKey(name)); }
 
 bool TBaseDataSetItem::SetParam(const QString& name, const QVariant& value) {
     auto it = positions_.constFind(ParamKey(name));
@@ -138,9 +132,7 @@ bool TBaseDataSetItem::SetParam(int index, const QVariant& value) {
     return true;
 }
 
-void TBaseDataSetItem::Fail(const QString& message) const {
-    throw Exception(message);
-}
+void TBaseDataSetItem::Fail(const QString& message) const { throw Exception(message); }
 
 QSqlQuery& TBaseDataSetItem::Run() {
     const quint64 serial = connection_->TransactionSerial();
@@ -155,9 +147,7 @@ QSqlQuery& TBaseDataSetItem::Run() {
     return *query_;
 }
 
-void TQueryItem::Execute() {
-    Run();
-}
+void TQueryItem::Execute() { Run(); }
 
 void TQueryItem::BindValues(const TScriptValues& values) {
     const void* key = values.NamesKey();
@@ -196,22 +186,17 @@ void TDataSetItem::Close() {
     active_ = false;
 }
 
-bool TDataSetItem::Next() {
-    return active_ && query_ && query_->next();
-}
+bool TDataSetItem::Next() { return active_ && query_ && query_->next(); }
 
-int TDataSetItem::FieldCount() const {
-    return query_ ? query_->record().count() : 0;
-}
+int TDataSetItem::FieldCount() const { return query_ ? query_->record().count() : 0; }
 
-QString TDataSetItem::FieldName(int index) const {
-    return query_ ? query_->record().fieldName(index) : QString();
-}
+QString TDataSetItem::FieldName(int index) const { return query_ ? query_->record().fieldName(index) : QString(); }
 
 QVariant TDataSetItem::Value(int index) const {
     if (!query_) return QVariant();
     QVariant v = query_->value(index);
-    const int width = index >= 0 && static_cast<size_t>(index) < charWidths_.size() ? charWidths_[static_cast<size_t>(index)] : 0;
+    const int width =
+        index >= 0 && static_cast<size_t>(index) < charWidths_.size() ? charWidths_[static_cast<size_t>(index)] : 0;
     if (width > 0 && !v.isNull()) {
         // The engine pads UTF8 CHAR to its byte width: keep exactly the column's characters.
         QString text = v.toString();

@@ -8,9 +8,9 @@
 class TBasicMetaData;
 
 struct TCacheOpenOptions {
-    bool NoCache = false;                      // the user asked not to load cached tables
-    const TSnapshotLogon* Logon = nullptr;     // the user record's log-on when null
-    TBasicMetaData* Meta = nullptr;            // the global metadata when null
+    bool NoCache = false;                   // the user asked not to load cached tables
+    const TSnapshotLogon* Logon = nullptr;  // the user record's log-on when null
+    TBasicMetaData* Meta = nullptr;         // the global metadata when null
 };
 
 // Creates CacheSnapshot and CacheData and opens them; false after a failure (already shown).

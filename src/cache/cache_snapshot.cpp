@@ -62,7 +62,7 @@ private:
     TDCollection& collection_;
 };
 
-} // namespace
+}  // namespace
 
 TSnapshotLogon SnapshotLogonOfUser() {
     TSnapshotLogon logon;
@@ -111,7 +111,7 @@ TCacheTableItem* TCacheTables::Register(const QString& name, const QString& para
     item->name_ = name.trimmed().toUpper();
     item->params_ = params;
     item->alias_ = sqlName;
-    TUpdateScope update(*this); // one save, after the indexes know the item
+    TUpdateScope update(*this);  // one save, after the indexes know the item
     Add(item.get());
     TCacheTableItem* added = item.release();
     byKey_.insert(IndexKey(MakeKey(added->name_, added->params_)), added);
@@ -162,7 +162,7 @@ TCacheSnapshot::TCacheSnapshot() : tables_(std::make_unique<TCacheTables>(this))
 TCacheSnapshot::~TCacheSnapshot() {
     SetState(psDestroying);
     saveTimer_.reset();
-    writer_.reset();  // what it was handed is written
+    writer_.reset();             // what it was handed is written
     if (versionsDirty_) Save();  // the last versions, on the way out
 }
 
@@ -239,15 +239,13 @@ void TCacheSnapshot::InitFileNames() {
                             : QString());
 }
 
-TSnapshotLogon TCacheSnapshot::Logon() const {
-    return logon_ ? *logon_ : SnapshotLogonOfUser();
-}
+TSnapshotLogon TCacheSnapshot::Logon() const { return logon_ ? *logon_ : SnapshotLogonOfUser(); }
 
 QString TCacheSnapshot::BoardsText(const QStringList& boards) {
     QStringList sorted = boards;
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
         const int c = CompareTextCI(a, b);
-        return c != 0 ? c < 0 : a < b; // one order whatever order the boards came in
+        return c != 0 ? c < 0 : a < b;  // one order whatever order the boards came in
     });
     return sorted.join(QLatin1Char(','));
 }
@@ -338,15 +336,13 @@ void TCacheSnapshot::ReadFile() {
         const auto ver = table.find("Version");
         if (name == table.end() || !name->is_string() || params == table.end() || !params->is_string() ||
             alias == table.end() || !alias->is_string() || ver == table.end() || !ver->is_number_integer() ||
-            (ver->is_number_unsigned() &&
-             ver->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))) {
+            (ver->is_number_unsigned() && ver->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))) {
             throw FormatError(FileName());
         }
         const QString tableName = FromStd(name->get<std::string>());
         const QString tableParams = FromStd(params->get<std::string>());
         if (tables_->FindTable(tableName, tableParams)) throw FormatError(FileName());
-        tables_->Register(tableName, tableParams, FromStd(alias->get<std::string>()))
-            ->SetVersion(ver->get<int64_t>());
+        tables_->Register(tableName, tableParams, FromStd(alias->get<std::string>()))->SetVersion(ver->get<int64_t>());
     }
 }
 

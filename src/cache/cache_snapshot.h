@@ -25,12 +25,12 @@ class TCacheTables;
 
 // The log-on values the cache belongs to.
 struct TSnapshotLogon {
-    QString UserID; // the login entered at log-on
+    QString UserID;  // the login entered at log-on
     QDateTime TradeDate;
     QString StartTime;
     QString MetaVersion;
     QString Version;
-    QStringList Boards; // in any order
+    QStringList Boards;  // in any order
 };
 
 // The log-on of the user record (empty values when nobody is logged on).

@@ -68,17 +68,13 @@ private:
 
 TBaseCacheWorker::TBaseCacheWorker() = default;
 
-TBaseCacheWorker::~TBaseCacheWorker() {
-    Shutdown();
-}
+TBaseCacheWorker::~TBaseCacheWorker() { Shutdown(); }
 
 void TBaseCacheWorker::EnsureStarted() {
     std::call_once(started_, [this] { StartHandler<TCacheWorkerThread>(); });
 }
 
-bool TBaseCacheWorker::OnOwnThread() const {
-    return threadId_.load() == std::this_thread::get_id();
-}
+bool TBaseCacheWorker::OnOwnThread() const { return threadId_.load() == std::this_thread::get_id(); }
 
 TCacheConnection& TBaseCacheWorker::Connection() {
     if (!connection_) throw Exception(QStringLiteral("The cache worker is not connected."));
@@ -219,7 +215,7 @@ TCacheWriter::TCacheWriter() {
 
 TCacheWriter::~TCacheWriter() {
     DoOnDestroy();
-    Shutdown();  // writes what is still queued, then closes on its thread
+    Shutdown();            // writes what is still queued, then closes on its thread
     mainContext_.reset();  // calls not yet delivered go with it
 }
 
@@ -435,7 +431,8 @@ void TCacheWriter::WriteBatch(std::vector<std::unique_ptr<TScript>>& scripts) {
         for (const auto& [alias, version] : versions) {
             const bool found = StampVersion && StampVersion(alias, version);
             if (!found) {
-                Log(Format(QStringLiteral("CacheWriteThread.SetCacheTableVersion error: table \"%s\" is not in the snapshot."),
+                Log(Format(QStringLiteral(
+                               "CacheWriteThread.SetCacheTableVersion error: table \"%s\" is not in the snapshot."),
                            {alias}),
                     llError);
             }

@@ -6,8 +6,8 @@
 #include "core/fifo.h"
 
 #include <QHash>
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 #include <vector>

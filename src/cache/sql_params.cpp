@@ -35,7 +35,8 @@ TPositionalSql ToPositional(const QString& sql) {
                 }
             } else if (next.isLetterOrNumber() || next == QLatin1Char('_')) {
                 int j = i + 1;
-                while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$'))) ++j;
+                while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$')))
+                    ++j;
                 out.names << sql.mid(i + 1, j - i - 1).toUpper();
                 out.sql += QLatin1Char('?');
                 i = j - 1;

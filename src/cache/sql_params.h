@@ -6,8 +6,8 @@
 #include <QStringList>
 
 struct TPositionalSql {
-    QString sql;         // with "?" for each parameter
-    QStringList names;   // the parameter at each position, as written (upper case unless quoted)
+    QString sql;        // with "?" for each parameter
+    QStringList names;  // the parameter at each position, as written (upper case unless quoted)
 };
 
 TPositionalSql ToPositional(const QString& sql);

@@ -50,8 +50,7 @@ void TightenTree(const QString& path, int depth, const QStringList& skipped, QSt
     if (!folder || depth <= 0) return;
     const QStringList entries =
         QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& entry : entries)
-        TightenTree(path + QLatin1Char('/') + entry, depth - 1, skipped, failures);
+    for (const QString& entry : entries) TightenTree(path + QLatin1Char('/') + entry, depth - 1, skipped, failures);
 }
 
 QString XdgFolder(const char* variable, const QString& fallback) {
@@ -84,9 +83,7 @@ TAppFolders::TAppFolders() {
     folders_[fRoaming] = RoamingFolder();
 }
 
-QString TAppFolders::LocalFolder() {
-    return XdgFolder("XDG_CACHE_HOME", QStringLiteral("/.cache")) + kCompanyFolder;
-}
+QString TAppFolders::LocalFolder() { return XdgFolder("XDG_CACHE_HOME", QStringLiteral("/.cache")) + kCompanyFolder; }
 
 QString TAppFolders::RoamingFolder() {
     return XdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")) + kCompanyFolder;
@@ -149,9 +146,7 @@ void TAppFolders::TightenPermissions() {
         Log(QStringLiteral("AppFolders.CreateFolders: can not make private ") + failure, llWarning);
 }
 
-QString TAppFolders::Folder(int index) const {
-    return index >= 0 && index < FolderCount ? folders_[index] : QString();
-}
+QString TAppFolders::Folder(int index) const { return index >= 0 && index < FolderCount ? folders_[index] : QString(); }
 
 QString TAppFolders::FileName(int index, const QString& fileName) const {
     const QString folder = Folder(index);

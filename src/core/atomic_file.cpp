@@ -17,7 +17,8 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data) {
     if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("create"));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(data) != data.size()) fail(QStringLiteral("write"));
-    if (!file.commit()) throw Exception(Format(QStringLiteral("Can not save file \"%s\": %s"), {fileName, file.errorString()}));
+    if (!file.commit())
+        throw Exception(Format(QStringLiteral("Can not save file \"%s\": %s"), {fileName, file.errorString()}));
     QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

@@ -20,9 +20,7 @@ void TDCollectionItem::SetCollection(TDCollection* collection) {
     if (collection) collection->Add(this);
 }
 
-int TDCollectionItem::Index() const {
-    return collection_ ? collection_->IndexOf(this) : -1;
-}
+int TDCollectionItem::Index() const { return collection_ ? collection_->IndexOf(this) : -1; }
 
 void TDCollectionItem::SetIndex(int index) {
     if (!collection_) return;
@@ -36,17 +34,11 @@ void TDCollectionItem::KeyChanged() {
     if (collection_) collection_->ChangeStep();
 }
 
-void TDCollectionItem::SetIntKey(int32_t) {
-    KeyChanged();
-}
+void TDCollectionItem::SetIntKey(int32_t) { KeyChanged(); }
 
-void TDCollectionItem::SetName(const QString&) {
-    KeyChanged();
-}
+void TDCollectionItem::SetName(const QString&) { KeyChanged(); }
 
-void TDCollectionItem::SetFloatKey(double) {
-    KeyChanged();
-}
+void TDCollectionItem::SetFloatKey(double) { KeyChanged(); }
 
 // ---- TDCollection ----
 
@@ -102,14 +94,12 @@ int TDCollection::Compare(const TDCollectionItem* a, const TDCollectionItem* b) 
         const int32_t x = a->IntKey(), y = b->IntKey();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    case smName:
-        return CompareTextCI(a->Name(), b->Name());
+    case smName: return CompareTextCI(a->Name(), b->Name());
     case smFloatKey: {
         const double x = a->FloatKey(), y = b->FloatKey();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -130,8 +120,7 @@ TDCollectionItem* TDCollection::FindByName(const QString& name) const {
             if (c == 0) {
                 // The first of equal names.
                 int first = mid;
-                while (first > 0 && CompareTextCI(items_[static_cast<size_t>(first - 1)]->Name(), name) == 0)
-                    --first;
+                while (first > 0 && CompareTextCI(items_[static_cast<size_t>(first - 1)]->Name(), name) == 0) --first;
                 return items_[static_cast<size_t>(first)];
             }
             if (c < 0)

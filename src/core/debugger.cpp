@@ -8,9 +8,7 @@
 
 TDebugger* Debugger = nullptr;
 
-TDebugger::TDebugger() {
-    Debugger = this;
-}
+TDebugger::TDebugger() { Debugger = this; }
 
 TDebugger::~TDebugger() {
     if (Debugger == this) Debugger = nullptr;
@@ -18,7 +16,8 @@ TDebugger::~TDebugger() {
 
 QString TDebugger::Describe(const QObject* sender, const std::exception* error) {
     QString text;
-    if (sender) text += QStringLiteral("Class: ") + QLatin1String(sender->metaObject()->className()) + QStringLiteral(". ");
+    if (sender)
+        text += QStringLiteral("Class: ") + QLatin1String(sender->metaObject()->className()) + QStringLiteral(". ");
     text += QStringLiteral("Exception: ");
     text += error ? ExceptionMessage(*error) : QStringLiteral("unknown exception");
     return text;

@@ -21,9 +21,7 @@ TDAction::~TDAction() {
     if (list_) list_->Unlink(this);
 }
 
-bool TDAction::Execute() {
-    return owner_ ? owner_->ActionExecute(this) : false;
-}
+bool TDAction::Execute() { return owner_ ? owner_->ActionExecute(this) : false; }
 
 // ---- TDActionList ----
 
@@ -101,13 +99,9 @@ TDAction* TDActionWalk::Next() {
 
 TDObject::TDObject() : mediators_(TDObjectFactory::TakePending()) {}
 
-TDObject::~TDObject() {
-    ClearActions();
-}
+TDObject::~TDObject() { ClearActions(); }
 
-bool TDObject::ActionExecute(TDAction*) {
-    return false;
-}
+bool TDObject::ActionExecute(TDAction*) { return false; }
 
 void TDObject::Notify(int32_t, intptr_t) {}
 
@@ -144,13 +138,9 @@ void TDObject::ClearActions() {
 TDObjectFactory::TDObjectFactory() = default;
 TDObjectFactory::~TDObjectFactory() = default;
 
-TDObjectFactory::Bind::Bind(TDActionList* list) {
-    pendingMediators = list;
-}
+TDObjectFactory::Bind::Bind(TDActionList* list) { pendingMediators = list; }
 
-TDObjectFactory::Bind::~Bind() {
-    pendingMediators = nullptr;
-}
+TDObjectFactory::Bind::~Bind() { pendingMediators = nullptr; }
 
 TDActionList* TDObjectFactory::TakePending() {
     TDActionList* list = pendingMediators;

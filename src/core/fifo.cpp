@@ -216,9 +216,7 @@ void TFifoHandleThread::HandleFailure() noexcept {
     }
 }
 
-void TFifoHandleThread::StepFailed(const std::exception& error) {
-    ::LogError(ErrorContext(), error);
-}
+void TFifoHandleThread::StepFailed(const std::exception& error) { ::LogError(ErrorContext(), error); }
 
 void TFifoHandleThread::DropQueued() {
     int dropped = 0;
@@ -262,9 +260,8 @@ void TFifoHandleThread::WaitFor() {
             RunPendingStep(state_);
             std::unique_lock lock(state_->mutex);
             if (state_->finished) break;
-            state_->cv.wait_for(lock, std::chrono::milliseconds(20), [this] {
-                return state_->finished || (state_->stepPending && !state_->inStep);
-            });
+            state_->cv.wait_for(lock, std::chrono::milliseconds(20),
+                                [this] { return state_->finished || (state_->stepPending && !state_->inStep); });
             if (state_->finished) break;
         }
     }
@@ -275,9 +272,7 @@ void TFifoHandleThread::WaitFor() {
 
 TFifo::TFifo() : semaphore_(0, INT_MAX), queue_(&semaphore_) {}
 
-TFifo::~TFifo() {
-    StopHandler();
-}
+TFifo::~TFifo() { StopHandler(); }
 
 void TFifo::StopHandler() {
     if (!handler_) return;

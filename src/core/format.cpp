@@ -63,30 +63,20 @@ QString Format(const QString& format, const QVariantList& args) {
         const QVariant& arg = args[next];
         QString text;
         switch (type.unicode()) {
-        case 'd':
-        {
+        case 'd': {
             const qlonglong v = arg.toLongLong();
             text = QString::number(v < 0 ? -v : v);
             if (precision > 0 && text.size() < precision) text = text.rightJustified(precision, QLatin1Char('0'));
             if (v < 0) text.prepend(QLatin1Char('-'));
-        }
-            break;
-        case 'u':
-            text = QString::number(arg.toULongLong());
-            break;
+        } break;
+        case 'u': text = QString::number(arg.toULongLong()); break;
         case 'x':
             text = QString::number(arg.toULongLong(), 16).toUpper();
             if (precision > 0) text = text.rightJustified(precision, QLatin1Char('0'));
             break;
-        case 'f':
-            text = QString::number(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
-            break;
-        case 'e':
-            text = QString::number(arg.toDouble(), 'e', precision < 0 ? 6 : precision);
-            break;
-        case 'g':
-            text = QString::number(arg.toDouble(), 'g', precision < 0 ? 15 : precision);
-            break;
+        case 'f': text = QString::number(arg.toDouble(), 'f', precision < 0 ? 2 : precision); break;
+        case 'e': text = QString::number(arg.toDouble(), 'e', precision < 0 ? 6 : precision); break;
+        case 'g': text = QString::number(arg.toDouble(), 'g', precision < 0 ? 15 : precision); break;
         case 'n': {
             QLocale c = QLocale::c();
             c.setNumberOptions(QLocale::DefaultNumberOptions);

@@ -8,12 +8,8 @@
 
 using TJson = nlohmann::ordered_json;
 
-inline std::string ToStd(const QString& s) {
-    return s.toStdString();
-}
-inline QString FromStd(const std::string& s) {
-    return QString::fromStdString(s);
-}
+inline std::string ToStd(const QString& s) { return s.toStdString(); }
+inline QString FromStd(const std::string& s) { return QString::fromStdString(s); }
 // A string member, or the default when it is missing or not a string.
 QString JsonString(const TJson& object, const char* name, const QString& defaultValue = QString());
 // A Boolean member, or the default when it is missing or not a Boolean.

@@ -34,7 +34,8 @@ const char* LevelName(TLogLevel level) {
 QString DefaultLogFileName() {
     if (!AppFolders) return QString();
     try {
-        const int index = AppFolders->UserFolderName().isEmpty() ? int(TAppFolders::fRoaming) : int(TAppFolders::fUserRoaming);
+        const int index =
+            AppFolders->UserFolderName().isEmpty() ? int(TAppFolders::fRoaming) : int(TAppFolders::fUserRoaming);
         return AppFolders->FileName(index, QStringLiteral("Debug.log"));
     } catch (const std::exception&) {
         return QString();  // no folder for the file: lines are discarded, there is nowhere to say so
@@ -45,13 +46,9 @@ QString DefaultLogFileName() {
 
 // ---- TLogWriter ----
 
-TLogWriter::TLogWriter() {
-    StartHandler<TLogWriteThread>();
-}
+TLogWriter::TLogWriter() { StartHandler<TLogWriteThread>(); }
 
-TLogWriter::~TLogWriter() {
-    StopHandler();
-}
+TLogWriter::~TLogWriter() { StopHandler(); }
 
 QString TLogWriter::FileName() const {
     std::lock_guard lock(fileNameLock_);
@@ -65,8 +62,7 @@ void TLogWriter::SetFileName(const QString& fileName) {
 
 QString TLogWriter::FormatLine(const TLogMessage& message) {
     if (message.Level == llNone) return message.Text;
-    const QString source =
-        message.Source > 0 ? QString::number(message.Source) : QString(8, QLatin1Char(' '));
+    const QString source = message.Source > 0 ? QString::number(message.Source) : QString(8, QLatin1Char(' '));
     return message.Time.toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss.zzz")) + QLatin1Char('\t') +
            QLatin1String(LevelName(message.Level)) + QLatin1Char('\t') + source + QLatin1Char('\t') + message.Text;
 }

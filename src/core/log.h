@@ -92,8 +92,7 @@ QString LogFileName();
 // Whether a writer exists (lines logged before that are discarded).
 bool LogIsOpen();
 void Log(const QString& text, TLogLevel level = llInfo, int32_t source = LogSourceAuto);
-void LogFmt(const QString& format, const QVariantList& args, int32_t source = LogSourceAuto,
-            TLogLevel level = llInfo);
+void LogFmt(const QString& format, const QVariantList& args, int32_t source = LogSourceAuto, TLogLevel level = llInfo);
 // "<context>: <message>" at level ERROR.
 void LogError(const QString& context, const std::exception* error, int32_t source = LogSourceAuto);
 void LogError(const QString& context, const std::exception& error, int32_t source = LogSourceAuto);

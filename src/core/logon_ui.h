@@ -23,7 +23,10 @@ public:
     virtual bool AskLogon(TLogonAnswers& answers) = 0;
     enum TUpdateAnswer { uaContinue = 0, uaLogOff = 1, uaUpdate = 2 };
     // The server offers another build.
-    virtual TUpdateAnswer AskUpdate(const QString& version) { (void)version; return uaContinue; }
+    virtual TUpdateAnswer AskUpdate(const QString& version) {
+        (void)version;
+        return uaContinue;
+    }
     // The board selection: true when the user confirmed a selection the server took (the model
     // has applied it and told its subscribers); false when the user cancels.
     virtual bool AskBoards(TSelectBoardsModel& model) = 0;

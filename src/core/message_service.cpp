@@ -30,9 +30,7 @@ std::atomic<IMessageService*> installed{nullptr};
 
 }  // namespace
 
-void SetMessageService(IMessageService* service) {
-    installed.store(service);
-}
+void SetMessageService(IMessageService* service) { installed.store(service); }
 
 IMessageService& MessageService() {
     IMessageService* s = installed.load();

@@ -22,6 +22,4 @@ IMessageService& MessageService();
 
 // Short forms.
 TMessageAnswer ShowMessage(TMessageKind kind, const QString& text, const QString& caption = QString());
-inline void ShowError(const QString& text) {
-    ShowMessage(TMessageKind::Error, text);
-}
+inline void ShowError(const QString& text) { ShowMessage(TMessageKind::Error, text); }

@@ -43,9 +43,7 @@ TParams::TParams() : own_(ObjectFactory().CreateObject<TDialogParams>()), params
     AddAction<TOnUserDisconnecting>();
 }
 
-TParams::~TParams() {
-    SetState(psDestroying);
-}
+TParams::~TParams() { SetState(psDestroying); }
 
 void TParams::InitFileNames() {
     const QString own = AppFolders->FileName(TAppFolders::fUserRoaming, QStringLiteral("params.json"));
@@ -63,9 +61,10 @@ bool TParams::Load() {
         TJson json;
         if (!LoadJson(source, json) || !json.is_object() || !json.contains("DialogParams") ||
             !json["DialogParams"].is_array()) {
-            throw Exception(Format(GetText(QStringLiteral("Params"), QStringLiteral("FormatError"),
-                                           QStringLiteral("Ошибочный формат файла последних исполненых ордеров \"%s\".")),
-                                   {source}));
+            throw Exception(
+                Format(GetText(QStringLiteral("Params"), QStringLiteral("FormatError"),
+                               QStringLiteral("Ошибочный формат файла последних исполненых ордеров \"%s\".")),
+                       {source}));
         }
         SetState(psLoading);
         params_->BeginUpdate();

@@ -17,9 +17,7 @@ bool JsonBool(const TJson& object, const char* name, bool defaultValue) {
     return it != object.end() && it->is_boolean() ? it->get<bool>() : defaultValue;
 }
 
-TPersistedObject::~TPersistedObject() {
-    state_ = psDestroying;
-}
+TPersistedObject::~TPersistedObject() { state_ = psDestroying; }
 
 void TPersistedObject::Changed() {
     if (state_ == psLoading || state_ == psDestroying || updateCount_ > 0) return;
@@ -85,10 +83,6 @@ void TPersistedChild::Changed() {
         OnChange();
 }
 
-bool TPersistedChild::LoadJson(const TJson&) {
-    return false;
-}
+bool TPersistedChild::LoadJson(const TJson&) { return false; }
 
-TJson TPersistedChild::SaveJson() const {
-    return TJson();
-}
+TJson TPersistedChild::SaveJson() const { return TJson(); }

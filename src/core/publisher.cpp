@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-TDPublisher::TDPublisher() {
-    events_.push_back(std::make_unique<TDPublisherEvent>(0));
-}
+TDPublisher::TDPublisher() { events_.push_back(std::make_unique<TDPublisherEvent>(0)); }
 
 TDPublisher::~TDPublisher() = default;
 

@@ -9,13 +9,9 @@
 
 TTimer* Timer = nullptr;
 
-TTimer::TTimer() {
-    AddAction<TOnUserDisconnecting>();
-}
+TTimer::TTimer() { AddAction<TOnUserDisconnecting>(); }
 
-TTimer::~TTimer() {
-    SetEnabled(false);
-}
+TTimer::~TTimer() { SetEnabled(false); }
 
 bool TTimer::ActionExecute(TDAction* action) {
     if (As<TOnUserDisconnecting>(action)) {

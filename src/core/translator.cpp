@@ -84,8 +84,8 @@ void TLanguages::FillNames(QStringList& names) {
 TConstantGroup* TConstants::Add(const QString& name) {
     const QString key = name.toUpper();
     if (groups_.count(key)) {
-        throw Exception(Format(QStringLiteral("Can not add constant group \"%s\". This group already exists."),
-                               {name}));
+        throw Exception(
+            Format(QStringLiteral("Can not add constant group \"%s\". This group already exists."), {name}));
     }
     auto group = ObjectFactory().CreateObject<TConstantGroup>();
     TConstantGroup* raw = group.get();

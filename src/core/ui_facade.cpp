@@ -9,9 +9,7 @@
 
 TUIFacade* UIFacade = nullptr;
 
-TUIFacade::TUIFacade() {
-    AddAction<TExecuteUIAction>();
-}
+TUIFacade::TUIFacade() { AddAction<TExecuteUIAction>(); }
 
 bool TUIFacade::ActionExecute(TDAction* action) {
     if (auto* ui = As<TExecuteUIAction>(action)) return Execute(ui->ActionCode);
@@ -34,13 +32,9 @@ bool TUIFacade::Execute(uint8_t actionCode) {
     }
 }
 
-bool TUIFacade::DoExecuteLoginDlg() {
-    return false;
-}
+bool TUIFacade::DoExecuteLoginDlg() { return false; }
 
-bool TUIFacade::ExecuteLogout() {
-    return true;
-}
+bool TUIFacade::ExecuteLogout() { return true; }
 
 bool TUIFacade::ExecuteExit() {
     try {

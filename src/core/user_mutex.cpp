@@ -18,9 +18,7 @@ QString Text(const char* key, const char* text) {
 }  // namespace
 
 TMutex::TMutex() = default;
-TMutex::~TMutex() {
-    Release();
-}
+TMutex::~TMutex() { Release(); }
 
 QString TMutex::LockFileName(const QString& name) {
     const QString folder = AppFolders ? AppFolders->Folder(TAppFolders::fLocal) : TAppFolders::LocalFolder();

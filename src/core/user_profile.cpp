@@ -65,9 +65,7 @@ TUserProfile::TUserProfile() {
     signals_->SetDefaults();
 }
 
-TUserProfile::~TUserProfile() {
-    SetState(psDestroying);
-}
+TUserProfile::~TUserProfile() { SetState(psDestroying); }
 
 void TUserProfile::InitFileNames() {
     SetFileNames(AppFolders ? AppFolders->FileName(TAppFolders::fUserRoaming, QStringLiteral("profile.json"))
@@ -80,9 +78,7 @@ bool TUserProfile::SetDefaults() {
     return true;
 }
 
-QStringList TUserProfile::Boards() const {
-    return UserBoards ? UserBoards->SelectedBoards() : ownBoards_;
-}
+QStringList TUserProfile::Boards() const { return UserBoards ? UserBoards->SelectedBoards() : ownBoards_; }
 
 void TUserProfile::SetBoards(const QStringList& boards) {
     if (UserBoards)
@@ -97,8 +93,8 @@ void TUserProfile::DoLoad() {
         return;
     }
     TJson json;
-    const bool ok = LoadJson(FileName(), json) && json.is_object() && json.contains("Profile") &&
-                    json["Profile"].is_object();
+    const bool ok =
+        LoadJson(FileName(), json) && json.is_object() && json.contains("Profile") && json["Profile"].is_object();
     if (!ok) {
         throw Exception(Format(GetText(QStringLiteral("UserProfile"), QStringLiteral("FormatError"),
                                        QStringLiteral("Ошибочный формат файла настроек пользователя \"%s\".")),

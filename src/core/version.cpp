@@ -2,6 +2,4 @@
 
 #include "ravo_version_config.h"
 
-const char* ProgramVersion() {
-    return RAVO_VERSION_TEXT;
-}
+const char* ProgramVersion() { return RAVO_VERSION_TEXT; }

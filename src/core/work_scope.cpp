@@ -13,9 +13,7 @@ thread_local std::vector<std::function<void()>> deferred;
 
 }  // namespace
 
-TWorkScope::TWorkScope() {
-    ++depth;
-}
+TWorkScope::TWorkScope() { ++depth; }
 
 TWorkScope::~TWorkScope() {
     if (--depth > 0 || deferred.empty()) return;
@@ -31,9 +29,7 @@ TWorkScope::~TWorkScope() {
     }
 }
 
-bool TWorkScope::Active() {
-    return depth > 0;
-}
+bool TWorkScope::Active() { return depth > 0; }
 
 bool TWorkScope::RunOutside(std::function<void()> work) {
     if (depth > 0) {

@@ -15,13 +15,9 @@ TClassifier* Classifier = nullptr;
 
 namespace {
 
-QString Text(const QVariantList& row, int i) {
-    return i < row.size() ? row.at(i).toString().trimmed() : QString();
-}
+QString Text(const QVariantList& row, int i) { return i < row.size() ? row.at(i).toString().trimmed() : QString(); }
 
-QChar FirstChar(const QString& text, QChar none) {
-    return text.isEmpty() ? none : text.at(0);
-}
+QChar FirstChar(const QString& text, QChar none) { return text.isEmpty() ? none : text.at(0); }
 
 // Null for NULL or anything that is not a date.
 QDate DateOf(const QVariantList& row, int i) {
@@ -41,9 +37,7 @@ uint32_t FlagsOf(const QString& text, int count) {
 }
 
 // Market and board names follow the interface language: the Latin name in English.
-bool LatinNames() {
-    return !Translator || Translator->Languages().Index() == 0;
-}
+bool LatinNames() { return !Translator || Translator->Languages().Index() == 0; }
 
 }  // namespace
 
@@ -161,7 +155,8 @@ void TClassifier::LoadList(int index, TDataSetItem& dataSet) {
     TClassifierRecords& list = List(index);
     list.Clear();
 
-    const TCacheTableItem* table = CacheSnapshot ? CacheSnapshot->Tables().FindTable(rec.TableName, rec.Params) : nullptr;
+    const TCacheTableItem* table =
+        CacheSnapshot ? CacheSnapshot->Tables().FindTable(rec.TableName, rec.Params) : nullptr;
     if (!table || table->Alias().isEmpty()) {
         throw Exception(Format(QStringLiteral("Cannot define alias of cache table \"%s\" with params \"%s\"."),
                                {rec.TableName, rec.Params}));
@@ -169,8 +164,7 @@ void TClassifier::LoadList(int index, TDataSetItem& dataSet) {
     CheckSqlName(table->Alias());
     // Column names as SQL writes them: some (TYPE) are quoted in the cache tables.
     QStringList columns;
-    for (const QString& column : rec.SelectList.split(QLatin1Char(',')))
-        columns << WrittenName(column.trimmed());
+    for (const QString& column : rec.SelectList.split(QLatin1Char(','))) columns << WrittenName(column.trimmed());
     dataSet.SetSQL(Format(QStringLiteral("SELECT %s FROM %s"), {columns.join(QStringLiteral(", ")), table->Alias()}));
 
     TCacheConnection& db = dataSet.Transaction();
@@ -189,7 +183,8 @@ void TClassifier::LoadList(int index, TDataSetItem& dataSet) {
             dataSet.Close();
             list.EndUpdate();
             if (ownTransaction) db.Rollback();
-            Log(Format(QStringLiteral("Classifier \"%s\" was loaded. Items count: %d."), {name, list.Count()}), llDebug);
+            Log(Format(QStringLiteral("Classifier \"%s\" was loaded. Items count: %d."), {name, list.Count()}),
+                llDebug);
         }
     } finish{dataSet, list, rec.TableName, db, ownTransaction};
 
@@ -250,10 +245,13 @@ bool TClassifier::IsRegularBoard(const TBoard* board) {
 
 bool TClassifier::HasYield(int secType) {
     switch (secType) {
-    case 2: case 3: case 4: case 5: case 7: case 11:
-        return true;
-    default:
-        return false;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 11: return true;
+    default: return false;
     }
 }
 

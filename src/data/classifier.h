@@ -61,7 +61,9 @@ public:
 
 protected:
     TDCollectionItem* NewItem() const override { return new TItem; }
-    bool IsItemClass(const TDCollectionItem* item) const override { return dynamic_cast<const TItem*>(item) != nullptr; }
+    bool IsItemClass(const TDCollectionItem* item) const override {
+        return dynamic_cast<const TItem*>(item) != nullptr;
+    }
 };
 
 // The position of a market code in "EQBL", "FOND", "PSBL", "RPS", "SCVC"; 0 for any other.

@@ -39,24 +39,17 @@ void SetValue(TMemField& field, const QString& value) {
     case mftInteger:
         field.SetAsInteger(value.toInt());  // 0 when not a number
         break;
-    case mftInt64:
-        field.SetAsInt64(value.toLongLong());
-        break;
+    case mftInt64: field.SetAsInt64(value.toLongLong()); break;
     case mftDouble:
         field.SetAsDouble(value.toDouble());  // "." whatever the system's settings
         break;
-    case mftDateTime:
-        field.SetAsDateTime(DateTimeOf(value));
-        break;
+    case mftDateTime: field.SetAsDateTime(DateTimeOf(value)); break;
     case mftChar:
         if (!value.isEmpty()) field.SetAsChar(value.at(0));
         break;
     case mftString:
-    case mftText:
-        field.SetAsString(value);
-        break;
-    default:
-        break;  // kinds the server does not send
+    case mftText: field.SetAsString(value); break;
+    default: break;  // kinds the server does not send
     }
 }
 

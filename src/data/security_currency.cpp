@@ -10,9 +10,7 @@
 
 TSecurityCurrency* SecurityCurrency = nullptr;
 
-TSecurityCurrency::TSecurityCurrency() {
-    SecurityCurrencyMap = this;
-}
+TSecurityCurrency::TSecurityCurrency() { SecurityCurrencyMap = this; }
 
 TSecurityCurrency::~TSecurityCurrency() {
     if (SecurityCurrencyMap == this) SecurityCurrencyMap = nullptr;

@@ -177,7 +177,8 @@ bool TTableClient::ExecuteCloseAll() {
 
 // ---- worker ----
 
-TTableRefreshWorker::TTableRefreshWorker(TTableList* list, TTableItemPtr item, std::shared_ptr<TTableRefreshClient> client)
+TTableRefreshWorker::TTableRefreshWorker(TTableList* list, TTableItemPtr item,
+                                         std::shared_ptr<TTableRefreshClient> client)
     : list_(list), item_(std::move(item)), client_(std::move(client)) {}
 
 void TTableRefreshWorker::Terminate() {
@@ -269,9 +270,7 @@ struct TTableList::TRefreshJob : ICacheRefreshThread {
 
 TTableList::TTableList() = default;
 
-TTableList::~TTableList() {
-    StopRefreshes();
-}
+TTableList::~TTableList() { StopRefreshes(); }
 
 std::shared_ptr<TTableRefreshClient> TTableList::NewRefreshClient() const {
     auto client = std::make_shared<TTableRefreshClient>(Monitor);
@@ -353,7 +352,8 @@ TTableItemPtr TTableList::AddTable(const QString& name, const QString& params, b
 
 bool TTableList::OpenTable(const TTableItemPtr& item) {
     try {
-        if (OpenedTables().contains(item->Key(), Qt::CaseInsensitive)) throw Exception(QStringLiteral("Table already opened."));
+        if (OpenedTables().contains(item->Key(), Qt::CaseInsensitive))
+            throw Exception(QStringLiteral("Table already opened."));
         return NewTableClient()->ExecuteOpen(item->Name, item->Params);
     } catch (const std::exception& e) {
         Failed(QStringLiteral("TableList.OpenTable error"), e, item->Name, item->Params, false);
@@ -373,7 +373,8 @@ TTableItemPtr TTableList::AddUserTable(const QString& name, const QString& param
 
 bool TTableList::CloseTable(const TTableItemPtr& item) {
     try {
-        if (!OpenedTables().contains(item->Key(), Qt::CaseInsensitive)) throw Exception(QStringLiteral("Table already closed."));
+        if (!OpenedTables().contains(item->Key(), Qt::CaseInsensitive))
+            throw Exception(QStringLiteral("Table already closed."));
         return NewTableClient()->ExecuteClose(item->Name, item->Params);
     } catch (const std::exception& e) {
         Failed(QStringLiteral("TableList.CloseTable error"), e, item->Name, item->Params, false);

@@ -15,9 +15,7 @@ TTablesRefresh::TTablesRefresh() {
     AddAction<TOnUserDisconnecting>();
 }
 
-TTablesRefresh::~TTablesRefresh() {
-    Stop();
-}
+TTablesRefresh::~TTablesRefresh() { Stop(); }
 
 TTableList* TTablesRefresh::List() const {
     if (list_) return list_;

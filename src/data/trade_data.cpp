@@ -19,18 +19,29 @@ TTradeData* TradeData = nullptr;
 
 const std::vector<TTradeData::TCommonTable>& TTradeData::CommonTables() {
     static const std::vector<TCommonTable> tables = {
-        {"BOARDS", "", false, false},        {"MARKETS", "", false, false},
-        {"EXCHANGES", "", false, false},     {"CURRENCY", "", false, false},
-        {"INSTRUMENTS", "", false, false},   {"TRDTIMETYPES", "", false, false},
+        {"BOARDS", "", false, false},
+        {"MARKETS", "", false, false},
+        {"EXCHANGES", "", false, false},
+        {"CURRENCY", "", false, false},
+        {"INSTRUMENTS", "", false, false},
+        {"TRDTIMETYPES", "", false, false},
         {"SECURITIES", "DESCRIPTIONS", false, false},
-        {"SETTLECODES", "", false, false},   {"CLIENTCODES", "", false, true},
-        {"TRDACC_CLIENTCODE", "", false, true}, {"TRDACC", "", false, true},
-        {"TRADETIME", "", true, false},      {"INDEXES", "", true, false},
-        {"BCMESSAGES", "", true, false},     {"USERS", "", true, false},
-        {"FIRMS", "", true, false},          {"USTRADES", "", true, true},
-        {"ALL_TRADES", "", true, false},     {"TRADES", "", true, true},
-        {"TRADES", "WITHDRAW", true, true},  {"REPORTS", "SENDED", true, true},
-        {"REPORTS", "RECEIVED", true, true}, {"NEGDEALS", "SENDED", true, true},
+        {"SETTLECODES", "", false, false},
+        {"CLIENTCODES", "", false, true},
+        {"TRDACC_CLIENTCODE", "", false, true},
+        {"TRDACC", "", false, true},
+        {"TRADETIME", "", true, false},
+        {"INDEXES", "", true, false},
+        {"BCMESSAGES", "", true, false},
+        {"USERS", "", true, false},
+        {"FIRMS", "", true, false},
+        {"USTRADES", "", true, true},
+        {"ALL_TRADES", "", true, false},
+        {"TRADES", "", true, true},
+        {"TRADES", "WITHDRAW", true, true},
+        {"REPORTS", "SENDED", true, true},
+        {"REPORTS", "RECEIVED", true, true},
+        {"NEGDEALS", "SENDED", true, true},
         {"NEGDEALS", "RECEIVED", true, true},
     };
     return tables;
@@ -143,7 +154,8 @@ bool TTradeData::Load() {
         int n = 0;
         for (const TCommonTable& t : tables) {
             ++n;
-            DoOnInitialization(Format(caching, {QString::fromLatin1(t.Name)}), n * 100 / static_cast<int>(tables.size()));
+            DoOnInitialization(Format(caching, {QString::fromLatin1(t.Name)}),
+                               n * 100 / static_cast<int>(tables.size()));
             if (member || !t.MemberOnly) {
                 const QString name = QString::fromLatin1(t.Name), params = QString::fromLatin1(t.Params);
                 loaded(list_.LoadCommonTable(name, params), name, params);

@@ -7,15 +7,11 @@ namespace {
 
 constexpr qint64 MSecsPerDay = 86400000;
 
-QDate Epoch() {
-    return QDate(1899, 12, 30);
-}
+QDate Epoch() { return QDate(1899, 12, 30); }
 
-QString Digits(int value, int width) {
-    return QString::number(value).rightJustified(width, QLatin1Char('0'));
-}
+QString Digits(int value, int width) { return QString::number(value).rightJustified(width, QLatin1Char('0')); }
 
-} // namespace
+}  // namespace
 
 double DateTimeToDayCount(const QDateTime& value) {
     if (!value.isValid()) return 0;
@@ -55,7 +51,7 @@ QString FormatDateTime(const QString& format, const QDate& date, const QTime& ti
     const QLocale locale;
     QString out;
     out.reserve(format.size() + 8);
-    QChar lastLetter; // an m right after an hour means minutes
+    QChar lastLetter;  // an m right after an hour means minutes
     const int n = format.size();
     int i = 0;
     while (i < n) {
@@ -77,8 +73,7 @@ QString FormatDateTime(const QString& format, const QDate& date, const QTime& ti
             continue;
         }
         int count = 1;
-        while (i + count < n && format[i + count].toUpper() == letter)
-            ++count;
+        while (i + count < n && format[i + count].toUpper() == letter) ++count;
         i += count;
         QChar token = letter;
         if (token == QLatin1Char('M') && lastLetter == QLatin1Char('H')) token = QLatin1Char('N');
@@ -90,8 +85,7 @@ QString FormatDateTime(const QString& format, const QDate& date, const QTime& ti
             else if (count == 2)
                 out += Digits(date.day(), 2);
             else
-                out +=
-                    locale.dayName(date.dayOfWeek(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out += locale.dayName(date.dayOfWeek(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case 'M':
             if (count == 1)
@@ -99,26 +93,14 @@ QString FormatDateTime(const QString& format, const QDate& date, const QTime& ti
             else if (count == 2)
                 out += Digits(date.month(), 2);
             else
-                out +=
-                    locale.monthName(date.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out += locale.monthName(date.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
-        case 'Y':
-            out += count <= 2 ? Digits(date.year() % 100, 2) : Digits(date.year(), 4);
-            break;
-        case 'H':
-            out += count == 1 ? QString::number(time.hour()) : Digits(time.hour(), 2);
-            break;
-        case 'N':
-            out += count == 1 ? QString::number(time.minute()) : Digits(time.minute(), 2);
-            break;
-        case 'S':
-            out += count == 1 ? QString::number(time.second()) : Digits(time.second(), 2);
-            break;
-        case 'Z':
-            out += count < 3 ? QString::number(time.msec()) : Digits(time.msec(), 3);
-            break;
-        default:
-            break;
+        case 'Y': out += count <= 2 ? Digits(date.year() % 100, 2) : Digits(date.year(), 4); break;
+        case 'H': out += count == 1 ? QString::number(time.hour()) : Digits(time.hour(), 2); break;
+        case 'N': out += count == 1 ? QString::number(time.minute()) : Digits(time.minute(), 2); break;
+        case 'S': out += count == 1 ? QString::number(time.second()) : Digits(time.second(), 2); break;
+        case 'Z': out += count < 3 ? QString::number(time.msec()) : Digits(time.msec(), 3); break;
+        default: break;
         }
     }
     return out;

@@ -10,8 +10,8 @@
 // A day count is the number of days since 30.12.1899 with the time of day as the
 // fraction (the magnitude of the fraction for days before that date). Memory tables
 // and the program's files keep date-times this way; the count 0 stands for "no date".
-double DateTimeToDayCount(const QDateTime& value); // a null date-time gives 0
-QDateTime DayCountToDateTime(double days);         // 0 gives a null date-time
+double DateTimeToDayCount(const QDateTime& value);  // a null date-time gives 0
+QDateTime DayCountToDateTime(double days);          // 0 gives a null date-time
 void DecodeDayCount(double days, QDate& date, QTime& time);
 
 // Date-time text by a format of the letters d, m, y, h, n, s and z:

@@ -18,8 +18,8 @@ namespace {
 
 struct TTypeInfo {
     const char* name;
-    int size;      // declared bytes
-    int keyDigits; // digits of the key text of the integer types
+    int size;       // declared bytes
+    int keyDigits;  // digits of the key text of the integer types
     qint64 min;
     qint64 max;
 };
@@ -46,38 +46,26 @@ const TTypeInfo TypeInfo[] = {
     {"BOOLEAN", 1, 0, 0, 0},
 };
 
-bool KnownType(int type) {
-    return type >= mftByte && type <= mftBoolean;
-}
+bool KnownType(int type) { return type >= mftByte && type <= mftBoolean; }
 
-bool IntegerType(int type) {
-    return type >= mftByte && type <= mftInt64;
-}
+bool IntegerType(int type) { return type >= mftByte && type <= mftInt64; }
 
 // Bytes a value takes in our record buffer: characters are 16-bit, TEXT lies beside it.
 int StorageSize(int type, int length) {
     switch (type) {
-    case mftChar:
-        return 2;
-    case mftString:
-        return (length + 1) * 2;
-    case mftText:
-        return 0;
-    default:
-        return KnownType(type) ? TypeInfo[type].size : 0;
+    case mftChar: return 2;
+    case mftString: return (length + 1) * 2;
+    case mftText: return 0;
+    default: return KnownType(type) ? TypeInfo[type].size : 0;
     }
 }
 
 const QString DateTimeDisplayFormat = QStringLiteral("dd.mm.yyyy hh:nn:ss");
 const QString DateTimeKeyFormat = QStringLiteral("yyyy-mm-dd-hh-nn-ss-zzz");
 
-[[noreturn]] void Raise(const QString& text) {
-    throw Exception(text);
-}
+[[noreturn]] void Raise(const QString& text) { throw Exception(text); }
 
-[[noreturn]] void RaiseNotDeclared() {
-    Raise(QStringLiteral("Table's fields was not declared."));
-}
+[[noreturn]] void RaiseNotDeclared() { Raise(QStringLiteral("Table's fields was not declared.")); }
 
 [[noreturn]] void RaiseNotValid() {
     Raise(QStringLiteral("Cannot append field. Field's declaration string is not valid."));
@@ -92,8 +80,7 @@ const QString DateTimeKeyFormat = QStringLiteral("yyyy-mm-dd-hh-nn-ss-zzz");
 QString FloatText(double value) {
     if (value == 0) return QStringLiteral("0");
     const double magnitude = std::fabs(value);
-    if (magnitude >= 1e-4 && magnitude < 1e15)
-        return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (magnitude >= 1e-4 && magnitude < 1e15) return QString::number(value, 'f', QLocale::FloatingPointShortest);
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -105,9 +92,7 @@ QString SingleText(float value) {
     return FloatText(std::strtod(buffer, nullptr));
 }
 
-QString DoubleKeyText(double value) {
-    return Format(QStringLiteral("%18.8f"), {value});
-}
+QString DoubleKeyText(double value) { return Format(QStringLiteral("%18.8f"), {value}); }
 
 // "%.*d": the sign, then at least `digits` digits.
 QString PaddedInteger(qint64 value, int digits) {
@@ -117,17 +102,14 @@ QString PaddedInteger(qint64 value, int digits) {
 }
 
 // The character code 0 is a CHAR field's "no character" (a new record holds it).
-QString CharText(QChar c) {
-    return c.unicode() == 0 ? QString() : QString(c);
-}
+QString CharText(QChar c) { return c.unicode() == 0 ? QString() : QString(c); }
 
 // A text list's lines joined by CR LF, without trailing line breaks.
 QString LinesText(const QString& value) {
     QString text = value;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
+    while (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
 }
@@ -142,7 +124,8 @@ QStringList SplitLines(const QString& value) {
     return lines;
 }
 
-template <class T> int Compare3(T a, T b) {
+template <class T>
+int Compare3(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
@@ -153,15 +136,11 @@ int CompareDouble(double a, double b) {
     return Compare3(a, b);
 }
 
-bool NullVariant(const QVariant& value) {
-    return !value.isValid() || value.isNull();
-}
+bool NullVariant(const QVariant& value) { return !value.isValid() || value.isNull(); }
 
-} // namespace
+}  // namespace
 
-QString MemFieldTypeName(int type) {
-    return KnownType(type) ? QString::fromLatin1(TypeInfo[type].name) : QString();
-}
+QString MemFieldTypeName(int type) { return KnownType(type) ? QString::fromLatin1(TypeInfo[type].name) : QString(); }
 
 int MemFieldTypeByName(const QString& name) {
     const QString key = name.trimmed().toUpper();
@@ -190,13 +169,15 @@ void TMemRecord::Grow(int dataSize, int fieldCount, int textCount) {
 
 // ---- TBaseMemField ----
 
-template <class T> T TBaseMemField::Read(const TMemRecord& rec) const {
+template <class T>
+T TBaseMemField::Read(const TMemRecord& rec) const {
     T value;
     std::memcpy(&value, rec.data_.data() + dataOffset_, sizeof value);
     return value;
 }
 
-template <class T> void TBaseMemField::Write(TMemRecord& rec, T value) const {
+template <class T>
+void TBaseMemField::Write(TMemRecord& rec, T value) const {
     std::memcpy(rec.data_.data() + dataOffset_, &value, sizeof value);
     rec.nulls_[static_cast<size_t>(fieldNo_)] = 0;
 }
@@ -207,8 +188,7 @@ TMemRecord& TBaseMemField::Access(int type, int otherType) const {
     TMemRecord* rec = CurrentRecord();
     if (!rec) Raise(QStringLiteral("There is not selected record."));
     if (type >= 0 && type_ != type && type_ != otherType) {
-        Raise(
-            Format(QStringLiteral("Cannot access field '%s' as type %s."), {name_, MemFieldTypeName(type)}));
+        Raise(Format(QStringLiteral("Cannot access field '%s' as type %s."), {name_, MemFieldTypeName(type)}));
     }
     return *rec;
 }
@@ -218,9 +198,7 @@ bool TBaseMemField::IsNullIn(const TMemRecord& rec) const {
     return rec.nulls_[static_cast<size_t>(fieldNo_)] != 0;
 }
 
-bool TBaseMemField::IsNull() const {
-    return IsNullIn(Access(-1));
-}
+bool TBaseMemField::IsNull() const { return IsNullIn(Access(-1)); }
 
 void TBaseMemField::SetNull(bool value) {
     TMemRecord& rec = Access(-1);
@@ -237,42 +215,28 @@ void TBaseMemField::SetNull(bool value) {
 
 qint64 TBaseMemField::IntegerIn(const TMemRecord& rec) const {
     switch (type_) {
-    case mftByte:
-        return Read<quint8>(rec);
-    case mftWord:
-        return Read<quint16>(rec);
-    case mftCardinal:
-        return Read<quint32>(rec);
-    case mftShortInt:
-        return Read<qint8>(rec);
-    case mftSmallInt:
-        return Read<qint16>(rec);
-    case mftInteger:
-        return Read<qint32>(rec);
-    case mftInt64:
-        return Read<qint64>(rec);
-    case mftBoolean:
-        return Read<quint8>(rec) ? 1 : 0;
-    default:
-        return 0;
+    case mftByte: return Read<quint8>(rec);
+    case mftWord: return Read<quint16>(rec);
+    case mftCardinal: return Read<quint32>(rec);
+    case mftShortInt: return Read<qint8>(rec);
+    case mftSmallInt: return Read<qint16>(rec);
+    case mftInteger: return Read<qint32>(rec);
+    case mftInt64: return Read<qint64>(rec);
+    case mftBoolean: return Read<quint8>(rec) ? 1 : 0;
+    default: return 0;
     }
 }
 
 double TBaseMemField::FloatIn(const TMemRecord& rec) const {
     switch (type_) {
-    case mftSingle:
-        return Read<float>(rec);
+    case mftSingle: return Read<float>(rec);
     case mftDouble:
-    case mftDateTime:
-        return Read<double>(rec);
-    default:
-        return static_cast<double>(IntegerIn(rec));
+    case mftDateTime: return Read<double>(rec);
+    default: return static_cast<double>(IntegerIn(rec));
     }
 }
 
-QChar TBaseMemField::CharIn(const TMemRecord& rec) const {
-    return QChar(Read<char16_t>(rec));
-}
+QChar TBaseMemField::CharIn(const TMemRecord& rec) const { return QChar(Read<char16_t>(rec)); }
 
 QString TBaseMemField::StringIn(const TMemRecord& rec) const {
     if (type_ == mftText) {
@@ -301,90 +265,34 @@ void TBaseMemField::WriteString(TMemRecord& rec, const QString& value) const {
     rec.nulls_[static_cast<size_t>(fieldNo_)] = 0;
 }
 
-quint8 TBaseMemField::AsByte() const {
-    return Read<quint8>(Access(mftByte));
-}
-void TBaseMemField::SetAsByte(quint8 value) {
-    Write(Access(mftByte), value);
-}
-quint16 TBaseMemField::AsWord() const {
-    return Read<quint16>(Access(mftWord));
-}
-void TBaseMemField::SetAsWord(quint16 value) {
-    Write(Access(mftWord), value);
-}
-quint32 TBaseMemField::AsCardinal() const {
-    return Read<quint32>(Access(mftCardinal));
-}
-void TBaseMemField::SetAsCardinal(quint32 value) {
-    Write(Access(mftCardinal), value);
-}
-qint8 TBaseMemField::AsShortInt() const {
-    return Read<qint8>(Access(mftShortInt));
-}
-void TBaseMemField::SetAsShortInt(qint8 value) {
-    Write(Access(mftShortInt), value);
-}
-qint16 TBaseMemField::AsSmallInt() const {
-    return Read<qint16>(Access(mftSmallInt));
-}
-void TBaseMemField::SetAsSmallInt(qint16 value) {
-    Write(Access(mftSmallInt), value);
-}
-qint32 TBaseMemField::AsInteger() const {
-    return Read<qint32>(Access(mftInteger));
-}
-void TBaseMemField::SetAsInteger(qint32 value) {
-    Write(Access(mftInteger), value);
-}
-qint64 TBaseMemField::AsInt64() const {
-    return Read<qint64>(Access(mftInt64));
-}
-void TBaseMemField::SetAsInt64(qint64 value) {
-    Write(Access(mftInt64), value);
-}
-float TBaseMemField::AsSingle() const {
-    return Read<float>(Access(mftSingle));
-}
-void TBaseMemField::SetAsSingle(float value) {
-    Write(Access(mftSingle), value);
-}
-double TBaseMemField::AsDouble() const {
-    return Read<double>(Access(mftDouble));
-}
-void TBaseMemField::SetAsDouble(double value) {
-    Write(Access(mftDouble), value);
-}
-QDateTime TBaseMemField::AsDateTime() const {
-    return DayCountToDateTime(Read<double>(Access(mftDateTime)));
-}
-void TBaseMemField::SetAsDateTime(const QDateTime& value) {
-    Write(Access(mftDateTime), DateTimeToDayCount(value));
-}
-QChar TBaseMemField::AsChar() const {
-    return CharIn(Access(mftChar));
-}
-void TBaseMemField::SetAsChar(QChar value) {
-    Write(Access(mftChar), static_cast<char16_t>(value.unicode()));
-}
-QString TBaseMemField::AsString() const {
-    return StringIn(Access(mftString));
-}
-void TBaseMemField::SetAsString(const QString& value) {
-    WriteString(Access(mftString, mftText), value);
-}
-QString TBaseMemField::AsText() const {
-    return StringIn(Access(mftText));
-}
-void TBaseMemField::SetAsText(const QString& value) {
-    WriteString(Access(mftText), value);
-}
-bool TBaseMemField::AsBoolean() const {
-    return Read<quint8>(Access(mftBoolean)) != 0;
-}
-void TBaseMemField::SetAsBoolean(bool value) {
-    Write(Access(mftBoolean), static_cast<quint8>(value ? 1 : 0));
-}
+quint8 TBaseMemField::AsByte() const { return Read<quint8>(Access(mftByte)); }
+void TBaseMemField::SetAsByte(quint8 value) { Write(Access(mftByte), value); }
+quint16 TBaseMemField::AsWord() const { return Read<quint16>(Access(mftWord)); }
+void TBaseMemField::SetAsWord(quint16 value) { Write(Access(mftWord), value); }
+quint32 TBaseMemField::AsCardinal() const { return Read<quint32>(Access(mftCardinal)); }
+void TBaseMemField::SetAsCardinal(quint32 value) { Write(Access(mftCardinal), value); }
+qint8 TBaseMemField::AsShortInt() const { return Read<qint8>(Access(mftShortInt)); }
+void TBaseMemField::SetAsShortInt(qint8 value) { Write(Access(mftShortInt), value); }
+qint16 TBaseMemField::AsSmallInt() const { return Read<qint16>(Access(mftSmallInt)); }
+void TBaseMemField::SetAsSmallInt(qint16 value) { Write(Access(mftSmallInt), value); }
+qint32 TBaseMemField::AsInteger() const { return Read<qint32>(Access(mftInteger)); }
+void TBaseMemField::SetAsInteger(qint32 value) { Write(Access(mftInteger), value); }
+qint64 TBaseMemField::AsInt64() const { return Read<qint64>(Access(mftInt64)); }
+void TBaseMemField::SetAsInt64(qint64 value) { Write(Access(mftInt64), value); }
+float TBaseMemField::AsSingle() const { return Read<float>(Access(mftSingle)); }
+void TBaseMemField::SetAsSingle(float value) { Write(Access(mftSingle), value); }
+double TBaseMemField::AsDouble() const { return Read<double>(Access(mftDouble)); }
+void TBaseMemField::SetAsDouble(double value) { Write(Access(mftDouble), value); }
+QDateTime TBaseMemField::AsDateTime() const { return DayCountToDateTime(Read<double>(Access(mftDateTime))); }
+void TBaseMemField::SetAsDateTime(const QDateTime& value) { Write(Access(mftDateTime), DateTimeToDayCount(value)); }
+QChar TBaseMemField::AsChar() const { return CharIn(Access(mftChar)); }
+void TBaseMemField::SetAsChar(QChar value) { Write(Access(mftChar), static_cast<char16_t>(value.unicode())); }
+QString TBaseMemField::AsString() const { return StringIn(Access(mftString)); }
+void TBaseMemField::SetAsString(const QString& value) { WriteString(Access(mftString, mftText), value); }
+QString TBaseMemField::AsText() const { return StringIn(Access(mftText)); }
+void TBaseMemField::SetAsText(const QString& value) { WriteString(Access(mftText), value); }
+bool TBaseMemField::AsBoolean() const { return Read<quint8>(Access(mftBoolean)) != 0; }
+void TBaseMemField::SetAsBoolean(bool value) { Write(Access(mftBoolean), static_cast<quint8>(value ? 1 : 0)); }
 
 QString TBaseMemField::FormatText(const QString& text) const {
     return displayFormat_.isEmpty() ? text : Format(displayFormat_, {text});
@@ -405,86 +313,57 @@ QString TBaseMemField::DisplayTextIn(const TMemRecord& rec) const {
     }
     case mftSingle: {
         const float value = Read<float>(rec);
-        return displayFormat_.isEmpty() ? SingleText(value)
-                                        : Format(displayFormat_, {static_cast<double>(value)});
+        return displayFormat_.isEmpty() ? SingleText(value) : Format(displayFormat_, {static_cast<double>(value)});
     }
     case mftDouble: {
         const double value = Read<double>(rec);
         return displayFormat_.isEmpty() ? FloatText(value) : Format(displayFormat_, {value});
     }
     case mftDateTime:
-        return FormatDayCount(displayFormat_.isEmpty() ? DateTimeDisplayFormat : displayFormat_,
-                              Read<double>(rec));
-    case mftChar:
-        return FormatText(CharText(CharIn(rec)));
+        return FormatDayCount(displayFormat_.isEmpty() ? DateTimeDisplayFormat : displayFormat_, Read<double>(rec));
+    case mftChar: return FormatText(CharText(CharIn(rec)));
     case mftString:
-    case mftText:
-        return FormatText(StringIn(rec));
-    case mftBoolean:
-        return Read<quint8>(rec) ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return QString();
+    case mftText: return FormatText(StringIn(rec));
+    case mftBoolean: return Read<quint8>(rec) ? QStringLiteral("1") : QStringLiteral("0");
+    default: return QString();
     }
 }
 
-QString TBaseMemField::DisplayText() const {
-    return DisplayTextIn(Access(-1));
-}
+QString TBaseMemField::DisplayText() const { return DisplayTextIn(Access(-1)); }
 
 QVariant TBaseMemField::AsVariant() const {
     const TMemRecord& rec = Access(-1);
     if (IsNullIn(rec)) return QVariant();
     switch (type_) {
-    case mftByte:
-        return QVariant::fromValue(Read<quint8>(rec));
-    case mftWord:
-        return QVariant::fromValue(Read<quint16>(rec));
-    case mftCardinal:
-        return QVariant::fromValue(Read<quint32>(rec));
-    case mftShortInt:
-        return QVariant::fromValue(Read<qint8>(rec));
-    case mftSmallInt:
-        return QVariant::fromValue(Read<qint16>(rec));
-    case mftInteger:
-        return QVariant::fromValue(Read<qint32>(rec));
-    case mftInt64:
-        return QVariant::fromValue(Read<qint64>(rec));
-    case mftSingle:
-        return QVariant::fromValue(Read<float>(rec));
-    case mftDouble:
-        return QVariant::fromValue(Read<double>(rec));
-    case mftDateTime:
-        return QVariant(DayCountToDateTime(Read<double>(rec)));
-    case mftChar:
-        return QVariant(CharText(CharIn(rec)));
+    case mftByte: return QVariant::fromValue(Read<quint8>(rec));
+    case mftWord: return QVariant::fromValue(Read<quint16>(rec));
+    case mftCardinal: return QVariant::fromValue(Read<quint32>(rec));
+    case mftShortInt: return QVariant::fromValue(Read<qint8>(rec));
+    case mftSmallInt: return QVariant::fromValue(Read<qint16>(rec));
+    case mftInteger: return QVariant::fromValue(Read<qint32>(rec));
+    case mftInt64: return QVariant::fromValue(Read<qint64>(rec));
+    case mftSingle: return QVariant::fromValue(Read<float>(rec));
+    case mftDouble: return QVariant::fromValue(Read<double>(rec));
+    case mftDateTime: return QVariant(DayCountToDateTime(Read<double>(rec)));
+    case mftChar: return QVariant(CharText(CharIn(rec)));
     case mftString:
-    case mftText:
-        return QVariant(DisplayTextIn(rec));
-    case mftBoolean:
-        return QVariant(Read<quint8>(rec) != 0);
-    default:
-        return QVariant();
+    case mftText: return QVariant(DisplayTextIn(rec));
+    case mftBoolean: return QVariant(Read<quint8>(rec) != 0);
+    default: return QVariant();
     }
 }
 
 QString TBaseMemField::KeyTextIn(const TMemRecord& rec) const {
     if (IntegerType(type_)) return PaddedInteger(IntegerIn(rec), TypeInfo[type_].keyDigits);
     switch (type_) {
-    case mftSingle:
-        return SingleText(Read<float>(rec));
-    case mftDouble:
-        return DoubleKeyText(Read<double>(rec));
-    case mftDateTime:
-        return FormatDayCount(DateTimeKeyFormat, Read<double>(rec));
-    case mftChar:
-        return CharText(CharIn(rec));
+    case mftSingle: return SingleText(Read<float>(rec));
+    case mftDouble: return DoubleKeyText(Read<double>(rec));
+    case mftDateTime: return FormatDayCount(DateTimeKeyFormat, Read<double>(rec));
+    case mftChar: return CharText(CharIn(rec));
     case mftString:
-    case mftText:
-        return DisplayTextIn(rec);
-    case mftBoolean:
-        return Read<quint8>(rec) ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return QString();
+    case mftText: return DisplayTextIn(rec);
+    case mftBoolean: return Read<quint8>(rec) ? QStringLiteral("1") : QStringLiteral("0");
+    default: return QString();
     }
 }
 
@@ -495,17 +374,14 @@ int TBaseMemField::CompareIn(const TMemRecord& a, const TMemRecord& b) const {
     switch (type_) {
     case mftSingle:
     case mftDouble:
-    case mftDateTime:
-        return CompareDouble(FloatIn(a), FloatIn(b));
-    case mftChar:
-        return Compare3(CharIn(a).unicode(), CharIn(b).unicode());
+    case mftDateTime: return CompareDouble(FloatIn(a), FloatIn(b));
+    case mftChar: return Compare3(CharIn(a).unicode(), CharIn(b).unicode());
     case mftString:
     case mftText: {
         const int c = StringIn(a).compare(StringIn(b), Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -541,19 +417,13 @@ TMemRecord* TMemField::CurrentRecord() const {
     return fields && fields->Table() ? fields->Table()->CurrentRecord() : nullptr;
 }
 
-TMemFields* TMemField::OwnerFields() const {
-    return static_cast<TMemFields*>(Collection());
-}
+TMemFields* TMemField::OwnerFields() const { return static_cast<TMemFields*>(Collection()); }
 
 // ---- TMemIndexField ----
 
-TMemRecord* TMemIndexField::CurrentRecord() const {
-    return index_->Record();
-}
+TMemRecord* TMemIndexField::CurrentRecord() const { return index_->Record(); }
 
-TMemFields* TMemIndexField::OwnerFields() const {
-    return index_->Table() ? index_->Table()->Fields() : nullptr;
-}
+TMemFields* TMemIndexField::OwnerFields() const { return index_->Table() ? index_->Table()->Fields() : nullptr; }
 
 // ---- TMemFields ----
 
@@ -585,8 +455,7 @@ TMemField* TMemFields::AddField(const QString& name, int type, int length) {
 TMemField* TMemFields::AddFieldDecl(const QString& line) {
     QString text = line.trimmed().toUpper();
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    if (text.isEmpty())
-        Raise(QStringLiteral("Cannot append field. Field's declaration string is not defined."));
+    if (text.isEmpty()) Raise(QStringLiteral("Cannot append field. Field's declaration string is not defined."));
     const int blank = text.indexOf(QLatin1Char(' '));
     if (blank < 0) RaiseNotValid();
     const QString name = text.left(blank).trimmed();
@@ -617,12 +486,10 @@ void TMemFields::AddFieldDecls(const QString& lines) {
     const int count = Count();
     const TDeclareState state = state_;
     try {
-        for (const QString& line : SplitLines(lines))
-            AddFieldDecl(line);
+        for (const QString& line : SplitLines(lines)) AddFieldDecl(line);
     } catch (...) {
         // All lines or none.
-        while (Count() > count)
-            delete Field(Count() - 1);
+        while (Count() > count) delete Field(Count() - 1);
         state_ = state;
         throw;
     }
@@ -646,8 +513,7 @@ void TMemFields::EndDeclare() {
     textCount_ = texts;
     // Fields appended to a declaration lie after the earlier ones: records only grow.
     if (table_) {
-        for (auto& rec : table_->records_)
-            rec->Grow(dataSize_, declaredCount_, textCount_);
+        for (auto& rec : table_->records_) rec->Grow(dataSize_, declaredCount_, textCount_);
     }
     state_ = dsDeclared;
 }
@@ -677,9 +543,7 @@ TMemFieldIndex::TMemFieldIndex(TMemTable* table, const TBaseMemField& field)
     field_.Assign(field);
 }
 
-int TMemFieldIndex::RecNo() const {
-    return record_ && table_ ? table_->IndexOfRecord(record_) + 1 : 0;
-}
+int TMemFieldIndex::RecNo() const { return record_ && table_ ? table_->IndexOfRecord(record_) + 1 : 0; }
 
 void TMemFieldIndex::Rebuild() {
     field_.Assign(*source_);
@@ -701,33 +565,15 @@ void TBaseMemField::SetAsVariant(const QVariant& value) {
         return;
     }
     switch (type_) {
-    case mftByte:
-        SetAsByte(static_cast<quint8>(value.toUInt()));
-        break;
-    case mftWord:
-        SetAsWord(static_cast<quint16>(value.toUInt()));
-        break;
-    case mftCardinal:
-        SetAsCardinal(value.toUInt());
-        break;
-    case mftShortInt:
-        SetAsShortInt(static_cast<qint8>(value.toInt()));
-        break;
-    case mftSmallInt:
-        SetAsSmallInt(static_cast<qint16>(value.toInt()));
-        break;
-    case mftInteger:
-        SetAsInteger(static_cast<qint32>(value.toLongLong()));
-        break;
-    case mftInt64:
-        SetAsInt64(value.toLongLong());
-        break;
-    case mftSingle:
-        SetAsSingle(value.toFloat());
-        break;
-    case mftDouble:
-        SetAsDouble(value.toDouble());
-        break;
+    case mftByte: SetAsByte(static_cast<quint8>(value.toUInt())); break;
+    case mftWord: SetAsWord(static_cast<quint16>(value.toUInt())); break;
+    case mftCardinal: SetAsCardinal(value.toUInt()); break;
+    case mftShortInt: SetAsShortInt(static_cast<qint8>(value.toInt())); break;
+    case mftSmallInt: SetAsSmallInt(static_cast<qint16>(value.toInt())); break;
+    case mftInteger: SetAsInteger(static_cast<qint32>(value.toLongLong())); break;
+    case mftInt64: SetAsInt64(value.toLongLong()); break;
+    case mftSingle: SetAsSingle(value.toFloat()); break;
+    case mftDouble: SetAsDouble(value.toDouble()); break;
     case mftDateTime:
         if (value.typeId() == QMetaType::QDate)
             SetAsDateTime(QDateTime(value.toDate(), QTime(0, 0)));
@@ -741,15 +587,10 @@ void TBaseMemField::SetAsVariant(const QVariant& value) {
         SetAsChar(text.isEmpty() ? QLatin1Char(' ') : text.at(0));
         break;
     }
-    case mftBoolean:
-        SetAsBoolean(value.toBool());
-        break;
+    case mftBoolean: SetAsBoolean(value.toBool()); break;
     case mftString:
-    case mftText:
-        SetAsString(value.toString().trimmed());
-        break;
-    default:
-        break;  // no memory-table type: nothing to hold it in
+    case mftText: SetAsString(value.toString().trimmed()); break;
+    default: break;  // no memory-table type: nothing to hold it in
     }
 }
 
@@ -789,12 +630,9 @@ QString TMemFieldIndex::KeyText(const QVariant& value) const {
         return text.isEmpty() ? QString() : CharText(text[0]);
     }
     case mftString:
-    case mftText:
-        return source_->FormatText(value.toString());
-    case mftBoolean:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return QString();
+    case mftText: return source_->FormatText(value.toString());
+    case mftBoolean: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default: return QString();
     }
 }
 
@@ -812,9 +650,8 @@ bool TMemFieldIndex::Locate(const QVariant& value) {
 }
 
 void TMemFieldIndex::Forget(const TMemRecord* record) {
-    keys_.erase(
-        std::remove_if(keys_.begin(), keys_.end(), [record](const TKey& k) { return k.record == record; }),
-        keys_.end());
+    keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [record](const TKey& k) { return k.record == record; }),
+                keys_.end());
     if (record_ == record) record_ = nullptr;
 }
 
@@ -830,16 +667,12 @@ void TMemFieldIndex::Sort(int direction) {
 }
 
 void TMemFieldIndex::QuickSort(int lo, int hi, int direction) {
-    auto compare = [&](int a, int b) {
-        return direction * field_.CompareIn(*table_->Record(a), *table_->Record(b));
-    };
+    auto compare = [&](int a, int b) { return direction * field_.CompareIn(*table_->Record(a), *table_->Record(b)); };
     while (lo < hi) {
         int i = lo, j = hi, pivot = (lo + hi) / 2;
         do {
-            while (compare(i, pivot) < 0)
-                ++i;
-            while (compare(j, pivot) > 0)
-                --j;
+            while (compare(i, pivot) < 0) ++i;
+            while (compare(j, pivot) > 0) --j;
             if (i <= j) {
                 if (i != j) table_->SwapRecords(i, j);
                 // The pivot is a record: follow it when it moves.
@@ -979,13 +812,11 @@ void TMemTable::Clear() {
 }
 
 TMemRecord* TMemTable::CurrentRecord() const {
-    return current_ >= 0 && current_ < RecordCount() ? records_[static_cast<size_t>(current_)].get()
-                                                     : nullptr;
+    return current_ >= 0 && current_ < RecordCount() ? records_[static_cast<size_t>(current_)].get() : nullptr;
 }
 
 TMemRecord* TMemTable::Record(int position) const {
-    return position >= 0 && position < RecordCount() ? records_[static_cast<size_t>(position)].get()
-                                                     : nullptr;
+    return position >= 0 && position < RecordCount() ? records_[static_cast<size_t>(position)].get() : nullptr;
 }
 
 int TMemTable::IndexOfRecord(const TMemRecord* record) const {
@@ -998,21 +829,15 @@ int TMemTable::IndexOfRecord(const TMemRecord* record) const {
 QString TMemTable::DisplayText(const QString& name) const {
     return HasRecords() ? FieldByName(name)->DisplayText() : QString();
 }
-double TMemTable::AsDouble(const QString& name) const {
-    return HasRecords() ? FieldByName(name)->AsDouble() : 0;
-}
+double TMemTable::AsDouble(const QString& name) const { return HasRecords() ? FieldByName(name)->AsDouble() : 0; }
 void TMemTable::SetAsDouble(const QString& name, double value) {
     if (HasRecords()) FieldByName(name)->SetAsDouble(value);
 }
-qint32 TMemTable::AsInteger(const QString& name) const {
-    return HasRecords() ? FieldByName(name)->AsInteger() : 0;
-}
+qint32 TMemTable::AsInteger(const QString& name) const { return HasRecords() ? FieldByName(name)->AsInteger() : 0; }
 void TMemTable::SetAsInteger(const QString& name, qint32 value) {
     if (HasRecords()) FieldByName(name)->SetAsInteger(value);
 }
-qint64 TMemTable::AsInt64(const QString& name) const {
-    return HasRecords() ? FieldByName(name)->AsInt64() : 0;
-}
+qint64 TMemTable::AsInt64(const QString& name) const { return HasRecords() ? FieldByName(name)->AsInt64() : 0; }
 void TMemTable::SetAsInt64(const QString& name, qint64 value) {
     if (HasRecords()) FieldByName(name)->SetAsInt64(value);
 }
@@ -1028,18 +853,14 @@ QChar TMemTable::AsChar(const QString& name) const {
 void TMemTable::SetAsChar(const QString& name, QChar value) {
     if (HasRecords()) FieldByName(name)->SetAsChar(value);
 }
-bool TMemTable::AsBoolean(const QString& name) const {
-    return HasRecords() ? FieldByName(name)->AsBoolean() : false;
-}
+bool TMemTable::AsBoolean(const QString& name) const { return HasRecords() ? FieldByName(name)->AsBoolean() : false; }
 void TMemTable::SetAsBoolean(const QString& name, bool value) {
     if (HasRecords()) FieldByName(name)->SetAsBoolean(value);
 }
 void TMemTable::SetAsString(const QString& name, const QString& value) {
     if (HasRecords()) FieldByName(name)->SetAsString(value);
 }
-bool TMemTable::IsNull(const QString& name) const {
-    return HasRecords() ? FieldByName(name)->IsNull() : false;
-}
+bool TMemTable::IsNull(const QString& name) const { return HasRecords() ? FieldByName(name)->IsNull() : false; }
 void TMemTable::SetNull(const QString& name, bool value) {
     if (HasRecords()) FieldByName(name)->SetNull(value);
 }

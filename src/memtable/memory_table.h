@@ -20,7 +20,7 @@
 
 // Field type numbers. Their names (MemFieldTypeName) are those of the declaration lines.
 enum TMemFieldType : int {
-    mftNone = 0, // no memory-table type: the field only displays empty text
+    mftNone = 0,  // no memory-table type: the field only displays empty text
     mftByte = 1,
     mftWord = 2,
     mftCardinal = 3,
@@ -62,7 +62,7 @@ private:
 
     std::vector<uint8_t> data_;
     std::vector<uint8_t> nulls_;
-    std::vector<std::optional<QString>> texts_; // one per TEXT field; absent = NULL
+    std::vector<std::optional<QString>> texts_;  // one per TEXT field; absent = NULL
 };
 
 // A field's description and its typed access to one record.
@@ -146,8 +146,10 @@ private:
     QString KeyTextIn(const TMemRecord& rec) const;
     int CompareIn(const TMemRecord& a, const TMemRecord& b) const;
     void WriteString(TMemRecord& rec, const QString& value) const;
-    template <class T> T Read(const TMemRecord& rec) const;
-    template <class T> void Write(TMemRecord& rec, T value) const;
+    template <class T>
+    T Read(const TMemRecord& rec) const;
+    template <class T>
+    void Write(TMemRecord& rec, T value) const;
 
     QString name_;
     QString displayLabel_;
@@ -160,8 +162,8 @@ private:
     // buffer position differs from the declared offset.
     int dataOffset_ = 0;
     int dataSize_ = 0;
-    int fieldNo_ = 0;   // the NULL flag's position
-    int textSlot_ = -1; // the TEXT value's position
+    int fieldNo_ = 0;    // the NULL flag's position
+    int textSlot_ = -1;  // the TEXT value's position
 };
 
 // A declared field of a table; reads and writes the table's current record.
@@ -229,7 +231,7 @@ private:
 
     TMemTable* table_;
     TDeclareState state_ = dsNotDeclared;
-    QHash<QString, TDCollectionItem*> byName_; // key: upper-case name
+    QHash<QString, TDCollectionItem*> byName_;  // key: upper-case name
     int recordSize_ = 0;
     int dataSize_ = 0;
     int declaredCount_ = 0;
@@ -276,7 +278,7 @@ private:
     void QuickSort(int lo, int hi, int direction);
 
     TMemTable* table_;
-    const TBaseMemField* source_; // the indexed field, which owns the index
+    const TBaseMemField* source_;  // the indexed field, which owns the index
     TMemIndexField field_;
     std::vector<TKey> keys_;
     TMemRecord* record_ = nullptr;

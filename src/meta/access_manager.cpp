@@ -88,8 +88,7 @@ std::vector<TEntryData> ReadEntries(const TJson& array) {
         TEntryData data;
         data.Id = JsonString(entry, "id").trimmed();
         if (data.Id.isEmpty()) continue;
-        for (const TJson& role : *roles)
-            data.RoleIds << JsonString(role, "id").trimmed();
+        for (const TJson& role : *roles) data.RoleIds << JsonString(role, "id").trimmed();
         entries.push_back(std::move(data));
     }
     return entries;
@@ -98,8 +97,8 @@ std::vector<TEntryData> ReadEntries(const TJson& array) {
 TCatalogue ReadCatalogueText(const QByteArray& text, const QString& language) {
     TJson json = TJson::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (json.is_discarded()) {
-        throw Exception(Format(QStringLiteral("Can not read permisions file \"%s\"."),
-                               {TAccessManager::CatalogueName()}));
+        throw Exception(
+            Format(QStringLiteral("Can not read permisions file \"%s\"."), {TAccessManager::CatalogueName()}));
     }
     const char* arrays[] = {"roles", "groups", "actions"};
     for (const char* name : arrays) {
@@ -112,7 +111,7 @@ TCatalogue ReadCatalogueText(const QByteArray& text, const QString& language) {
         role.Id = JsonString(entry, "id").trimmed();
         if (role.Id.isEmpty()) continue;
         role.Enabled = ReadEnabled(entry);
-        if (!ReadTexts(entry, language, role)) continue; // not offered in this language
+        if (!ReadTexts(entry, language, role)) continue;  // not offered in this language
         catalogue.Roles.push_back(std::move(role));
     }
     catalogue.Groups = ReadEntries(json["groups"]);
@@ -120,11 +119,9 @@ TCatalogue ReadCatalogueText(const QByteArray& text, const QString& language) {
     return catalogue;
 }
 
-QString CurrentLanguage() {
-    return Translator ? Translator->Languages().Name() : TLanguages::NameOf(0);
-}
+QString CurrentLanguage() { return Translator ? Translator->Languages().Name() : TLanguages::NameOf(0); }
 
-} // namespace
+}  // namespace
 
 // ---- TBitMask ----
 
@@ -257,8 +254,7 @@ bool TAccessManager::Init() {
         auto load = [](TRoleList& list, const std::vector<TEntryData>& entries) {
             list.BeginUpdate();
             list.Clear();
-            for (const TEntryData& entry : entries)
-                list.AddEntry(entry.Id, entry.RoleIds);
+            for (const TEntryData& entry : entries) list.AddEntry(entry.Id, entry.RoleIds);
             list.EndUpdate();
         };
         load(*groups_, catalogue.Groups);
@@ -281,8 +277,7 @@ QString TAccessManager::RoleNameOf(const QString& typeText) {
     if (f.Has(8)) return QStringLiteral("Investor");
     if (f.Has(3) && !u.Has(1) && u.Test({9, 12})) return QStringLiteral("Makler");
     if (f.Has(3) && u.Has(1) && u.Test({9, 12, 14, 23})) return QStringLiteral("TechAdmin");
-    if (f.Test({0, 1, 3}) && u.Has(0))
-        return u.Has(1) ? QStringLiteral("FirmManager") : QStringLiteral("Trader");
+    if (f.Test({0, 1, 3}) && u.Has(0)) return u.Has(1) ? QStringLiteral("FirmManager") : QStringLiteral("Trader");
     return QString();
 }
 
@@ -308,13 +303,9 @@ TRole* TAccessManager::DeriveRole(const QString& typeText) {
     return nullptr;
 }
 
-QString TAccessManager::RoleName(const TRole* role) const {
-    return role ? role->Name() : QString();
-}
+QString TAccessManager::RoleName(const TRole* role) const { return role ? role->Name() : QString(); }
 
-bool TAccessManager::InGroup(const QString& group, const TRole* role) const {
-    return groups_->Lists(group, role);
-}
+bool TAccessManager::InGroup(const QString& group, const TRole* role) const { return groups_->Lists(group, role); }
 
 bool TAccessManager::ActionAllowed(const QString& action, const TRole* role) const {
     return actions_->Lists(action, role);

@@ -76,7 +76,7 @@ private:
     friend class TRoleList;
     QString name_;
     std::vector<TRole*> roles_;
-    int order_ = 0; // load order: breaks ties between entries of one name
+    int order_ = 0;  // load order: breaks ties between entries of one name
 };
 
 // Groups or action permissions, sorted by name; role ids are resolved in Roles().

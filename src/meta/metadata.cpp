@@ -19,9 +19,7 @@ TMetaData* MetaData = nullptr;
 
 namespace {
 
-QString Str(const TJson& o, const char* name) {
-    return JsonString(o, name);
-}
+QString Str(const TJson& o, const char* name) { return JsonString(o, name); }
 int32_t Int(const TJson& o, const char* name) {
     auto it = o.find(name);
     if (it == o.end()) return 0;
@@ -29,9 +27,7 @@ int32_t Int(const TJson& o, const char* name) {
     if (it->is_number()) return static_cast<int32_t>(it->get<double>());
     return 0;
 }
-bool Bool(const TJson& o, const char* name) {
-    return JsonBool(o, name, false);
-}
+bool Bool(const TJson& o, const char* name) { return JsonBool(o, name, false); }
 
 std::unique_ptr<TMDFieldItem> MakeField(const QString& name, const QString& type, int size, const QString& caption,
                                         bool visible = true) {
@@ -56,13 +52,9 @@ void ReplaceFirst(QString& text, const QString& from, const QString& to) {
 
 TBasicMetaData::TBasicMetaData() = default;
 
-TBasicMetaData::~TBasicMetaData() {
-    SetState(psDestroying);
-}
+TBasicMetaData::~TBasicMetaData() { SetState(psDestroying); }
 
-int TBasicMetaData::LanguageIndex() const {
-    return Translator ? Translator->Languages().Index() : 0;
-}
+int TBasicMetaData::LanguageIndex() const { return Translator ? Translator->Languages().Index() : 0; }
 
 void TBasicMetaData::InitFileNames() {
     const QString code = Translator ? Translator->Languages().Code() : QStringLiteral("EN");
@@ -141,9 +133,9 @@ void TBasicMetaData::AppendCommonFields(TMDTableItem& table) {
     static const QStringList settled = {"ALL_TRADES", "USTRADES", "REPORTS",           "QUOTES", "NEGDEALS",
                                         "TRADES",     "ORDERS",   "TRDACC_CLIENTCODE", "TRDACC"};
     if (settled.contains(table.name)) {
-        auto f = MakeField(QStringLiteral("CURRENCYID"), QStringLiteral("CHAR"), 4,
-                           LanguageIndex() == 0 ? QStringLiteral("Settle Currency")
-                                                : QStringLiteral("Валюта розрахунків"));
+        auto f =
+            MakeField(QStringLiteral("CURRENCYID"), QStringLiteral("CHAR"), 4,
+                      LanguageIndex() == 0 ? QStringLiteral("Settle Currency") : QStringLiteral("Валюта розрахунків"));
         f->defValue = QStringLiteral("UAH");
         f->nameType.clear();
         append(std::move(f));
@@ -201,10 +193,13 @@ void TBasicMetaData::AddOwnTables() {
     translog->fields.Add(MakeField(QStringLiteral("TransNo"), QStringLiteral("INTEGER"), 16, QStringLiteral("#")));
     translog->fields.Add(MakeField(QStringLiteral("Sent"), QStringLiteral("TIME"), 8, QStringLiteral("Sent")));
     translog->fields.Add(MakeField(QStringLiteral("Action"), QStringLiteral("CHAR"), 80, QStringLiteral("Action")));
-    translog->fields.Add(MakeField(QStringLiteral("Parameters"), QStringLiteral("TEXT"), 64, QStringLiteral("Parameters")));
-    translog->fields.Add(MakeField(QStringLiteral("ExecTime"), QStringLiteral("INTEGER"), 8, QStringLiteral("Exec. time, ms")));
+    translog->fields.Add(
+        MakeField(QStringLiteral("Parameters"), QStringLiteral("TEXT"), 64, QStringLiteral("Parameters")));
+    translog->fields.Add(
+        MakeField(QStringLiteral("ExecTime"), QStringLiteral("INTEGER"), 8, QStringLiteral("Exec. time, ms")));
     translog->fields.Add(MakeField(QStringLiteral("Status"), QStringLiteral("INTEGER"), 4, QStringLiteral("Status")));
-    translog->fields.Add(MakeField(QStringLiteral("Reply"), QStringLiteral("CHAR"), 512, QStringLiteral("Trading System Reply")));
+    translog->fields.Add(
+        MakeField(QStringLiteral("Reply"), QStringLiteral("CHAR"), 512, QStringLiteral("Trading System Reply")));
 
     auto bridge = table(QStringLiteral("BRIDGE_CLIENTS"), QStringLiteral("Bridge clients"));
     bridge->fields.Add(MakeField(QStringLiteral("CODE"), QStringLiteral("CHAR"), 12, QStringLiteral("Code"), false));
@@ -256,7 +251,8 @@ void TBasicMetaData::AdjustUkrainian() {
     };
     auto adjust = [](TMDFields& fields) {
         for (const auto& f : fields) {
-            for (const auto& [from, to] : captions) ReplaceFirst(f->caption, QString::fromUtf8(from), QString::fromUtf8(to));
+            for (const auto& [from, to] : captions)
+                ReplaceFirst(f->caption, QString::fromUtf8(from), QString::fromUtf8(to));
             for (const auto& [from, to] : descriptions)
                 ReplaceFirst(f->description, QString::fromUtf8(from), QString::fromUtf8(to));
             if (f->description == QStringLiteral("Ціна за один цінний папір"))
@@ -365,7 +361,8 @@ bool TBasicMetaData::Load() {
 
 void TBasicMetaData::RemoveObsoleteConsts() {
     RemoveConst(QStringLiteral("TQuoteBasis"), QStringLiteral("A"));
-    for (const char* value : {"8", "A", "B", "C", "M"}) RemoveConst(QStringLiteral("TSecType"), QString::fromLatin1(value));
+    for (const char* value : {"8", "A", "B", "C", "M"})
+        RemoveConst(QStringLiteral("TSecType"), QString::fromLatin1(value));
 }
 
 // ---- TMetaData ----

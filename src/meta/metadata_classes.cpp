@@ -46,7 +46,6 @@ bool TMDTypeItem::HasCaptions() const {
     return k == QLatin1String("CHECK") || k == QLatin1String("COMBO") || k == QLatin1String("GROUP");
 }
 
-
 QString MemTableTypeName(const TMDFieldItem& field) {
     const QString type = field.type.trimmed().toUpper();
     if (type == QLatin1String("CHAR")) return field.size > 1 ? QStringLiteral("STRING") : QStringLiteral("CHAR");

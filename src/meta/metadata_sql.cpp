@@ -9,24 +9,87 @@
 namespace {
 
 const TMDBaseFilter& SecuritiesFilter() {
-    static const TMDBaseFilter filter = {
-        "SECBOARD", "SECCODE", "SECNAME", "REMARKS", "SHORTNAME", "STATUS", "TRADINGSTATUS", "MARKETCODE", "INSTRID",
-        "LOTSIZE", "MINSTEP", "FACEVALUE", "FACEUNIT", "PREVDATE", "PREVPRICE", "DECIMALS", "YIELD", "ACCRUEDINT",
-        "PRIMARYDIST", "MATDATE", "PREVWAPRICE", "YIELDATPREVWAPRICE", "CURRENCYID", "AGENTID", "QUOTEBASIS", "ISIN",
-        "PREVLASTBID", "PREVLASTOFFER", "SECTYPE", "ACTIVATIONDATE", "BID", "BIDDEPTH", "BIDDEPTHT", "NUMBIDS", "OFFER",
-        "OFFERDEPTH", "OFFERDEPTHT", "NUMOFFERS", "\"OPEN\"", "HIGH", "LOW", "LAST", "CHANGE", "QTY", "\"TIME\"",
-        "VOLTODAY", "VALTODAY", "\"VALUE\"", "WAPRICE", "HIGHBID", "LOWOFFER", "NUMTRADES", "YIELDATWAPRICE",
-        "PRICEMINUSPREVWAPRICE", "CLOSEPRICE", "CLOSEYIELD", "LASTBID", "LASTOFFER", "LASTSETTLECODE", "WARNPRICE",
-        "WARNPRICEPCT", "WARNPRICETYPE", "MARKETPRICE", "MARKETPRICETODAY", "DURATION", "SETTLECODE",
-        "OPENPERIODPRICE", "COUNTERPRICE", "MIN_CURR_LAST", "VER", "USR_I", "USR_S", "USR_SGN"};
+    static const TMDBaseFilter filter = {"SECBOARD",
+                                         "SECCODE",
+                                         "SECNAME",
+                                         "REMARKS",
+                                         "SHORTNAME",
+                                         "STATUS",
+                                         "TRADINGSTATUS",
+                                         "MARKETCODE",
+                                         "INSTRID",
+                                         "LOTSIZE",
+                                         "MINSTEP",
+                                         "FACEVALUE",
+                                         "FACEUNIT",
+                                         "PREVDATE",
+                                         "PREVPRICE",
+                                         "DECIMALS",
+                                         "YIELD",
+                                         "ACCRUEDINT",
+                                         "PRIMARYDIST",
+                                         "MATDATE",
+                                         "PREVWAPRICE",
+                                         "YIELDATPREVWAPRICE",
+                                         "CURRENCYID",
+                                         "AGENTID",
+                                         "QUOTEBASIS",
+                                         "ISIN",
+                                         "PREVLASTBID",
+                                         "PREVLASTOFFER",
+                                         "SECTYPE",
+                                         "ACTIVATIONDATE",
+                                         "BID",
+                                         "BIDDEPTH",
+                                         "BIDDEPTHT",
+                                         "NUMBIDS",
+                                         "OFFER",
+                                         "OFFERDEPTH",
+                                         "OFFERDEPTHT",
+                                         "NUMOFFERS",
+                                         "\"OPEN\"",
+                                         "HIGH",
+                                         "LOW",
+                                         "LAST",
+                                         "CHANGE",
+                                         "QTY",
+                                         "\"TIME\"",
+                                         "VOLTODAY",
+                                         "VALTODAY",
+                                         "\"VALUE\"",
+                                         "WAPRICE",
+                                         "HIGHBID",
+                                         "LOWOFFER",
+                                         "NUMTRADES",
+                                         "YIELDATWAPRICE",
+                                         "PRICEMINUSPREVWAPRICE",
+                                         "CLOSEPRICE",
+                                         "CLOSEYIELD",
+                                         "LASTBID",
+                                         "LASTOFFER",
+                                         "LASTSETTLECODE",
+                                         "WARNPRICE",
+                                         "WARNPRICEPCT",
+                                         "WARNPRICETYPE",
+                                         "MARKETPRICE",
+                                         "MARKETPRICETODAY",
+                                         "DURATION",
+                                         "SETTLECODE",
+                                         "OPENPERIODPRICE",
+                                         "COUNTERPRICE",
+                                         "MIN_CURR_LAST",
+                                         "VER",
+                                         "USR_I",
+                                         "USR_S",
+                                         "USR_SGN"};
     return filter;
 }
 
 const TMDBaseFilter& SecurDescrFilter() {
-    static const TMDBaseFilter filter = {"SECCODE",    "SECNAME",     "FACEVALUE", "FACEUNIT",   "DECIMALS", "MATDATE",
-                                         "COUPONVALUE", "COUPONPERIOD", "NEXTCOUPON", "ISSUESIZE", "BUYBACKPRICE",
-                                         "BUYBACKDATE", "ISIN",        "LATNAME",   "REGNUMBER",  "QUOTEBASIS",
-                                         "SECTYPE",    "CURRENCYID",  "VER",       "USR_I",      "USR_S",    "USR_SGN"};
+    static const TMDBaseFilter filter = {
+        "SECCODE",    "SECNAME",    "FACEVALUE",    "FACEUNIT",    "DECIMALS", "MATDATE", "COUPONVALUE", "COUPONPERIOD",
+        "NEXTCOUPON", "ISSUESIZE",  "BUYBACKPRICE", "BUYBACKDATE", "ISIN",     "LATNAME", "REGNUMBER",   "QUOTEBASIS",
+        "SECTYPE",    "CURRENCYID", "VER",          "USR_I",       "USR_S",    "USR_SGN"};
     return filter;
 }
 
@@ -44,7 +107,8 @@ QString ColumnDefinition(const TMDFieldItem& f) {
     } else if (type == QLatin1String("TEXT")) {
         sql = Format(QStringLiteral("BLOB SUB_TYPE 1 SEGMENT SIZE %d"), {f.size});
     } else if (type == QLatin1String("INTEGER")) {
-        sql = f.size <= 4 ? QStringLiteral("SMALLINT") : (f.size > 9 ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER"));
+        sql = f.size <= 4 ? QStringLiteral("SMALLINT")
+                          : (f.size > 9 ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER"));
     } else if (type == QLatin1String("FIXED")) {
         sql = Format(QStringLiteral("DECIMAL(18, %d)"), {f.decimals});
     } else if (type == QLatin1String("FLOAT")) {
@@ -124,12 +188,9 @@ QString TBasicMetaData::BuildSQL(TSqlKind kind, const QString& tableName, const 
                       {alias, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
                        keys.join(QStringLiteral(", "))});
     }
-    case skDelete:
-        return Format(QStringLiteral("DELETE FROM %s"), {alias});
-    case skSelect:
-        return Format(QStringLiteral("SELECT %s FROM %s"), {names.join(QStringLiteral(", ")), alias});
-    default:
-        return QString();
+    case skDelete: return Format(QStringLiteral("DELETE FROM %s"), {alias});
+    case skSelect: return Format(QStringLiteral("SELECT %s FROM %s"), {names.join(QStringLiteral(", ")), alias});
+    default: return QString();
     }
 }
 
@@ -163,8 +224,7 @@ QString TBasicMetaData::BuildEnumSQL(TEnumSqlKind kind, const QString& enumName)
         return Format(QStringLiteral("UPDATE OR INSERT INTO %s (LANG, VAL, NAME, CAPTION) VALUES (:LANG, :VAL, :NAME, "
                                      ":CAPTION) MATCHING (LANG, VAL)"),
                       {n});
-    default:
-        return QString();
+    default: return QString();
     }
 }
 

@@ -10,7 +10,8 @@
 namespace {
 
 bool IsReserved(const QString& name) {
-    static const QSet<QString> reserved = {"DATE", "TIME", "TYPE", "SET", "INDEX", "VALUE", "MAX", "MIN", "KEY", "OPEN"};
+    static const QSet<QString> reserved = {"DATE",  "TIME", "TYPE", "SET", "INDEX",
+                                           "VALUE", "MAX",  "MIN",  "KEY", "OPEN"};
     return reserved.contains(name.toUpper());
 }
 

@@ -33,7 +33,8 @@ QString WholeNumber(const TMDFieldItem& param, const QString& value, const QStri
 }
 
 // Zeros on the left up to the width, a leading minus kept in front.
-QString PadNumber(const QString& digits, const TMDFieldItem& param, const QString& original, const QString& transaction) {
+QString PadNumber(const QString& digits, const TMDFieldItem& param, const QString& original,
+                  const QString& transaction) {
     const int width = param.size;
     if (digits.size() > width) Refuse(param, original, transaction);
     if (digits.startsWith(QLatin1Char('-')))
@@ -51,8 +52,14 @@ QString TTransactionParams::DateTimeText(const QDateTime& value) {
 
 QDateTime TTransactionParams::ReadDateTime(const QString& text) {
     const QString t = text.trimmed();
-    static const char* formats[] = {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "yyyy-MM-dd hh:mm:ss",
-                                    "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd",       "yyyyMMdd",   "hh:mm:ss",
+    static const char* formats[] = {"dd.MM.yyyy hh:mm:ss",
+                                    "dd.MM.yyyy hh:mm",
+                                    "dd.MM.yyyy",
+                                    "yyyy-MM-dd hh:mm:ss",
+                                    "yyyy-MM-ddThh:mm:ss",
+                                    "yyyy-MM-dd",
+                                    "yyyyMMdd",
+                                    "hh:mm:ss",
                                     "hh:mm"};
     for (const char* f : formats) {
         const QString format = QString::fromLatin1(f);
@@ -84,9 +91,7 @@ void TTransactionParams::SetValue(const QString& name, const QString& text) {
     if (TTransactionParamItem* item = FindParam(name)) item->value = text;
 }
 
-void TTransactionParams::SetValue(const QString& name, qint64 value) {
-    SetValue(name, QString::number(value));
-}
+void TTransactionParams::SetValue(const QString& name, qint64 value) { SetValue(name, QString::number(value)); }
 
 void TTransactionParams::SetValue(const QString& name, double value) {
     // Shortest exact decimal text, never with an exponent.
@@ -94,9 +99,7 @@ void TTransactionParams::SetValue(const QString& name, double value) {
     SetValue(name, text);
 }
 
-void TTransactionParams::SetValue(const QString& name, const QDateTime& value) {
-    SetValue(name, DateTimeText(value));
-}
+void TTransactionParams::SetValue(const QString& name, const QDateTime& value) { SetValue(name, DateTimeText(value)); }
 
 // ---- texts ----
 

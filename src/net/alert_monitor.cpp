@@ -12,9 +12,7 @@ TAlertMonitor* AlertMonitor = nullptr;
 
 TAlertMonitor::TAlertMonitor() = default;
 
-TAlertMonitor::~TAlertMonitor() {
-    Stop();
-}
+TAlertMonitor::~TAlertMonitor() { Stop(); }
 
 void TAlertMonitor::Start() {
     if (timer_) return;

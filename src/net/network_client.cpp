@@ -102,9 +102,7 @@ TJson TNetworkClient::ParseJson(const QByteArray& text, const QString& message) 
     return json;
 }
 
-QByteArray TNetworkClient::MakeBody(const TJson& json) {
-    return QByteArray::fromStdString(json.dump(-1, ' ', true));
-}
+QByteArray TNetworkClient::MakeBody(const TJson& json) { return QByteArray::fromStdString(json.dump(-1, ' ', true)); }
 
 QByteArray TNetworkClient::SessionBody(int32_t sessionId) {
     TJson body = TJson::object();
@@ -115,7 +113,7 @@ QByteArray TNetworkClient::SessionBody(int32_t sessionId) {
 QString TNetworkClient::MakeRootURL(const QString& host, uint16_t port, const QString& serverPath,
                                     const QString& scheme) {
     const QString s = scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? QStringLiteral("https")
-                                                                                         : QStringLiteral("http");
+                                                                                       : QStringLiteral("http");
     return Format(QStringLiteral("%s://%s:%d/%s"), {s, host, port, serverPath.toLower()});
 }
 
@@ -153,8 +151,8 @@ void MaskSecrets(TJson& json) {
 }  // namespace
 
 QString TNetworkClient::MaskedText(const QString& resource, const QByteArray& text) {
-    const bool secret = text.contains("\"sessionid\"") || text.contains("\"password\"") ||
-                        text.contains("CHANGE_PASSWORD");
+    const bool secret =
+        text.contains("\"sessionid\"") || text.contains("\"password\"") || text.contains("CHANGE_PASSWORD");
     if (!secret) return QString::fromUtf8(text);
     TJson json = TJson::parse(text.constBegin(), text.constEnd(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
@@ -168,9 +166,7 @@ QString TNetworkClient::MaskedText(const QString& resource, const QByteArray& te
     return FromStd(json.dump());
 }
 
-void TNetworkClient::LogLine(const QString& text, TLogLevel level) const {
-    Log(text, level, LogSource);
-}
+void TNetworkClient::LogLine(const QString& text, TLogLevel level) const { Log(text, level, LogSource); }
 
 // ---- the pipeline ----
 
@@ -242,8 +238,7 @@ void TNetworkClient::Perform(int method, const QString& resource, const QByteArr
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK:
-        if (transfer.idle)
-            throw ENetworkError(TNetErrorKind::ReadTimeout, QStringLiteral("Read timed out."));
+        if (transfer.idle) throw ENetworkError(TNetErrorKind::ReadTimeout, QStringLiteral("Read timed out."));
         throw ENetworkError(TNetErrorKind::Error, QStringLiteral("Request aborted."));
     case CURLE_OPERATION_TIMEDOUT:
         if (connected == 0) throw ENetworkError(TNetErrorKind::ConnectTimeout, QStringLiteral("Connect timed out."));
@@ -254,10 +249,8 @@ void TNetworkClient::Perform(int method, const QString& resource, const QByteArr
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-    case CURLE_SSL_CONNECT_ERROR:
-        throw ENetworkError(TNetErrorKind::SocketError, detail);
-    default:
-        throw ENetworkError(TNetErrorKind::Error, detail);
+    case CURLE_SSL_CONNECT_ERROR: throw ENetworkError(TNetErrorKind::SocketError, detail);
+    default: throw ENetworkError(TNetErrorKind::Error, detail);
     }
 }
 
@@ -357,9 +350,7 @@ QString TNetworkClient::MakeURL(const QString& resource) {
     return root + QStringLiteral("/cs/") + resource;
 }
 
-bool TNetworkClient::BeforeExecute(int, const QString&, const QByteArray&) {
-    return true;
-}
+bool TNetworkClient::BeforeExecute(int, const QString&, const QByteArray&) { return true; }
 
 void TNetworkClient::AfterExecute(int, const QString&, bool, const QByteArray&) {
     if (LogLevel() > llWarning) LogLine(QString(), llNone);

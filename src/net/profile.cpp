@@ -28,9 +28,7 @@ void TNetwork::AddUser(const QString& login) {
     if (Collection()) Collection()->Changed(this);
 }
 
-QString TNetwork::RootURL() const {
-    return TNetworkClient::MakeRootURL(Host, Port, Server, Scheme);
-}
+QString TNetwork::RootURL() const { return TNetworkClient::MakeRootURL(Host, Port, Server, Scheme); }
 
 // ---- TNetworks ----
 
@@ -81,9 +79,7 @@ void TNetworks::Changed(TDCollectionItem*) {
 
 // ---- TProfile ----
 
-TProfile::TProfile() : networks_(ObjectFactory().CreateObject<TNetworks>(this)) {
-    ProfileLanguage = this;
-}
+TProfile::TProfile() : networks_(ObjectFactory().CreateObject<TNetworks>(this)) { ProfileLanguage = this; }
 
 TProfile::~TProfile() {
     SetState(psDestroying);
@@ -126,24 +122,12 @@ void TProfile::SetLanguage(const QString& value) {
     }
 }
 
-void TProfile::SetLastUser(const QString& value) {
-    SetValue(lastUser_, value);
-}
-void TProfile::SetAutoLogon(bool value) {
-    SetValue(autoLogon_, value);
-}
-void TProfile::SetConfirmQuit(bool value) {
-    SetValue(confirmQuit_, value);
-}
-void TProfile::SetConfirmTrans(bool value) {
-    SetValue(confirmTrans_, value);
-}
-void TProfile::SetSyncTrans(bool value) {
-    SetValue(syncTrans_, value);
-}
-void TProfile::SetCheckUsTradeDates(bool value) {
-    SetValue(checkUsTradeDates_, value);
-}
+void TProfile::SetLastUser(const QString& value) { SetValue(lastUser_, value); }
+void TProfile::SetAutoLogon(bool value) { SetValue(autoLogon_, value); }
+void TProfile::SetConfirmQuit(bool value) { SetValue(confirmQuit_, value); }
+void TProfile::SetConfirmTrans(bool value) { SetValue(confirmTrans_, value); }
+void TProfile::SetSyncTrans(bool value) { SetValue(syncTrans_, value); }
+void TProfile::SetCheckUsTradeDates(bool value) { SetValue(checkUsTradeDates_, value); }
 
 namespace {
 

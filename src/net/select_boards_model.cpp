@@ -150,7 +150,8 @@ void TSelectBoardsModel::AddBoard(const QStringList& fields, bool latin) {
     if (code.isEmpty() || name.isEmpty() || status.isEmpty() || marketCode.isEmpty() || latName.isEmpty())
         throw Exception(Format(QStringLiteral("Invalid BOARDS record values: %s"), {fields.join(QLatin1Char(','))}));
     if (status != QLatin1String("A")) return;
-    if (TMarket* market = markets_.FindByCode(marketCode)) market->Boards().Add(code, latin ? latName : name, marketCode);
+    if (TMarket* market = markets_.FindByCode(marketCode))
+        market->Boards().Add(code, latin ? latName : name, marketCode);
 }
 
 bool TSelectBoardsModel::LoadTable(const QString& table) {
@@ -235,9 +236,10 @@ bool TSelectBoardsModel::Choose(const QStringList& codes) {
         if (codes.isEmpty()) SelectAll();
         for (const QString& code : codes) {
             TBoard* board = markets_.FindBoard(code.trimmed());
-            if (!board) throw Exception(Format(GetText(QStringLiteral("SelectBoards"), QStringLiteral("BoardNotOffered"),
-                                                      QStringLiteral("Board \"%s\" is not offered.")),
-                                              {code.trimmed()}));
+            if (!board)
+                throw Exception(Format(GetText(QStringLiteral("SelectBoards"), QStringLiteral("BoardNotOffered"),
+                                               QStringLiteral("Board \"%s\" is not offered.")),
+                                       {code.trimmed()}));
             board->Selected = true;
         }
         markets_.Changed();

@@ -101,7 +101,8 @@ void TSysTime::PublishChange() {
         Publish<TOnSysTimeChange>();
         return;
     }
-    QMetaObject::invokeMethod(context_.get(), [this] { Publish<TOnSysTimeChange>(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_.get(), [this] { Publish<TOnSysTimeChange>(); }, Qt::QueuedConnection);
 }
 
 void TSysTime::DoOnTimerTick(int32_t tickCount) {
@@ -119,7 +120,7 @@ void TSysTime::DoOnTimerTick(int32_t tickCount) {
 
 void TSysTime::StartRequest() {
     std::lock_guard lock(lock_);
-    if (requesting_ || stopped_) return;  // one request at a time
+    if (requesting_ || stopped_) return;     // one request at a time
     if (worker_.joinable()) worker_.join();  // the last one has finished
     QString root = RootURL;
     if (root.isEmpty() && Profile) root = Profile->RootURL();

@@ -1,11 +1,11 @@
 #include "net/user.h"
 
-#include "core/version.h"
 #include "core/events.h"
 #include "core/exception.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "core/message_service.h"
+#include "core/version.h"
 #include "net/network_client.h"
 #include "net/profile.h"
 #include "net/role_deriver.h"
@@ -37,9 +37,7 @@ void Wipe(QString& secret) {
 
 }  // namespace
 
-TUser::TUser() : ProgramVersion(QString::fromLatin1(::ProgramVersion())) {
-    UserBoards = this;
-}
+TUser::TUser() : ProgramVersion(QString::fromLatin1(::ProgramVersion())) { UserBoards = this; }
 
 TUser::~TUser() {
     if (UserBoards == this) UserBoards = nullptr;
@@ -51,13 +49,9 @@ void TUser::SetLogin(const QString& login) {
     login_ = login.trimmed().toUpper();
 }
 
-void TUser::SetPassword(const QString& password) {
-    password_ = password;
-}
+void TUser::SetPassword(const QString& password) { password_ = password; }
 
-QString TUser::RoleName() const {
-    return role_ && RoleDeriver ? RoleDeriver->RoleName(role_) : QString();
-}
+QString TUser::RoleName() const { return role_ && RoleDeriver ? RoleDeriver->RoleName(role_) : QString(); }
 
 void TUser::SetBoards(const QString& boards) {
     boards_ = boards.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -119,7 +113,8 @@ bool TUser::ExecuteLogin() {
             tradeDate_ = rec.TradeDate;
             role_ = RoleDeriver ? RoleDeriver->DeriveRole(firmType_ + userType_) : nullptr;
             if (!RoleDeriver) {
-                LogError(QStringLiteral("User.ExecuteLogin"), Exception(QStringLiteral("No access manager to derive the role.")));
+                LogError(QStringLiteral("User.ExecuteLogin"),
+                         Exception(QStringLiteral("No access manager to derive the role.")));
             }
             logonMoment_ = QDateTime::currentDateTime();
             lastLogoffTick_ = 0;

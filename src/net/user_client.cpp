@@ -66,9 +66,7 @@ void TUserClient::OnNetworkError(TNetErrorKind kind, int method, const QByteArra
         ShowError(message);
 }
 
-void TUserClient::OnError(const QString&, const QString& errorText) {
-    ShowError(errorText);
-}
+void TUserClient::OnError(const QString&, const QString& errorText) { ShowError(errorText); }
 
 bool TUserClient::CheckResponse(int method, const QString& resource, int& halt, QString& errorText,
                                 const QByteArray& response) {
@@ -221,8 +219,8 @@ bool TUserClient::ExecuteSelectBoards(int32_t sessionId, const QString& boards) 
     }
 }
 
-bool TUserClient::Transaction(const char* resource, const QString& context, const QString& emptyText,
-                              int32_t sessionId, TTransactionRec& rec) {
+bool TUserClient::Transaction(const char* resource, const QString& context, const QString& emptyText, int32_t sessionId,
+                              TTransactionRec& rec) {
     try {
         TJson body = TJson::object();
         body["sessionid"] = sessionId;

@@ -12,9 +12,7 @@ bool TConsoleLogonUI::AskLogon(TLogonAnswers& answers) {
     return true;
 }
 
-bool TConsoleLogonUI::AskBoards(TSelectBoardsModel& model) {
-    return model.Choose(Boards);
-}
+bool TConsoleLogonUI::AskBoards(TSelectBoardsModel& model) { return model.Choose(Boards); }
 
 TMessageAnswer TConsoleMessageService::ShowMessage(TMessageKind kind, const QString& text, const QString&) {
     if (kind == TMessageKind::Error) ++Errors;

@@ -1,9 +1,9 @@
 // ravo-probe: logs on as the terminal does, keeps the cache refreshed for a while,
 // prints what it holds and logs off.
 
+#include "app/builder.h"
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
-#include "app/builder.h"
 #include "core/guarded_application.h"
 #include "core/log.h"
 #include "data/tables_refresh.h"
@@ -33,31 +33,31 @@ QStringList Rows(const QString& sql, QStringList* header = nullptr) {
     TCacheReader* reader = CacheData->Reader();
     QStringList rows;
     reader->Run([&] {
-    TDataSetItem* ds = reader->DataSets().Add();
-    try {
-        ds->SetSQL(sql);
-        ds->Open();
-        if (header)
-            for (int i = 0; i < ds->FieldCount(); ++i) *header << ds->FieldName(i);
-        while (ds->Next()) {
-            QStringList values;
-            for (int i = 0; i < ds->FieldCount(); ++i) {
-                const QVariant v = ds->Value(i);
-                if (v.isNull())
-                    values << QString();
-                else if (v.typeId() == QMetaType::Double)
-                    values << QString::number(v.toDouble(), 'g', 15);  // decimals come as doubles
-                else
-                    values << v.toString();
+        TDataSetItem* ds = reader->DataSets().Add();
+        try {
+            ds->SetSQL(sql);
+            ds->Open();
+            if (header)
+                for (int i = 0; i < ds->FieldCount(); ++i) *header << ds->FieldName(i);
+            while (ds->Next()) {
+                QStringList values;
+                for (int i = 0; i < ds->FieldCount(); ++i) {
+                    const QVariant v = ds->Value(i);
+                    if (v.isNull())
+                        values << QString();
+                    else if (v.typeId() == QMetaType::Double)
+                        values << QString::number(v.toDouble(), 'g', 15);  // decimals come as doubles
+                    else
+                        values << v.toString();
+                }
+                rows << values.join(QLatin1Char(';'));
             }
-            rows << values.join(QLatin1Char(';'));
+            ds->Close();
+        } catch (...) {
+            reader->DataSets().Remove(ds);
+            throw;
         }
-        ds->Close();
-    } catch (...) {
         reader->DataSets().Remove(ds);
-        throw;
-    }
-    reader->DataSets().Remove(ds);
     });
     return rows;
 }
@@ -112,25 +112,33 @@ int main(int argc, char* argv[]) {
     TGuardedApplication<QCoreApplication> app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ravo-probe"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Logs on to a trading server as the terminal does and reports on the cache."));
+    parser.setApplicationDescription(
+        QStringLiteral("Logs on to a trading server as the terminal does and reports on the cache."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("host"), QStringLiteral("Server host."), QStringLiteral("H")});
     parser.addOption({QStringLiteral("port"), QStringLiteral("Server port."), QStringLiteral("P")});
-    parser.addOption({QStringLiteral("path"), QStringLiteral("Server path (TradeEngine)."), QStringLiteral("PATH"), QStringLiteral("TradeEngine")});
+    parser.addOption({QStringLiteral("path"), QStringLiteral("Server path (TradeEngine)."), QStringLiteral("PATH"),
+                      QStringLiteral("TradeEngine")});
     parser.addOption({QStringLiteral("user"), QStringLiteral("Login."), QStringLiteral("LOGIN")});
-    parser.addOption({QStringLiteral("password-env"), QStringLiteral("Environment variable holding the password."), QStringLiteral("VAR")});
-    parser.addOption({QStringLiteral("boards"), QStringLiteral("Boards to select, comma-separated, or all."), QStringLiteral("CODES"), QStringLiteral("all")});
-    parser.addOption({QStringLiteral("seconds"), QStringLiteral("How long to keep refreshing."), QStringLiteral("N"), QStringLiteral("5")});
-    parser.addOption({QStringLiteral("dump"), QStringLiteral("Print the rows of one cache table."), QStringLiteral("TABLE[:PARAMS]")});
-    parser.addOption({QStringLiteral("view"),
-                      QStringLiteral("Print a table kind as its window shows it (repeatable); books take their parameters, "
-                                     "e.g. ORDERBOOK:EQBR,PLAG."),
-                      QStringLiteral("KIND[:PARAMS]")});
+    parser.addOption({QStringLiteral("password-env"), QStringLiteral("Environment variable holding the password."),
+                      QStringLiteral("VAR")});
+    parser.addOption({QStringLiteral("boards"), QStringLiteral("Boards to select, comma-separated, or all."),
+                      QStringLiteral("CODES"), QStringLiteral("all")});
+    parser.addOption({QStringLiteral("seconds"), QStringLiteral("How long to keep refreshing."), QStringLiteral("N"),
+                      QStringLiteral("5")});
+    parser.addOption({QStringLiteral("dump"), QStringLiteral("Print the rows of one cache table."),
+                      QStringLiteral("TABLE[:PARAMS]")});
+    parser.addOption(
+        {QStringLiteral("view"),
+         QStringLiteral("Print a table kind as its window shows it (repeatable); books take their parameters, "
+                        "e.g. ORDERBOOK:EQBR,PLAG."),
+         QStringLiteral("KIND[:PARAMS]")});
     parser.addOption({QStringLiteral("stats"), QStringLiteral("Print rows, version and refreshes per table.")});
     parser.process(app);
 
     for (const char* required : {"host", "port", "user", "password-env"})
-        if (!parser.isSet(QString::fromLatin1(required))) return Fail(QStringLiteral("--%1 is required.").arg(QLatin1String(required)));
+        if (!parser.isSet(QString::fromLatin1(required)))
+            return Fail(QStringLiteral("--%1 is required.").arg(QLatin1String(required)));
     bool portOk = false;
     const int port = parser.value(QStringLiteral("port")).toInt(&portOk);
     if (!portOk || port < 1 || port > 65535) return Fail(QStringLiteral("--port must be 1 to 65535."));

@@ -9,12 +9,8 @@ TMessageAnswer TDialogMessageService::ShowMessage(TMessageKind kind, const QStri
     const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
     QWidget* parent = QApplication::activeWindow();
     switch (kind) {
-    case TMessageKind::Error:
-        QMessageBox::critical(parent, title, text);
-        return TMessageAnswer::Ok;
-    case TMessageKind::Warning:
-        QMessageBox::warning(parent, title, text);
-        return TMessageAnswer::Ok;
+    case TMessageKind::Error: QMessageBox::critical(parent, title, text); return TMessageAnswer::Ok;
+    case TMessageKind::Warning: QMessageBox::warning(parent, title, text); return TMessageAnswer::Ok;
     case TMessageKind::Confirmation:
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
                    ? TMessageAnswer::Yes
@@ -27,8 +23,6 @@ TMessageAnswer TDialogMessageService::ShowMessage(TMessageKind kind, const QStri
                                            : TMessageAnswer::Cancel;
     }
     case TMessageKind::Information:
-    default:
-        QMessageBox::information(parent, title, text);
-        return TMessageAnswer::Ok;
+    default: QMessageBox::information(parent, title, text); return TMessageAnswer::Ok;
     }
 }

@@ -16,12 +16,14 @@ QString TBookParams::SecurityTitle() const {
     const TBoard* board = Classifier ? Classifier->Boards().Find(boardCode) : nullptr;
     const QString boardName = board ? board->DisplayName().trimmed() : QString();
     const TSecurity* security = Classifier ? Classifier->Securities().Find(code) : nullptr;
-    if (security) return code + QStringLiteral(" (") + security->Currency().trimmed() + QStringLiteral(") - ") + boardName;
+    if (security)
+        return code + QStringLiteral(" (") + security->Currency().trimmed() + QStringLiteral(") - ") + boardName;
     return code + QStringLiteral(" - ") + boardName;
 }
 
 QString TOrderbookParams::GetKeyText() const {
-    return PadKey(Text(QStringLiteral("SECBOARD")), 4) + PadKey(Text(QStringLiteral("SECCODE")), 12) + QStringLiteral("  N");
+    return PadKey(Text(QStringLiteral("SECBOARD")), 4) + PadKey(Text(QStringLiteral("SECCODE")), 12) +
+           QStringLiteral("  N");
 }
 
 QString TQuotebookParams::GetKeyText() const {
@@ -29,12 +31,15 @@ QString TQuotebookParams::GetKeyText() const {
 }
 
 QString TNegdealbookParams::GetKeyText() const {
-    return PadKey(Text(QStringLiteral("SECBOARD")), 4) + PadKey(Text(QStringLiteral("SECCODE")), 12) + QString(24, QLatin1Char(' '));
+    return PadKey(Text(QStringLiteral("SECBOARD")), 4) + PadKey(Text(QStringLiteral("SECCODE")), 12) +
+           QString(24, QLatin1Char(' '));
 }
 
 QString TRepoQuotebookParams::GetTitle() const {
     const QString code = Text(QStringLiteral("BOARDID"));
-    if (code.isEmpty()) throw Exception(GetText(QStringLiteral("Consts"), QStringLiteral("EmptyBoardId"), QStringLiteral("Empty Board ID parameter")));
+    if (code.isEmpty())
+        throw Exception(GetText(QStringLiteral("Consts"), QStringLiteral("EmptyBoardId"),
+                                QStringLiteral("Empty Board ID parameter")));
     const TBoard* board = Classifier ? Classifier->Boards().Find(code) : nullptr;
     return board ? board->DisplayName().trimmed() : QString();
 }

@@ -24,9 +24,7 @@ QString FirmText() { return Tr("config.xml", "Enum.FirmType.Member.LongName", "F
 QString SettleCodeText() { return Tr("Consts", "ValueSetSettleCodes", "Settlement code"); }
 
 // Caption and hint alike.
-TTrdField* Titled(TTrdField* f, const QString& text) {
-    return f->SetCaption(text)->SetHint(text);
-}
+TTrdField* Titled(TTrdField* f, const QString& text) { return f->SetCaption(text)->SetHint(text); }
 
 constexpr TTrdFieldOptions Hidden = Opt(foVisible);
 
@@ -56,7 +54,8 @@ void TBookTable::Open() {
         }
         if (subscription_ && CacheSnapshot) cacheItem_ = CacheSnapshot->Tables().FindTable(GetServerTableName(), key);
         if (Classifier) {
-            board_ = Classifier->Boards().Find(Params()->Text(RepoBook() ? QStringLiteral("BOARDID") : QStringLiteral("SECBOARD")));
+            board_ = Classifier->Boards().Find(
+                Params()->Text(RepoBook() ? QStringLiteral("BOARDID") : QStringLiteral("SECBOARD")));
             security_ = RepoBook() ? nullptr : Classifier->Securities().Find(Params()->Text(QStringLiteral("SECCODE")));
         }
         TTrdTable::Open();
@@ -70,7 +69,8 @@ void TBookTable::Open() {
 }
 
 void TBookTable::BeforeRefresh() {
-    SetOrderBy(Descending ? QStringLiteral("T0.BUYSELL desc, T0.PRICE desc") : QStringLiteral("T0.BUYSELL asc, T0.PRICE asc"));
+    SetOrderBy(Descending ? QStringLiteral("T0.BUYSELL desc, T0.PRICE desc")
+                          : QStringLiteral("T0.BUYSELL asc, T0.PRICE asc"));
 }
 
 void TBookTable::AfterRefresh() {
@@ -83,7 +83,8 @@ void TBookTable::AfterRefresh() {
     QString previous;
     for (int r = 0; r < GetRecordCount(); ++r) {
         const QString side = rows.Text(r, bs).trimmed();
-        if (firm >= 0 && !userFirm.isEmpty() && rows.Text(r, firm).trimmed().compare(userFirm, Qt::CaseInsensitive) == 0)
+        if (firm >= 0 && !userFirm.isEmpty() &&
+            rows.Text(r, firm).trimmed().compare(userFirm, Qt::CaseInsensitive) == 0)
             HasOwn = true;
         if (!previous.isEmpty() && previous != side) boundary = r + 1;
         previous = side;
@@ -91,9 +92,7 @@ void TBookTable::AfterRefresh() {
     BoundaryRow = boundary;
 }
 
-QString TBookTable::SideName(const QString& name) const {
-    return name + GetString(QStringLiteral("BS"));
-}
+QString TBookTable::SideName(const QString& name) const { return name + GetString(QStringLiteral("BS")); }
 
 bool TBookTable::RowOfUsersFirm() const {
     const QString firm = UserFirmId();
@@ -112,7 +111,10 @@ QVariant TBookTable::GetDefaultParamValue(const QString& name, uint32_t actionMa
 void TBookTable::DeclareSideColumns() {
     Fields().Add(QStringLiteral("SECBOARD"), 60)->Include(Opts(foBoard, foNoSetup))->Exclude(Hidden);
     Fields().Add(QStringLiteral("SECCODE"), 60)->Include(Opts(foSecCode, foNoSetup))->Exclude(Hidden);
-    Fields().AddEnum(QStringLiteral("BUYSELL"), 28, QStringLiteral("TBUYSELL"))->Include(Opts(foSideColour, foNoSetup))->Exclude(Hidden);
+    Fields()
+        .AddEnum(QStringLiteral("BUYSELL"), 28, QStringLiteral("TBUYSELL"))
+        ->Include(Opts(foSideColour, foNoSetup))
+        ->Exclude(Hidden);
 }
 
 // The order book.
@@ -124,21 +126,18 @@ TOrderbookTable::TOrderbookTable() {
                       QStringLiteral("WdOrdersCondition")};
 }
 
-QString TOrderbookTable::BookCaption() const {
-    return Tr("config.xml", "Table.ExtOrderbook.Caption", "Orderbook");
-}
+QString TOrderbookTable::BookCaption() const { return Tr("config.xml", "Table.ExtOrderbook.Caption", "Orderbook"); }
 
-void TOrderbookTable::Open() {
-    TBookTable::Open();
-}
+void TOrderbookTable::Open() { TBookTable::Open(); }
 
 void TOrderbookTable::DeclareFields() {
     const bool yield = security_ && TClassifier::HasYield(security_->SecType());
     for (const char* name : {"MYORDERS", "VOLUME", "VALUE"})
         Fields().Add(QString::fromLatin1(name), 80)->Include(Opt(foNoSetup))->Exclude(Hidden);
     if (yield)
-        Titled(Fields().Add(QStringLiteral("YIELDB"), 100, QStringLiteral("YIELD"))->Include(Opts(foBuySide, foBlankZero)),
-               Format(BuyFormat(), {YieldText()}));
+        Titled(
+            Fields().Add(QStringLiteral("YIELDB"), 100, QStringLiteral("YIELD"))->Include(Opts(foBuySide, foBlankZero)),
+            Format(BuyFormat(), {YieldText()}));
     DeclareSideColumns();
     Titled(Fields().Add(QStringLiteral("QUANTITYB"), 80, QStringLiteral("QUANTITY"))->Include(Opt(foBuySide)),
            Format(BuyFormat(), {LotsText()}));
@@ -148,14 +147,14 @@ void TOrderbookTable::DeclareFields() {
     Titled(Fields().Add(QStringLiteral("QUANTITYS"), 80, QStringLiteral("QUANTITY"))->Include(Opt(foSellSide)),
            Format(SellFormat(), {LotsText()}));
     if (yield)
-        Titled(Fields().Add(QStringLiteral("YIELDS"), 100, QStringLiteral("YIELD"))->Include(Opts(foSellSide, foBlankZero)),
+        Titled(Fields()
+                   .Add(QStringLiteral("YIELDS"), 100, QStringLiteral("YIELD"))
+                   ->Include(Opts(foSellSide, foBlankZero)),
                Format(SellFormat(), {YieldText()}));
     SetBounds(QRect(0, 0, yield ? 488 : 288, 440));
 }
 
-bool TOrderbookTable::IsOwnRecord() const {
-    return GetRecordCount() > 0 && GetInteger(QStringLiteral("MYORDERS")) > 0;
-}
+bool TOrderbookTable::IsOwnRecord() const { return GetRecordCount() > 0 && GetInteger(QStringLiteral("MYORDERS")) > 0; }
 
 void TOrderbookTable::AfterRefresh() {
     TBookTable::AfterRefresh();
@@ -203,19 +202,23 @@ void DeclareFirmSide(TTrdFields& fields, bool buy, int nameWidth, int firmWidth,
     const TTrdFieldOptions side = buy ? Opt(foBuySide) : Opt(foSellSide);
     const QString format = buy ? TBookTable::BuyFormat() : TBookTable::SellFormat();
     auto name = [&] {
-        Titled(fields.AddLookup(QStringLiteral("FIRMNAME") + s, nameWidth, QStringLiteral("FIRMID"), QStringLiteral("FIRMID"),
-                                QStringLiteral("FIRMNAME"), QStringLiteral("FIRMS"))->Include(side),
+        Titled(fields
+                   .AddLookup(QStringLiteral("FIRMNAME") + s, nameWidth, QStringLiteral("FIRMID"),
+                              QStringLiteral("FIRMID"), QStringLiteral("FIRMNAME"), QStringLiteral("FIRMS"))
+                   ->Include(side),
                Format(format, {FirmText()}));
     };
     auto firm = [&] {
-        Titled(fields.Add(QStringLiteral("FIRM") + s, firmWidth, QStringLiteral("FIRMID"))->Include(side), Format(format, {FirmIdText()}));
+        Titled(fields.Add(QStringLiteral("FIRM") + s, firmWidth, QStringLiteral("FIRMID"))->Include(side),
+               Format(format, {FirmIdText()}));
     };
     auto settle = [&] {
         Titled(fields.Add(QStringLiteral("SETTLECODE") + s, settleWidth, QStringLiteral("SETTLECODE"))->Include(side),
                Format(format, {SettleCodeText()}));
     };
     auto qty = [&] {
-        Titled(fields.Add(QStringLiteral("QUANTITY") + s, qtyWidth, QStringLiteral("QUANTITY"))->Include(side), Format(format, {LotsText()}));
+        Titled(fields.Add(QStringLiteral("QUANTITY") + s, qtyWidth, QStringLiteral("QUANTITY"))->Include(side),
+               Format(format, {LotsText()}));
     };
     if (buy) {
         name();
@@ -235,13 +238,12 @@ void DeclareFirmSide(TTrdFields& fields, bool buy, int nameWidth, int firmWidth,
 TQuotebookTable::TQuotebookTable() {
     IncludeOptions(TableOpt(toColourSides) | TableOpt(toBookNoStatus));
     Where = QStringLiteral("((T0.BUYSELL is not null) and (T0.PRICE is not null))");
-    RelatedActions = {QStringLiteral("QuoteFromBook"), QStringLiteral("-"),        QStringLiteral("NegdealBuy"),
-                      QStringLiteral("NegdealSell"),   QStringLiteral("WdQuoteQB"), QStringLiteral("WdQuotesCondition")};
+    RelatedActions = {QStringLiteral("QuoteFromBook"), QStringLiteral("-"),
+                      QStringLiteral("NegdealBuy"),    QStringLiteral("NegdealSell"),
+                      QStringLiteral("WdQuoteQB"),     QStringLiteral("WdQuotesCondition")};
 }
 
-QString TQuotebookTable::BookCaption() const {
-    return WithoutAmpersands(Tr("Main", "Quotebook.Caption", "Quotebook"));
-}
+QString TQuotebookTable::BookCaption() const { return WithoutAmpersands(Tr("Main", "Quotebook.Caption", "Quotebook")); }
 
 void TQuotebookTable::DeclareFields() {
     DeclareSideColumns();
@@ -277,22 +279,23 @@ namespace {
 void OppositeSide(const QString& name, QVariant& value) {
     if (name != QLatin1String("BS")) return;
     const QString v = value.toString().trimmed();
-    if (v == QLatin1String("B")) value = QStringLiteral("S");
-    else if (v == QLatin1String("S")) value = QStringLiteral("B");
+    if (v == QLatin1String("B"))
+        value = QStringLiteral("S");
+    else if (v == QLatin1String("S"))
+        value = QStringLiteral("B");
 }
 }  // namespace
 
-void TQuotebookTable::ConvertParamValue(const QString& name, QVariant& value) const {
-    OppositeSide(name, value);
-}
+void TQuotebookTable::ConvertParamValue(const QString& name, QVariant& value) const { OppositeSide(name, value); }
 
 // The negotiated-deal book.
 
 TNegdealbookTable::TNegdealbookTable() {
     IncludeOptions(TableOpt(toColourSides) | TableOpt(toBookNoStatus));
     Where = QStringLiteral("((T0.BUYSELL is not null) and (T0.PRICE is not null))");
-    RelatedActions = {QStringLiteral("NegdealAccept"), QStringLiteral("-"),          QStringLiteral("NegdealBuy"),
-                      QStringLiteral("NegdealSell"),   QStringLiteral("NegdealWdNB"), QStringLiteral("NegdealWdCondition")};
+    RelatedActions = {QStringLiteral("NegdealAccept"), QStringLiteral("-"),
+                      QStringLiteral("NegdealBuy"),    QStringLiteral("NegdealSell"),
+                      QStringLiteral("NegdealWdNB"),   QStringLiteral("NegdealWdCondition")};
     DefaultAction = QStringLiteral("NegdealAccept");
 }
 
@@ -306,15 +309,18 @@ void TNegdealbookTable::DeclareFields() {
     Fields().Add(QStringLiteral("ORDERNO"), 60)->Include(Opt(foNoSetup))->Exclude(Hidden);
     Fields().Add(QStringLiteral("FIRMID"), 60)->Include(Opt(foNoSetup))->Exclude(Hidden);
     if (yield)
-        Titled(Fields().Add(QStringLiteral("YIELDB"), 100, QStringLiteral("YIELD"))->Include(Opts(foBuySide, foBlankZero)),
-               Format(BuyFormat(), {YieldText()}));
+        Titled(
+            Fields().Add(QStringLiteral("YIELDB"), 100, QStringLiteral("YIELD"))->Include(Opts(foBuySide, foBlankZero)),
+            Format(BuyFormat(), {YieldText()}));
     DeclareFirmSide(Fields(), true, 160, 80, 106, 62);
     TTrdField* price = Fields().AddPrice(QStringLiteral("PRICE"), 100)->Include(Opts(foBuySide, foSellSide));
     Titled(price, price->Caption);
     if (security_) price->SetCaptionSuffix(QStringLiteral(", ") + security_->Currency().trimmed());
     DeclareFirmSide(Fields(), false, 160, 80, 106, 62);
     if (yield)
-        Titled(Fields().Add(QStringLiteral("YIELDS"), 100, QStringLiteral("YIELD"))->Include(Opts(foSellSide, foBlankZero)),
+        Titled(Fields()
+                   .Add(QStringLiteral("YIELDS"), 100, QStringLiteral("YIELD"))
+                   ->Include(Opts(foSellSide, foBlankZero)),
                Format(SellFormat(), {YieldText()}));
     SetBounds(QRect(0, 0, yield ? 1004 : 804, 308));
 }
@@ -338,8 +344,9 @@ QString TNegdealbookTable::MapParamField(const QString& name) const {
 TRepoQuotebookTable::TRepoQuotebookTable() {
     IncludeOptions(TableOpt(toColourSides) | TableOpt(toBookNoStatus));
     Where = QStringLiteral("((T0.BUYSELL is not null) and (T0.PRICE is not null))");
-    RelatedActions = {QStringLiteral("ExtRepoQuoteFromBook"), QStringLiteral("-"),         QStringLiteral("ExtRepoNegdealBuy"),
-                      QStringLiteral("ExtRepoNegdealSell"),   QStringLiteral("WdQuoteQB"), QStringLiteral("WdQuotesCondition")};
+    RelatedActions = {
+        QStringLiteral("ExtRepoQuoteFromBook"), QStringLiteral("-"),         QStringLiteral("ExtRepoNegdealBuy"),
+        QStringLiteral("ExtRepoNegdealSell"),   QStringLiteral("WdQuoteQB"), QStringLiteral("WdQuotesCondition")};
 }
 
 QString TRepoQuotebookTable::BookCaption() const {
@@ -353,8 +360,10 @@ void TRepoQuotebookTable::DeclareFields() {
     Fields().AddEnum(QStringLiteral("BUYSELL"), 28, QStringLiteral("TBUYSELL"))->Include(Opt(foSideColour) | both);
     Fields().Add(QStringLiteral("SECCODE"), 80)->Include(Opt(foSecCode) | both);
     Fields().Add(QStringLiteral("SETTLECODE"), 80)->Include(both);
-    Titled(Fields().AddLookup(QStringLiteral("FIRMNAME"), 154, QStringLiteral("FIRMID"), QStringLiteral("FIRMID"),
-                              QStringLiteral("FIRMNAME"), QStringLiteral("FIRMS"))->Include(both),
+    Titled(Fields()
+               .AddLookup(QStringLiteral("FIRMNAME"), 154, QStringLiteral("FIRMID"), QStringLiteral("FIRMID"),
+                          QStringLiteral("FIRMNAME"), QStringLiteral("FIRMS"))
+               ->Include(both),
            FirmText());
     Titled(Fields().Add(QStringLiteral("FIRMID"), 76)->Include(both), FirmIdText());
     Fields().Add(QStringLiteral("QUANTITY"), 60)->Include(both);
@@ -384,6 +393,4 @@ QString TRepoQuotebookTable::MapParamField(const QString& name) const {
     return name;
 }
 
-void TRepoQuotebookTable::ConvertParamValue(const QString& name, QVariant& value) const {
-    OppositeSide(name, value);
-}
+void TRepoQuotebookTable::ConvertParamValue(const QString& name, QVariant& value) const { OppositeSide(name, value); }

@@ -36,14 +36,12 @@ protected:
     QString SideName(const QString& name) const;
     bool RowOfUsersFirm() const;
 
-
 public:
     // "(B) %s" and "(S) %s": the side formats of column captions.
     static QString BuyFormat();
     static QString SellFormat();
 
 protected:
-
     TTableItemPtr subscription_;
     const TCacheTableItem* cacheItem_ = nullptr;
     const TSecurity* security_ = nullptr;

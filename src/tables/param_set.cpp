@@ -23,7 +23,8 @@ void DeclareFromParams(TMemFields& fields, const TMDFields& params, const QStrin
 }  // namespace
 
 QString TBaseParamSet::ExtraFieldDefs() const {
-    return QStringLiteral("TEXT STRING(255)\r\nSELECTED INTEGER\r\nTRANSTATUS INTEGER\r\nPRICEDECIMALS INTEGER\r\nGUID STRING(48)");
+    return QStringLiteral(
+        "TEXT STRING(255)\r\nSELECTED INTEGER\r\nTRANSTATUS INTEGER\r\nPRICEDECIMALS INTEGER\r\nGUID STRING(48)");
 }
 
 void TBaseParamSet::Init() {
@@ -47,15 +48,11 @@ void TBaseParamSet::AppendFirstRecord() {
     SetRecNo(1);
 }
 
-QString TBaseParamSet::NewGuid() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
+QString TBaseParamSet::NewGuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QString TBaseParamSet::Text(const QString& name) const {
     if (!FindField(name) || RecordCount() == 0) return QString();
     return DisplayText(name).trimmed();
 }
 
-QString PadKey(const QString& value, int width) {
-    return value.leftJustified(width, QLatin1Char(' '), false);
-}
+QString PadKey(const QString& value, int width) { return value.leftJustified(width, QLatin1Char(' '), false); }

@@ -25,10 +25,8 @@ public:
 };
 
 namespace {
-TTrdField* HideZeroNoHint(TTrdField* field) {
-    return field->Include(Opts(foHideZero))->SetHint(QString());
-}
-} // namespace
+TTrdField* HideZeroNoHint(TTrdField* field) { return field->Include(Opts(foHideZero))->SetHint(QString()); }
+}  // namespace
 
 // ---- POSITIONS ----
 
@@ -37,22 +35,17 @@ TPositionsTable::TPositionsTable() {
     SortFields = {{u"CURRCODE"_s, false}, {u"BANKACCID"_s, false}};
 }
 
-QString TPositionsTable::GetServerTableName() const {
-    return u"POSITIONS"_s;
-}
+QString TPositionsTable::GetServerTableName() const { return u"POSITIONS"_s; }
 QString TPositionsTable::GetCacheTableName() const {
     return SnapshotTable(u"POSITIONS"_s, QString(12, QLatin1Char(' ')));
 }
-int TPositionsTable::GetIconIndex() const {
-    return 160;
-}
+int TPositionsTable::GetIconIndex() const { return 160; }
 
 void TPositionsTable::DeclareFields() {
     TTrdFields& f = Fields();
     f.Add(u"BANKACCID"_s, 96);
     LookupFilter(f.Add(u"CURRCODE"_s, 50), u"Currency"_s);
-    for (const QString& name : {u"OPENBAL"_s, u"CURRENTPOS"_s, u"PLANNEDPOS"_s})
-        f.Add(name, 124)->SetHint(QString());
+    for (const QString& name : {u"OPENBAL"_s, u"CURRENTPOS"_s, u"PLANNEDPOS"_s}) f.Add(name, 124)->SetHint(QString());
     HideZeroNoHint(f.Add(u"ORDERBUY"_s, 124));
     HideZeroNoHint(f.Add(u"ORDERSELL"_s, 124));
     f.Add(u"NETTO"_s, 124)->SetHint(QString());
@@ -60,8 +53,7 @@ void TPositionsTable::DeclareFields() {
 
 void TPositionsTable::Open() {
     TTrdTable::Open();
-    const QString text =
-        WithoutAmpersands(TableText(u"Main"_s, u"Positions.Caption"_s, u"Positions by Money"_s));
+    const QString text = WithoutAmpersands(TableText(u"Main"_s, u"Positions.Caption"_s, u"Positions by Money"_s));
     SetCaption(text);
     SetDescription(text);
 }
@@ -74,15 +66,11 @@ TSecPosTable::TSecPosTable() {
     RelatedActions = {u"SecAccountPosAll"_s};
 }
 
-QString TSecPosTable::GetServerTableName() const {
-    return u"FIRM_HOLDING_TOTAL"_s;
-}
+QString TSecPosTable::GetServerTableName() const { return u"FIRM_HOLDING_TOTAL"_s; }
 QString TSecPosTable::GetCacheTableName() const {
     return SnapshotTable(u"FIRM_HOLDING_TOTAL"_s, QString(24, QLatin1Char(' ')));
 }
-int TSecPosTable::GetIconIndex() const {
-    return 162;
-}
+int TSecPosTable::GetIconIndex() const { return 162; }
 
 void TSecPosTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -95,8 +83,7 @@ void TSecPosTable::DeclareFields() {
 
 void TSecPosTable::Open() {
     TTrdTable::Open();
-    const QString text =
-        WithoutAmpersands(TableText(u"Main"_s, u"SecPos.Caption"_s, u"Positions by Securities"_s));
+    const QString text = WithoutAmpersands(TableText(u"Main"_s, u"SecPos.Caption"_s, u"Positions by Securities"_s));
     SetCaption(text);
     SetDescription(text);
 }
@@ -128,15 +115,9 @@ TSecAccountPosTable::TSecAccountPosTable() {
 
 TSecAccountPosTable::~TSecAccountPosTable() = default;
 
-QString TSecAccountPosTable::GetServerTableName() const {
-    return u"ACCOUNT_BALANCE"_s;
-}
-QString TSecAccountPosTable::GetCacheTableName() const {
-    return cacheTable_;
-}
-int TSecAccountPosTable::GetIconIndex() const {
-    return 163;
-}
+QString TSecAccountPosTable::GetServerTableName() const { return u"ACCOUNT_BALANCE"_s; }
+QString TSecAccountPosTable::GetCacheTableName() const { return cacheTable_; }
+int TSecAccountPosTable::GetIconIndex() const { return 163; }
 
 void TSecAccountPosTable::DeclareFields() {
     TTrdFields& f = Fields();

@@ -11,13 +11,11 @@ using namespace PlainTables;
 namespace {
 const QString ConfigTexts = u"config.xml"_s;
 
-QString SecsCurrencyCaption() {
-    return TableText(ConfigTexts, u"Table.Secs.Currency.Caption"_s, u"Settle currency"_s);
-}
+QString SecsCurrencyCaption() { return TableText(ConfigTexts, u"Table.Secs.Currency.Caption"_s, u"Settle currency"_s); }
 QString SecsCurrencyHint() {
     return TableText(ConfigTexts, u"Table.Secs.Currency.Description"_s, u"Settle currency"_s);
 }
-} // namespace
+}  // namespace
 
 // ---- BOARDS ----
 
@@ -27,24 +25,18 @@ TBoardsTable::TBoardsTable() {
     DefaultAction = u"RepoQuotebook"_s;
 }
 
-QString TBoardsTable::GetServerTableName() const {
-    return u"BOARDS"_s;
-}
-QString TBoardsTable::GetCacheTableName() const {
-    return u"BOARDS"_s;
-}
-int TBoardsTable::GetIconIndex() const {
-    return 132;
-}
+QString TBoardsTable::GetServerTableName() const { return u"BOARDS"_s; }
+QString TBoardsTable::GetCacheTableName() const { return u"BOARDS"_s; }
+int TBoardsTable::GetIconIndex() const { return 132; }
 
 void TBoardsTable::DeclareFields() {
     TTrdFields& f = Fields();
     f.Add(u"BOARDNAME"_s, 190)->SetLatinField(u"LATNAME"_s);
     LookupFilter(f.Add(u"BOARDID"_s, 72), u"Boards"_s);
     f.AddEnum(u"STATUS"_s, 44, u"TSTATUS"_s);
-    Hidden(LookupFilter(f.AddLookup(u"MARKETID"_s, 158, QString(), QString(), u"MARKETNAME"_s, u"MARKETS"_s),
-                        u"Markets"_s)
-               ->Include(Opts(foNoSetup)));
+    Hidden(
+        LookupFilter(f.AddLookup(u"MARKETID"_s, 158, QString(), QString(), u"MARKETNAME"_s, u"MARKETS"_s), u"Markets"_s)
+            ->Include(Opts(foNoSetup)));
 }
 
 // The only action offered from a board is its repo quote book.
@@ -52,9 +44,7 @@ void TBoardsTable::FillContext(QStringList& tags) {
     if (RowBoardHas(*this, 10)) tags << u"RepoQuotes"_s;
 }
 
-QString TBoardsTable::MapParamField(const QString& name) const {
-    return name == u"SECBOARD"_s ? u"BOARDID"_s : name;
-}
+QString TBoardsTable::MapParamField(const QString& name) const { return name == u"SECBOARD"_s ? u"BOARDID"_s : name; }
 
 // ---- TRADETIME ----
 
@@ -63,15 +53,9 @@ TTradeTimeTable::TTradeTimeTable() {
     SortFields = {{u"TIME"_s, false}, {u"BOARDID"_s, false}, {u"SECCODE"_s, false}};
 }
 
-QString TTradeTimeTable::GetServerTableName() const {
-    return u"TRADETIME"_s;
-}
-QString TTradeTimeTable::GetCacheTableName() const {
-    return u"TRADETIME"_s;
-}
-int TTradeTimeTable::GetIconIndex() const {
-    return 136;
-}
+QString TTradeTimeTable::GetServerTableName() const { return u"TRADETIME"_s; }
+QString TTradeTimeTable::GetCacheTableName() const { return u"TRADETIME"_s; }
+int TTradeTimeTable::GetIconIndex() const { return 136; }
 
 void TTradeTimeTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -79,11 +63,9 @@ void TTradeTimeTable::DeclareFields() {
     LookupFilter(f.AddLookup(u"TYPE"_s, 282, QString(), QString(), u"DESCRIPTION"_s, u"TRDTIMETYPES"_s),
                  u"TradeTimeTypes"_s);
     f.AddEnum(u"STATUS"_s, 48, u"TTIMESTATUS"_s);
-    LookupFilter(f.AddLookup(u"BOARDID"_s, 200, QString(), QString(), u"BOARDNAME"_s, u"BOARDS"_s),
-                 u"Boards"_s);
+    LookupFilter(f.AddLookup(u"BOARDID"_s, 200, QString(), QString(), u"BOARDNAME"_s, u"BOARDS"_s), u"Boards"_s);
     LookupFilter(f.Add(u"SECCODE"_s, 106), u"Secs"_s);
-    LookupFilter(f.AddLookup(u"MARKETID"_s, 166, QString(), QString(), u"MARKETNAME"_s, u"MARKETS"_s),
-                 u"Markets"_s);
+    LookupFilter(f.AddLookup(u"MARKETID"_s, 166, QString(), QString(), u"MARKETNAME"_s, u"MARKETS"_s), u"Markets"_s);
     LookupFilter(f.AddLookup(u"INSTRID"_s, 166, QString(), QString(), u"INSTRNAME"_s, u"INSTRUMENTS"_s),
                  u"Instruments"_s);
 }
@@ -96,15 +78,9 @@ TFirmsTable::TFirmsTable() {
     RelatedActions = {u"FirmQuotes"_s};
 }
 
-QString TFirmsTable::GetServerTableName() const {
-    return u"FIRMS"_s;
-}
-QString TFirmsTable::GetCacheTableName() const {
-    return u"FIRMS"_s;
-}
-int TFirmsTable::GetIconIndex() const {
-    return 137;
-}
+QString TFirmsTable::GetServerTableName() const { return u"FIRMS"_s; }
+QString TFirmsTable::GetCacheTableName() const { return u"FIRMS"_s; }
+int TFirmsTable::GetIconIndex() const { return 137; }
 
 void TFirmsTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -122,15 +98,9 @@ TCurrencyTable::TCurrencyTable() {
     SortFields = {{u"CURRCODE"_s, false}};
 }
 
-QString TCurrencyTable::GetServerTableName() const {
-    return u"CURRENCY"_s;
-}
-QString TCurrencyTable::GetCacheTableName() const {
-    return u"CURRENCY"_s;
-}
-int TCurrencyTable::GetIconIndex() const {
-    return -1;
-}
+QString TCurrencyTable::GetServerTableName() const { return u"CURRENCY"_s; }
+QString TCurrencyTable::GetCacheTableName() const { return u"CURRENCY"_s; }
+int TCurrencyTable::GetIconIndex() const { return -1; }
 
 void TCurrencyTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -153,15 +123,9 @@ TSecsTable::TSecsTable() {
     RelatedActions = {u"ProfitCalculatorC"_s};
 }
 
-QString TSecsTable::GetServerTableName() const {
-    return u"SECURITIES"_s;
-}
-QString TSecsTable::GetCacheTableName() const {
-    return SnapshotTable(u"SECURITIES"_s, u"DESCRIPTIONS"_s);
-}
-int TSecsTable::GetIconIndex() const {
-    return 133;
-}
+QString TSecsTable::GetServerTableName() const { return u"SECURITIES"_s; }
+QString TSecsTable::GetCacheTableName() const { return SnapshotTable(u"SECURITIES"_s, u"DESCRIPTIONS"_s); }
+int TSecsTable::GetIconIndex() const { return 133; }
 
 void TSecsTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -201,53 +165,45 @@ TIndexesTable::TIndexesTable() {
     SortFields = {{u"SHORTNAME"_s, false}};
 }
 
-QString TIndexesTable::GetServerTableName() const {
-    return u"INDEXES"_s;
-}
-QString TIndexesTable::GetCacheTableName() const {
-    return u"INDEXES"_s;
-}
-int TIndexesTable::GetIconIndex() const {
-    return 138;
-}
+QString TIndexesTable::GetServerTableName() const { return u"INDEXES"_s; }
+QString TIndexesTable::GetCacheTableName() const { return u"INDEXES"_s; }
+int TIndexesTable::GetIconIndex() const { return 138; }
 
 void TIndexesTable::DeclareFields() {
     TTrdFields& f = Fields();
     auto computed = [&f](const QString& name, int width, const QString& sql, int decimals) {
         return f.Add(name, width)->SetSqlExpr(sql)->SetTypeName(u"FLOAT"_s)->SetDecimals(decimals);
     };
-    auto text = [](const QString& key, const QString& english) {
-        return TableText(ConfigTexts, key, english);
-    };
+    auto text = [](const QString& key, const QString& english) { return TableText(ConfigTexts, key, english); };
     f.Add(u"SHORTNAME"_s, 64);
     f.Add(u"INDEXCODE"_s, 74);
     // Index values are kept scaled by their own decimals.
     computed(u"OPENVALUE"_s, 64, u"T0.OPENVALUE / power(10,T0.DECIMALS)"_s, 4)->Include(Opts(foHideZero));
     computed(u"LASTVALUE"_s, 68, u"T0.LASTVALUE / power(10,T0.DECIMALS)"_s, 4)->Include(Opts(foHideZero));
-    computed(u"CURRENTVALUE"_s, 68, u"T0.CURRENTVALUE / power(10,T0.DECIMALS)"_s, 4)
-        ->Include(Opts(foHideZero));
+    computed(u"CURRENTVALUE"_s, 68, u"T0.CURRENTVALUE / power(10,T0.DECIMALS)"_s, 4)->Include(Opts(foHideZero));
     // The server sends no last change: a constant 0 that shows empty.
     CaptionAndHint(computed(u"CURRENTCHANGE"_s, 80, u"0.000"_s, 4)->Include(Opts(foHideZero)),
                    text(u"Table.Indexes.Change.Caption"_s, u"Last change"_s));
     CaptionAndHint(
         computed(u"CURRENTTOLAST"_s, 80,
-                 u"iif(T0.LASTVALUE = 0, 0.0000, (T0.CURRENTVALUE - T0.LASTVALUE) / power(10,T0.DECIMALS))"_s,
-                 4),
+                 u"iif(T0.LASTVALUE = 0, 0.0000, (T0.CURRENTVALUE - T0.LASTVALUE) / power(10,T0.DECIMALS))"_s, 4),
         text(u"Table.Indexes.ToLast.Caption"_s, u"To close"_s));
     CaptionAndHint(
-        computed(u"CURRENTTOLASTPCT"_s, 80,
-                 u"iif(T0.LASTVALUE = 0, 0.00, (CAST(T0.CURRENTVALUE - T0.LASTVALUE AS DOUBLE PRECISION) * 100) / NULLIF(T0.LASTVALUE, 0))"_s,
-                 2),
+        computed(
+            u"CURRENTTOLASTPCT"_s, 80,
+            u"iif(T0.LASTVALUE = 0, 0.00, (CAST(T0.CURRENTVALUE - T0.LASTVALUE AS DOUBLE PRECISION) * 100) / NULLIF(T0.LASTVALUE, 0))"_s,
+            2),
         text(u"Table.Indexes.ToLastPct.Caption"_s, u"To close, %"_s));
     CaptionAndHint(
         computed(u"CURRENTTOOPEN"_s, 80,
-                 u"iif(T0.OPENVALUE = 0, 0.0000, (T0.CURRENTVALUE - T0.OPENVALUE) / power(10,T0.DECIMALS))"_s,
-                 4)
+                 u"iif(T0.OPENVALUE = 0, 0.0000, (T0.CURRENTVALUE - T0.OPENVALUE) / power(10,T0.DECIMALS))"_s, 4)
             ->Include(Opts(foHideZero)),
         text(u"Table.Indexes.ToOpen.Caption"_s, u"To open"_s));
     CaptionAndHint(
-        computed(u"CURRENTTOOPENPCT"_s, 80,
-                 u"iif(T0.OPENVALUE = 0, 0.00, (CAST(T0.CURRENTVALUE - T0.OPENVALUE AS DOUBLE PRECISION) * 100) / NULLIF(T0.OPENVALUE, 0))"_s, 2)
+        computed(
+            u"CURRENTTOOPENPCT"_s, 80,
+            u"iif(T0.OPENVALUE = 0, 0.00, (CAST(T0.CURRENTVALUE - T0.OPENVALUE AS DOUBLE PRECISION) * 100) / NULLIF(T0.OPENVALUE, 0))"_s,
+            2)
             ->Include(Opts(foHideZero)),
         text(u"Table.Indexes.ToOpenPct.Caption"_s, u"To open, %"_s));
     f.Add(u"TIME"_s, 110);
@@ -262,15 +218,9 @@ TUsersTable::TUsersTable() {
     SortFields = {{u"USERNAME"_s, false}};
 }
 
-QString TUsersTable::GetServerTableName() const {
-    return u"USERS"_s;
-}
-QString TUsersTable::GetCacheTableName() const {
-    return u"USERS"_s;
-}
-int TUsersTable::GetIconIndex() const {
-    return 137;
-}
+QString TUsersTable::GetServerTableName() const { return u"USERS"_s; }
+QString TUsersTable::GetCacheTableName() const { return u"USERS"_s; }
+int TUsersTable::GetIconIndex() const { return 137; }
 
 void TUsersTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -288,15 +238,9 @@ TClientCodesTable::TClientCodesTable() {
     SortFields = {{u"CLIENTCODE"_s, false}};
 }
 
-QString TClientCodesTable::GetServerTableName() const {
-    return u"CLIENTCODES"_s;
-}
-QString TClientCodesTable::GetCacheTableName() const {
-    return u"CLIENTCODES"_s;
-}
-int TClientCodesTable::GetIconIndex() const {
-    return 158;
-}
+QString TClientCodesTable::GetServerTableName() const { return u"CLIENTCODES"_s; }
+QString TClientCodesTable::GetCacheTableName() const { return u"CLIENTCODES"_s; }
+int TClientCodesTable::GetIconIndex() const { return 158; }
 
 void TClientCodesTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -314,15 +258,9 @@ TTrdAccTable::TTrdAccTable() {
     RelatedActions = {u"SecAccountPosAll"_s};
 }
 
-QString TTrdAccTable::GetServerTableName() const {
-    return u"TRDACC"_s;
-}
-QString TTrdAccTable::GetCacheTableName() const {
-    return u"TRDACC"_s;
-}
-int TTrdAccTable::GetIconIndex() const {
-    return 164;
-}
+QString TTrdAccTable::GetServerTableName() const { return u"TRDACC"_s; }
+QString TTrdAccTable::GetCacheTableName() const { return u"TRDACC"_s; }
+int TTrdAccTable::GetIconIndex() const { return 164; }
 
 void TTrdAccTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -332,9 +270,7 @@ void TTrdAccTable::DeclareFields() {
     f.AddEnum(u"STATUS"_s, 42, u"TSTATUS"_s);
 }
 
-QString TTrdAccTable::MapParamField(const QString& name) const {
-    return name == u"ACCOUNT"_s ? u"TRDACCID"_s : name;
-}
+QString TTrdAccTable::MapParamField(const QString& name) const { return name == u"ACCOUNT"_s ? u"TRDACCID"_s : name; }
 
 // ---- SECS ----
 
@@ -346,15 +282,9 @@ TSecuritiesTable::TSecuritiesTable() {
     DefaultAction = u"OrderbookGroup"_s;
 }
 
-QString TSecuritiesTable::GetServerTableName() const {
-    return u"SECURITIES"_s;
-}
-QString TSecuritiesTable::GetCacheTableName() const {
-    return u"SECURITIES"_s;
-}
-int TSecuritiesTable::GetIconIndex() const {
-    return 134;
-}
+QString TSecuritiesTable::GetServerTableName() const { return u"SECURITIES"_s; }
+QString TSecuritiesTable::GetCacheTableName() const { return u"SECURITIES"_s; }
+int TSecuritiesTable::GetIconIndex() const { return 134; }
 
 void TSecuritiesTable::DeclareFields() {
     // Previous price and change only make sense against a sane control price.
@@ -362,9 +292,7 @@ void TSecuritiesTable::DeclareFields() {
         u"(coalesce(T0.PREVPRICE, 0) > 0) and ((T0.PREVPRICE / NULLIF(T0.MARKETPRICE, 0)) < 20)"_s;
     TTrdFields& f = Fields();
     auto hideZero = [](TTrdField* field) { return field->Include(Opts(foHideZero)); };
-    auto price = [&f, &hideZero](const QString& name, int width) {
-        return hideZero(f.AddPrice(name, width));
-    };
+    auto price = [&f, &hideZero](const QString& name, int width) { return hideZero(f.AddPrice(name, width)); };
     auto number = [&f, &hideZero](const QString& name, int width) { return hideZero(f.Add(name, width)); };
 
     AddBoardColumn(f, 150)->Include(Opts(foFixed));
@@ -385,7 +313,8 @@ void TSecuritiesTable::DeclareFields() {
     f.Add(u"ISIN"_s, 88);
     f.AddEnum(u"SECTYPE"_s, 66, u"TSECTYPE"_s);
     CaptionAndHint(number(u"SPREAD"_s, 90), EnglishActive() ? u"Spread, %"_s : u"Спред, %"_s)
-        ->SetSqlExpr(u"iif(coalesce(T0.BID, 0) > 0, (CAST(T0.OFFER - T0.BID AS DOUBLE PRECISION) * 100) / NULLIF(T0.BID, 0), 0.00)"_s)
+        ->SetSqlExpr(
+            u"iif(coalesce(T0.BID, 0) > 0, (CAST(T0.OFFER - T0.BID AS DOUBLE PRECISION) * 100) / NULLIF(T0.BID, 0), 0.00)"_s)
         ->SetTypeName(u"FLOAT"_s)
         ->SetDecimals(2);
     price(u"BID"_s, 90);
@@ -396,8 +325,7 @@ void TSecuritiesTable::DeclareFields() {
     number(u"OFFERDEPTH"_s, 90);
     number(u"OFFERDEPTHT"_s, 90);
     number(u"NUMOFFERS"_s, 80);
-    for (const QString& name : {u"OPEN"_s, u"HIGH"_s, u"LOW"_s, u"LAST"_s})
-        price(name, 110);
+    for (const QString& name : {u"OPEN"_s, u"HIGH"_s, u"LOW"_s, u"LAST"_s}) price(name, 110);
     number(u"YIELD"_s, 89);
     price(u"CHANGE"_s, 110)->SetSqlExpr(u"iif("_s + prevPriceSane + u", T0.CHANGE, 0)"_s);
     number(u"QTY"_s, 100);
@@ -424,8 +352,7 @@ void TSecuritiesTable::FillContext(QStringList& tags) {
     if (RowBoardHas(*this, 18)) tags << u"Negdeals"_s;
     if (RowBoardHas(*this, 2)) tags << u"AllNegdeals"_s;
     if (RowBoardHas(*this, 3)) tags << u"Tranfers"_s;
-    if (GetRecordCount() > 0 && GetInteger(u"NUMBIDS"_s) + GetInteger(u"NUMOFFERS"_s) > 0)
-        tags << u"OrderExists"_s;
+    if (GetRecordCount() > 0 && GetInteger(u"NUMBIDS"_s) + GetInteger(u"NUMOFFERS"_s) > 0) tags << u"OrderExists"_s;
 }
 
 QString TSecuritiesTable::MapParamField(const QString& name) const {
@@ -434,19 +361,11 @@ QString TSecuritiesTable::MapParamField(const QString& name) const {
 
 // ---- BRIDGE_CLIENTS ----
 
-TBridgeClientsTable::TBridgeClientsTable() {
-    SortFields = {{u"NAME"_s, false}};
-}
+TBridgeClientsTable::TBridgeClientsTable() { SortFields = {{u"NAME"_s, false}}; }
 
-QString TBridgeClientsTable::GetServerTableName() const {
-    return u"BRIDGE_CLIENTS"_s;
-}
-QString TBridgeClientsTable::GetCacheTableName() const {
-    return u"BRIDGE_CLIENTS"_s;
-}
-int TBridgeClientsTable::GetIconIndex() const {
-    return 207;
-}
+QString TBridgeClientsTable::GetServerTableName() const { return u"BRIDGE_CLIENTS"_s; }
+QString TBridgeClientsTable::GetCacheTableName() const { return u"BRIDGE_CLIENTS"_s; }
+int TBridgeClientsTable::GetIconIndex() const { return 207; }
 
 void TBridgeClientsTable::DeclareFields() {
     TTrdFields& f = Fields();

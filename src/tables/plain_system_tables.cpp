@@ -16,15 +16,9 @@ TBcMessagesTable::TBcMessagesTable() {
     DefaultAction = u"ViewMessage"_s;
 }
 
-QString TBcMessagesTable::GetServerTableName() const {
-    return u"BCMESSAGES"_s;
-}
-QString TBcMessagesTable::GetCacheTableName() const {
-    return u"BCMESSAGES"_s;
-}
-int TBcMessagesTable::GetIconIndex() const {
-    return 156;
-}
+QString TBcMessagesTable::GetServerTableName() const { return u"BCMESSAGES"_s; }
+QString TBcMessagesTable::GetCacheTableName() const { return u"BCMESSAGES"_s; }
+int TBcMessagesTable::GetIconIndex() const { return 156; }
 
 void TBcMessagesTable::DeclareFields() {
     const QString texts = u"config.xml"_s;
@@ -35,8 +29,7 @@ void TBcMessagesTable::DeclareFields() {
     f.Add(u"MSGTIME"_s, 56);
     f.Add(u"MSGTEXT"_s, 684);
     LookupFilter(f.Add(u"TOUSER"_s, 84), u"Users"_s);
-    LookupFilter(f.AddLookup(u"TOFIRM"_s, 150, QString(), u"FIRMID"_s, u"FIRMNAME"_s, u"FIRMS"_s),
-                 u"Firms"_s);
+    LookupFilter(f.AddLookup(u"TOFIRM"_s, 150, QString(), u"FIRMID"_s, u"FIRMNAME"_s, u"FIRMS"_s), u"Firms"_s);
     CaptionAndHint(f.Add(u"FIRMID"_s, 80, u"TOFIRM"_s),
                    TableText(texts, u"Table.Users.FirmId.Caption"_s, u"Firm ID"_s));
     // Sent or received is relative to the user; the user's id is bound when the query is built.
@@ -60,15 +53,9 @@ TTransLogTable::TTransLogTable() {
     DefaultAction = u"TransDetails"_s;
 }
 
-QString TTransLogTable::GetServerTableName() const {
-    return u"TRANSLOG"_s;
-}
-QString TTransLogTable::GetCacheTableName() const {
-    return u"TRANSLOG"_s;
-}
-int TTransLogTable::GetIconIndex() const {
-    return 15;
-}
+QString TTransLogTable::GetServerTableName() const { return u"TRANSLOG"_s; }
+QString TTransLogTable::GetCacheTableName() const { return u"TRANSLOG"_s; }
+int TTransLogTable::GetIconIndex() const { return 15; }
 
 void TTransLogTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -83,8 +70,7 @@ void TTransLogTable::DeclareFields() {
 QString TTransLogTable::GetText(const TTrdField* field) const {
     const QString text = TTrdTable::GetText(field);
     if (field->Name == u"ACTION"_s) {
-        const TMDTransactionItem* transaction =
-            MetaData && !text.isEmpty() ? MetaData->FindTransaction(text) : nullptr;
+        const TMDTransactionItem* transaction = MetaData && !text.isEmpty() ? MetaData->FindTransaction(text) : nullptr;
         return transaction ? transaction->caption : text;
     }
     if (field->Name == u"STATUS"_s) return text == u"1"_s ? u"+"_s : u"-"_s;
@@ -99,10 +85,9 @@ void TTransLogTable::Open() {
         SetCaption(TableText(texts, u"Table.SysTranslog.Caption"_s, QString()));
         static const char* const keys[] = {"Num", "Time", "TransName", "Params", "Status", "Msg"};
         for (int i = 0; i < Fields().Count() && i < 6; ++i) {
-            Fields().Field(i)->SetCaption(TableText(
-                texts, u"Table.SysTranslog."_s + QLatin1String(keys[i]) + u".Caption"_s, QString()));
+            Fields().Field(i)->SetCaption(
+                TableText(texts, u"Table.SysTranslog."_s + QLatin1String(keys[i]) + u".Caption"_s, QString()));
         }
     }
-    for (const auto& field : Fields())
-        field->Include(Opts(foNoSort));
+    for (const auto& field : Fields()) field->Include(Opts(foNoSort));
 }

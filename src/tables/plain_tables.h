@@ -11,10 +11,10 @@
 class TTableStrConsts;
 
 // Overrides shared by every plain table; each class below adds its own.
-#define RAVO_PLAIN_TABLE_BASICS                                                                              \
-    QString GetServerTableName() const override;                                                             \
-    QString GetCacheTableName() const override;                                                              \
-    int GetIconIndex() const override;                                                                       \
+#define RAVO_PLAIN_TABLE_BASICS                  \
+    QString GetServerTableName() const override; \
+    QString GetCacheTableName() const override;  \
+    int GetIconIndex() const override;           \
     void DeclareFields() override
 
 class TBoardsTable : public TTrdTable {
@@ -166,7 +166,7 @@ public:
 
 private:
     QString cacheTable_;
-    std::unique_ptr<TTableStrConsts> consts_; // only while opening
+    std::unique_ptr<TTableStrConsts> consts_;  // only while opening
 };
 
 class TQuotesTable : public TTrdTable {
@@ -246,4 +246,4 @@ QString SnapshotTable(const QString& serverName, const QString& params);
 bool RowBoardHas(const TTrdTable& table, int method);
 // Whether the current row names a board that the classifier knows.
 bool RowBoardKnown(const TTrdTable& table);
-} // namespace PlainTables
+}  // namespace PlainTables

@@ -9,9 +9,7 @@ using namespace PlainTables;
 
 namespace {
 
-TTrdField* HideZero(TTrdField* field) {
-    return field->Include(Opts(foHideZero));
-}
+TTrdField* HideZero(TTrdField* field) { return field->Include(Opts(foHideZero)); }
 
 TTrdField* SecCodeColumn(TTrdFields& f, int width) {
     return LookupFilter(f.Add(u"SECCODE"_s, width)->Include(Opts(foSecCode)), u"Secs"_s);
@@ -26,9 +24,9 @@ TTrdField* FirmLookup(TTrdFields& f, const QString& name, int width) {
 }
 
 TTrdField* UserLookup(TTrdFields& f, int width) {
-    return LookupFilter(f.AddLookup(u"USERID"_s, width, QString(), QString(), u"USERNAME"_s, u"USERS"_s)
-                            ->Include(Opts(foUser)),
-                        u"Users"_s);
+    return LookupFilter(
+        f.AddLookup(u"USERID"_s, width, QString(), QString(), u"USERNAME"_s, u"USERS"_s)->Include(Opts(foUser)),
+        u"Users"_s);
 }
 
 // The counterparty's code beside its name.
@@ -39,8 +37,7 @@ TTrdField* CpFirmCode(TTrdFields& f) {
 
 // Read by the deal dialogs from the row; never shown or offered.
 void AddHiddenColumns(TTrdFields& f, std::initializer_list<QString> names) {
-    for (const QString& name : names)
-        Hidden(f.Add(name, 0)->Include(Opts(foNoSetup)));
+    for (const QString& name : names) Hidden(f.Add(name, 0)->Include(Opts(foNoSetup)));
 }
 
 QString MapSideAndBoard(const QString& name) {
@@ -63,7 +60,7 @@ void AddActiveTag(const TTrdTable& table, const QString& statusColumn, QStringLi
     if (table.GetRecordCount() > 0 && table.GetChar(statusColumn) == QLatin1Char('O')) tags << u"Active"_s;
 }
 
-} // namespace
+}  // namespace
 
 // ---- ALLTRADES ----
 
@@ -72,15 +69,9 @@ TAllTradesTable::TAllTradesTable() {
     SortFields = {{u"TRADENO"_s, false}};
 }
 
-QString TAllTradesTable::GetServerTableName() const {
-    return u"ALL_TRADES"_s;
-}
-QString TAllTradesTable::GetCacheTableName() const {
-    return u"ALL_TRADES"_s;
-}
-int TAllTradesTable::GetIconIndex() const {
-    return 139;
-}
+QString TAllTradesTable::GetServerTableName() const { return u"ALL_TRADES"_s; }
+QString TAllTradesTable::GetCacheTableName() const { return u"ALL_TRADES"_s; }
+int TAllTradesTable::GetIconIndex() const { return 139; }
 
 void TAllTradesTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -105,9 +96,7 @@ void TAllTradesTable::DeclareFields() {
     f.AddEnum(u"STATUS"_s, 44, u"TTRADESTATUS"_s);
 }
 
-QString TAllTradesTable::MapParamField(const QString& name) const {
-    return MapSideAndBoard(name);
-}
+QString TAllTradesTable::MapParamField(const QString& name) const { return MapSideAndBoard(name); }
 
 // ---- SENTREPORTS ----
 
@@ -117,15 +106,9 @@ TSentReportsTable::TSentReportsTable() {
     RelatedActions = {u"ReportWd"_s, u"ReportWdOwn"_s};
 }
 
-QString TSentReportsTable::GetServerTableName() const {
-    return u"REPORTS"_s;
-}
-QString TSentReportsTable::GetCacheTableName() const {
-    return SnapshotTable(u"REPORTS"_s, u"SENDED"_s);
-}
-int TSentReportsTable::GetIconIndex() const {
-    return 154;
-}
+QString TSentReportsTable::GetServerTableName() const { return u"REPORTS"_s; }
+QString TSentReportsTable::GetCacheTableName() const { return SnapshotTable(u"REPORTS"_s, u"SENDED"_s); }
+int TSentReportsTable::GetIconIndex() const { return 154; }
 
 void TSentReportsTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -143,9 +126,7 @@ void TSentReportsTable::DeclareFields() {
     f.Add(u"REPORTDATE"_s, 74);
 }
 
-void TSentReportsTable::FillContext(QStringList& tags) {
-    AddActiveTag(*this, u"RS"_s, tags);
-}
+void TSentReportsTable::FillContext(QStringList& tags) { AddActiveTag(*this, u"RS"_s, tags); }
 
 void TSentReportsTable::Open() {
     TTrdTable::Open();
@@ -162,15 +143,9 @@ TReceivedReportsTable::TReceivedReportsTable() {
     RelatedActions = {u"ReportAccept"_s};
 }
 
-QString TReceivedReportsTable::GetServerTableName() const {
-    return u"REPORTS"_s;
-}
-QString TReceivedReportsTable::GetCacheTableName() const {
-    return SnapshotTable(u"REPORTS"_s, u"RECEIVED"_s);
-}
-int TReceivedReportsTable::GetIconIndex() const {
-    return 155;
-}
+QString TReceivedReportsTable::GetServerTableName() const { return u"REPORTS"_s; }
+QString TReceivedReportsTable::GetCacheTableName() const { return SnapshotTable(u"REPORTS"_s, u"RECEIVED"_s); }
+int TReceivedReportsTable::GetIconIndex() const { return 155; }
 
 void TReceivedReportsTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -197,21 +172,14 @@ void TReceivedReportsTable::Open() {
 TUsTradesTable::TUsTradesTable() {
     Bounds = QRect(0, 0, 1328, 240);
     SortFields = {{u"TRADENO"_s, false}};
-    RelatedActions = {
-        u"Report"_s,   u"UsTerminate"_s, u"UsCorrection"_s,           u"-"_s,         u"UsTradesAccept"_s,
-        u"ReportWd"_s, u"-"_s,           u"ExtRepoNegdealUsTrades"_s, u"TrdAccInfo"_s};
+    RelatedActions = {u"Report"_s,   u"UsTerminate"_s, u"UsCorrection"_s,           u"-"_s,         u"UsTradesAccept"_s,
+                      u"ReportWd"_s, u"-"_s,           u"ExtRepoNegdealUsTrades"_s, u"TrdAccInfo"_s};
     DefaultAction = u"Report"_s;
 }
 
-QString TUsTradesTable::GetServerTableName() const {
-    return u"USTRADES"_s;
-}
-QString TUsTradesTable::GetCacheTableName() const {
-    return u"USTRADES"_s;
-}
-int TUsTradesTable::GetIconIndex() const {
-    return 153;
-}
+QString TUsTradesTable::GetServerTableName() const { return u"USTRADES"_s; }
+QString TUsTradesTable::GetCacheTableName() const { return u"USTRADES"_s; }
+int TUsTradesTable::GetIconIndex() const { return 153; }
 
 void TUsTradesTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -221,8 +189,7 @@ void TUsTradesTable::DeclareFields() {
         ->SetRawAlias(u"USTYPE"_s)
         ->Include(Opts(foFixed))
         ->Exclude(Opts(foValueFilter));
-    LookupFilter(FirmLookup(f, u"CPFIRMID"_s, 90)->Include(Opts(foFixed)), u"Firms"_s)
-        ->SetRawAlias(u"CPFIRM"_s);
+    LookupFilter(FirmLookup(f, u"CPFIRMID"_s, 90)->Include(Opts(foFixed)), u"Firms"_s)->SetRawAlias(u"CPFIRM"_s);
     f.Add(u"TRADEDATE"_s, 72)->Include(Opts(foFixed));
     // A trade that settles today and is not matched yet is an alert row.
     f.Add(u"SETTLEDATE"_s, 72)->Include(Opts(foFixed, foTradeDate));
@@ -259,27 +226,20 @@ void TUsTradesTable::DeclareFields() {
 void TUsTradesTable::FillContext(QStringList& tags) {
     if (GetRecordCount() == 0) return;
     switch (GetChar(u"TS"_s).unicode()) {
-    case 'P':
-        tags << u"Wait"_s;
-        break;
-    case 'M':
-        tags << u"Matched"_s;
-        break;
+    case 'P': tags << u"Wait"_s; break;
+    case 'M': tags << u"Matched"_s; break;
     case 'U':
         tags << u"Unsettled"_s;
         // The counterparty has reported already and waits for our report.
         if (const TTrdField* cp = Fields().FieldByName(u"CPREPORTNO"_s); cp && !GetText(cp).isEmpty())
             tags << u"CpWait"_s;
         break;
-    default:
-        break;
+    default: break;
     }
     if (RowBoardHas(*this, 10)) tags << u"RepoUsTrade"_s;
 }
 
-QString TUsTradesTable::MapParamField(const QString& name) const {
-    return MapSideAndBoard(name);
-}
+QString TUsTradesTable::MapParamField(const QString& name) const { return MapSideAndBoard(name); }
 
 // A report is made from the counterparty's side of the trade.
 void TUsTradesTable::ConvertParamValue(const QString& name, QVariant& value) const {
@@ -296,31 +256,23 @@ void TUsTradesTable::ConvertParamValue(const QString& name, QVariant& value) con
 TSentNegdealsTable::TSentNegdealsTable() {
     Bounds = QRect(0, 0, 1188, 192);
     SortFields = {{u"DEALNO"_s, false}};
-    RelatedActions = {u"NegdealEdit"_s,        u"NegdealCopy"_s,     u"NegdealWd"_s,
-                      u"NegdealWdCondition"_s, u"NegdealWdOwn"_s,    u"-"_s,
-                      u"SaveToPacket"_s,       u"SaveAllToPacket"_s, u"-"_s,
-                      u"Negdealbook"_s,        u"RepoQuotebook"_s,   u"-"_s,
-                      u"TrdAccInfo"_s};
+    RelatedActions = {
+        u"NegdealEdit"_s,  u"NegdealCopy"_s,     u"NegdealWd"_s, u"NegdealWdCondition"_s, u"NegdealWdOwn"_s,  u"-"_s,
+        u"SaveToPacket"_s, u"SaveAllToPacket"_s, u"-"_s,         u"Negdealbook"_s,        u"RepoQuotebook"_s, u"-"_s,
+        u"TrdAccInfo"_s};
     DefaultAction = u"TrdAccInfo"_s;
 }
 
-QString TSentNegdealsTable::GetServerTableName() const {
-    return u"NEGDEALS"_s;
-}
-QString TSentNegdealsTable::GetCacheTableName() const {
-    return SnapshotTable(u"NEGDEALS"_s, u"SENDED"_s);
-}
-int TSentNegdealsTable::GetIconIndex() const {
-    return 143;
-}
+QString TSentNegdealsTable::GetServerTableName() const { return u"NEGDEALS"_s; }
+QString TSentNegdealsTable::GetCacheTableName() const { return SnapshotTable(u"NEGDEALS"_s, u"SENDED"_s); }
+int TSentNegdealsTable::GetIconIndex() const { return 143; }
 
 void TSentNegdealsTable::DeclareFields() {
     TTrdFields& f = Fields();
     f.Add(u"DEALNO"_s, 68)->Include(Opts(foFixed));
     f.Add(u"DEALTIME"_s, 58)->Include(Opts(foFixed));
     f.AddEnum(u"STATUS"_s, 54, u"TORDERSTATUS"_s)->Include(Opts(foFixed, foOrderStatus));
-    LookupFilter(FirmLookup(f, u"CPFIRMID"_s, 105)->Include(Opts(foFixed)), u"Firms"_s)
-        ->SetRawAlias(u"CPFIRM"_s);
+    LookupFilter(FirmLookup(f, u"CPFIRMID"_s, 105)->Include(Opts(foFixed)), u"Firms"_s)->SetRawAlias(u"CPFIRM"_s);
     SecCodeColumn(f, 74);
     AddBoardColumn(f, 100);
     LookupFilter(f.Add(u"SETTLECODE"_s, 40), u"SettleCodes"_s);
@@ -344,8 +296,8 @@ void TSentNegdealsTable::DeclareFields() {
     HideZero(f.AddPrice(u"REPORATE"_s, 70));
     HideZero(f.Add(u"REPOVALUE"_s, 110));
     HideZero(f.Add(u"REPO2VALUE"_s, 110));
-    AddHiddenColumns(f, {u"STARTDISCOUNT"_s, u"LOWERDISCOUNT"_s, u"UPPERDISCOUNT"_s, u"REFUNDRATE"_s,
-                         u"EXPIRY"_s, u"ENTRYTYPE"_s});
+    AddHiddenColumns(
+        f, {u"STARTDISCOUNT"_s, u"LOWERDISCOUNT"_s, u"UPPERDISCOUNT"_s, u"REFUNDRATE"_s, u"EXPIRY"_s, u"ENTRYTYPE"_s});
 }
 
 void TSentNegdealsTable::FillContext(QStringList& tags) {
@@ -353,9 +305,7 @@ void TSentNegdealsTable::FillContext(QStringList& tags) {
     AddDealBoardTag(*this, tags);
 }
 
-QString TSentNegdealsTable::MapParamField(const QString& name) const {
-    return MapSideBoardAndTrader(name);
-}
+QString TSentNegdealsTable::MapParamField(const QString& name) const { return MapSideBoardAndTrader(name); }
 
 void TSentNegdealsTable::Open() {
     TTrdTable::Open();
@@ -369,21 +319,14 @@ void TSentNegdealsTable::Open() {
 TReceivedNegdealsTable::TReceivedNegdealsTable() {
     Bounds = QRect(0, 0, 1188, 192);
     SortFields = {{u"DEALNO"_s, false}};
-    RelatedActions = {
-        u"NegdealAccept"_s, u"NegdealCpEdit"_s, u"NegdealReject"_s, u"NegdealRejectCondition"_s, u"-"_s,
-        u"Negdealbook"_s,   u"RepoQuotebook"_s};
+    RelatedActions = {u"NegdealAccept"_s, u"NegdealCpEdit"_s, u"NegdealReject"_s, u"NegdealRejectCondition"_s, u"-"_s,
+                      u"Negdealbook"_s,   u"RepoQuotebook"_s};
     DefaultAction = u"NegdealAccept"_s;
 }
 
-QString TReceivedNegdealsTable::GetServerTableName() const {
-    return u"NEGDEALS"_s;
-}
-QString TReceivedNegdealsTable::GetCacheTableName() const {
-    return SnapshotTable(u"NEGDEALS"_s, u"RECEIVED"_s);
-}
-int TReceivedNegdealsTable::GetIconIndex() const {
-    return 144;
-}
+QString TReceivedNegdealsTable::GetServerTableName() const { return u"NEGDEALS"_s; }
+QString TReceivedNegdealsTable::GetCacheTableName() const { return SnapshotTable(u"NEGDEALS"_s, u"RECEIVED"_s); }
+int TReceivedNegdealsTable::GetIconIndex() const { return 144; }
 
 void TReceivedNegdealsTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -409,17 +352,12 @@ void TReceivedNegdealsTable::DeclareFields() {
     HideZero(f.AddPrice(u"REPORATE"_s, 70));
     HideZero(f.Add(u"REPOVALUE"_s, 110));
     HideZero(f.Add(u"REPO2VALUE"_s, 110));
-    AddHiddenColumns(
-        f, {u"STARTDISCOUNT"_s, u"LOWERDISCOUNT"_s, u"UPPERDISCOUNT"_s, u"REFUNDRATE"_s, u"ENTRYTYPE"_s});
+    AddHiddenColumns(f, {u"STARTDISCOUNT"_s, u"LOWERDISCOUNT"_s, u"UPPERDISCOUNT"_s, u"REFUNDRATE"_s, u"ENTRYTYPE"_s});
 }
 
-void TReceivedNegdealsTable::FillContext(QStringList& tags) {
-    AddDealBoardTag(*this, tags);
-}
+void TReceivedNegdealsTable::FillContext(QStringList& tags) { AddDealBoardTag(*this, tags); }
 
-QString TReceivedNegdealsTable::MapParamField(const QString& name) const {
-    return MapSideAndBoard(name);
-}
+QString TReceivedNegdealsTable::MapParamField(const QString& name) const { return MapSideAndBoard(name); }
 
 void TReceivedNegdealsTable::Open() {
     TTrdTable::Open();
@@ -438,15 +376,9 @@ TQuotesTable::TQuotesTable() {
                       u"-"_s,           u"Orderbook"_s, u"RepoQuotebook"_s, u"Negdealbook"_s};
 }
 
-QString TQuotesTable::GetServerTableName() const {
-    return u"QUOTES"_s;
-}
-QString TQuotesTable::GetCacheTableName() const {
-    return SnapshotTable(u"QUOTES"_s, QString(12, QLatin1Char(' ')));
-}
-int TQuotesTable::GetIconIndex() const {
-    return 148;
-}
+QString TQuotesTable::GetServerTableName() const { return u"QUOTES"_s; }
+QString TQuotesTable::GetCacheTableName() const { return SnapshotTable(u"QUOTES"_s, QString(12, QLatin1Char(' '))); }
+int TQuotesTable::GetIconIndex() const { return 148; }
 
 void TQuotesTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -475,9 +407,7 @@ void TQuotesTable::FillContext(QStringList& tags) {
     AddDealBoardTag(*this, tags);
 }
 
-QString TQuotesTable::MapParamField(const QString& name) const {
-    return MapSideBoardAndTrader(name);
-}
+QString TQuotesTable::MapParamField(const QString& name) const { return MapSideBoardAndTrader(name); }
 
 // ---- ORDERS ----
 
@@ -499,15 +429,9 @@ TOrdersTable::TOrdersTable() {
     DefaultAction = u"TrdAccInfo"_s;
 }
 
-QString TOrdersTable::GetServerTableName() const {
-    return u"ORDERS"_s;
-}
-QString TOrdersTable::GetCacheTableName() const {
-    return SnapshotTable(u"ORDERS"_s, QString());
-}
-int TOrdersTable::GetIconIndex() const {
-    return 142;
-}
+QString TOrdersTable::GetServerTableName() const { return u"ORDERS"_s; }
+QString TOrdersTable::GetCacheTableName() const { return SnapshotTable(u"ORDERS"_s, QString()); }
+int TOrdersTable::GetIconIndex() const { return 142; }
 
 void TOrdersTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -538,13 +462,9 @@ void TOrdersTable::DeclareFields() {
     f.AddEnum(u"SPLITFLAG"_s, 50, u"TSPLITFLAG"_s);
 }
 
-void TOrdersTable::FillContext(QStringList& tags) {
-    AddActiveTag(*this, u"OS"_s, tags);
-}
+void TOrdersTable::FillContext(QStringList& tags) { AddActiveTag(*this, u"OS"_s, tags); }
 
-QString TOrdersTable::MapParamField(const QString& name) const {
-    return MapSideBoardAndTrader(name);
-}
+QString TOrdersTable::MapParamField(const QString& name) const { return MapSideBoardAndTrader(name); }
 
 // ---- TRADES ----
 
@@ -555,15 +475,9 @@ TTradesTable::TTradesTable() {
     DefaultAction = u"TrdAccInfo"_s;
 }
 
-QString TTradesTable::GetServerTableName() const {
-    return u"TRADES"_s;
-}
-QString TTradesTable::GetCacheTableName() const {
-    return u"TRADES"_s;
-}
-int TTradesTable::GetIconIndex() const {
-    return 149;
-}
+QString TTradesTable::GetServerTableName() const { return u"TRADES"_s; }
+QString TTradesTable::GetCacheTableName() const { return u"TRADES"_s; }
+int TTradesTable::GetIconIndex() const { return 149; }
 
 void TTradesTable::DeclareFields() {
     TTrdFields& f = Fields();
@@ -610,9 +524,7 @@ void TTradesTable::FillContext(QStringList& tags) {
         tags << u"Tranfers"_s;
 }
 
-QString TTradesTable::MapParamField(const QString& name) const {
-    return MapSideAndBoard(name);
-}
+QString TTradesTable::MapParamField(const QString& name) const { return MapSideAndBoard(name); }
 
 // ---- TRANSFERS ----
 
@@ -622,15 +534,9 @@ TTransfersTable::TTransfersTable() {
     DefaultAction = u"TrdAccInfo"_s;
 }
 
-QString TTransfersTable::GetServerTableName() const {
-    return u"TRADES"_s;
-}
-QString TTransfersTable::GetCacheTableName() const {
-    return SnapshotTable(u"TRADES"_s, u"WITHDRAW"_s);
-}
-int TTransfersTable::GetIconIndex() const {
-    return 152;
-}
+QString TTransfersTable::GetServerTableName() const { return u"TRADES"_s; }
+QString TTransfersTable::GetCacheTableName() const { return SnapshotTable(u"TRADES"_s, u"WITHDRAW"_s); }
+int TTransfersTable::GetIconIndex() const { return 152; }
 
 void TTransfersTable::DeclareFields() {
     TTrdFields& f = Fields();

@@ -39,29 +39,25 @@ void TRowSet::Append(TColumn& c, const QVariant& v) {
     const bool null = v.isNull();
     if (c.kind == rkNone && !null) {
         switch (v.typeId()) {
-            case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-            case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool:
-                c.kind = rkInt;
-                break;
-            case QMetaType::Double: case QMetaType::Float:
-                c.kind = rkFloat;
-                break;
-            case QMetaType::QDate:
-                c.kind = rkDate;
-                break;
-            case QMetaType::QTime:
-                c.kind = rkTime;
-                break;
-            case QMetaType::QDateTime:
-                c.kind = rkDateTime;
-                break;
-            default:
-                c.kind = rkText;
-                break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Bool: c.kind = rkInt; break;
+        case QMetaType::Double:
+        case QMetaType::Float: c.kind = rkFloat; break;
+        case QMetaType::QDate: c.kind = rkDate; break;
+        case QMetaType::QTime: c.kind = rkTime; break;
+        case QMetaType::QDateTime: c.kind = rkDateTime; break;
+        default: c.kind = rkText; break;
         }
         // Rows before the first value were nulls of a kind not known yet.
-        if (c.kind == rkFloat) c.floats.assign(c.nulls.size(), 0.0);
-        else c.ints.assign(c.nulls.size(), 0);
+        if (c.kind == rkFloat)
+            c.floats.assign(c.nulls.size(), 0.0);
+        else
+            c.ints.assign(c.nulls.size(), 0);
     }
     c.nulls.push_back(null ? kNull : 0);
     if (c.kind == rkNone) return;
@@ -72,11 +68,11 @@ void TRowSet::Append(TColumn& c, const QVariant& v) {
     int64_t value = 0;
     if (!null) {
         switch (c.kind) {
-            case rkInt: value = v.toLongLong(); break;
-            case rkDate: value = v.toDate().toJulianDay(); break;
-            case rkTime: value = v.toTime().msecsSinceStartOfDay(); break;
-            case rkDateTime: value = v.toDateTime().toMSecsSinceEpoch(); break;
-            default: value = Intern(c, v.toString());
+        case rkInt: value = v.toLongLong(); break;
+        case rkDate: value = v.toDate().toJulianDay(); break;
+        case rkTime: value = v.toTime().msecsSinceStartOfDay(); break;
+        case rkDateTime: value = v.toDateTime().toMSecsSinceEpoch(); break;
+        default: value = Intern(c, v.toString());
         }
     }
     c.ints.push_back(value);
@@ -115,8 +111,10 @@ void TRowSet::MergeSorted(const TRowSet& fresh, int keyColumn, const TCompare& c
         TColumn& col = columns_[c];
         if (col.kind != rkNone || fresh.columns_[c].kind == rkNone) continue;
         col.kind = fresh.columns_[c].kind;
-        if (col.kind == rkFloat) col.floats.assign(col.nulls.size(), 0.0);
-        else col.ints.assign(col.nulls.size(), 0);
+        if (col.kind == rkFloat)
+            col.floats.assign(col.nulls.size(), 0.0);
+        else
+            col.ints.assign(col.nulls.size(), 0);
     }
     // The plan: runs of old rows kept as they are, and fresh rows between them.
     struct TStep {
@@ -153,23 +151,27 @@ void TRowSet::MergeSorted(const TRowSet& fresh, int keyColumn, const TCompare& c
         std::vector<int64_t> ints;
         std::vector<double> floats;
         nulls.reserve(static_cast<size_t>(count));
-        if (col.kind == rkFloat) floats.reserve(static_cast<size_t>(count));
-        else if (col.kind != rkNone) ints.reserve(static_cast<size_t>(count));
+        if (col.kind == rkFloat)
+            floats.reserve(static_cast<size_t>(count));
+        else if (col.kind != rkNone)
+            ints.reserve(static_cast<size_t>(count));
         for (const TStep& step : plan) {
             if (step.from >= 0) {
                 nulls.insert(nulls.end(), col.nulls.begin() + step.from, col.nulls.begin() + step.to);
-                if (col.kind == rkFloat) floats.insert(floats.end(), col.floats.begin() + step.from, col.floats.begin() + step.to);
-                else if (col.kind != rkNone) ints.insert(ints.end(), col.ints.begin() + step.from, col.ints.begin() + step.to);
+                if (col.kind == rkFloat)
+                    floats.insert(floats.end(), col.floats.begin() + step.from, col.floats.begin() + step.to);
+                else if (col.kind != rkNone)
+                    ints.insert(ints.end(), col.ints.begin() + step.from, col.ints.begin() + step.to);
                 continue;
             }
             const int r = step.to;
             const bool null = fresh.IsNull(r, static_cast<int>(c));
             nulls.push_back(null ? 1 : 0);
             switch (col.kind) {
-                case rkNone: break;
-                case rkFloat: floats.push_back(null ? 0.0 : fresh.Float(r, static_cast<int>(c))); break;
-                case rkText: ints.push_back(null ? 0 : Intern(col, fresh.Text(r, static_cast<int>(c)))); break;
-                default: ints.push_back(null ? 0 : fresh.columns_[c].ints[static_cast<size_t>(r)]); break;
+            case rkNone: break;
+            case rkFloat: floats.push_back(null ? 0.0 : fresh.Float(r, static_cast<int>(c))); break;
+            case rkText: ints.push_back(null ? 0 : Intern(col, fresh.Text(r, static_cast<int>(c)))); break;
+            default: ints.push_back(null ? 0 : fresh.columns_[c].ints[static_cast<size_t>(r)]); break;
             }
         }
         col.nulls.swap(nulls);
@@ -179,9 +181,7 @@ void TRowSet::MergeSorted(const TRowSet& fresh, int keyColumn, const TCompare& c
     rows_ = count;
 }
 
-int TRowSet::ColumnIndex(const QString& name) const {
-    return byName_.value(name.trimmed().toUpper(), -1);
-}
+int TRowSet::ColumnIndex(const QString& name) const { return byName_.value(name.trimmed().toUpper(), -1); }
 
 bool TRowSet::IsNull(int row, int column) const {
     if (row < 0 || row >= rows_ || column < 0 || column >= ColumnCount()) return true;
@@ -193,13 +193,13 @@ QVariant TRowSet::Value(int row, int column) const {
     const TColumn& c = columns_[static_cast<size_t>(column)];
     const auto r = static_cast<size_t>(row);
     switch (c.kind) {
-        case rkInt: return QVariant(static_cast<qlonglong>(c.ints[r]));
-        case rkFloat: return QVariant(c.floats[r]);
-        case rkText: return QVariant(c.texts[static_cast<size_t>(c.ints[r])]);
-        case rkDate: return QVariant(QDate::fromJulianDay(c.ints[r]));
-        case rkTime: return QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(c.ints[r])));
-        case rkDateTime: return QVariant(QDateTime::fromMSecsSinceEpoch(c.ints[r]));
-        default: return QVariant();
+    case rkInt: return QVariant(static_cast<qlonglong>(c.ints[r]));
+    case rkFloat: return QVariant(c.floats[r]);
+    case rkText: return QVariant(c.texts[static_cast<size_t>(c.ints[r])]);
+    case rkDate: return QVariant(QDate::fromJulianDay(c.ints[r]));
+    case rkTime: return QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(c.ints[r])));
+    case rkDateTime: return QVariant(QDateTime::fromMSecsSinceEpoch(c.ints[r]));
+    default: return QVariant();
     }
 }
 

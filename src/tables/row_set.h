@@ -58,7 +58,7 @@ private:
     struct TColumn {
         QString name;
         TKind kind = rkNone;
-        std::vector<int64_t> ints;   // int, date (julian day), time (ms), date-time (ms since epoch), text index
+        std::vector<int64_t> ints;  // int, date (julian day), time (ms), date-time (ms since epoch), text index
         std::vector<double> floats;
         std::vector<uint8_t> nulls;
         std::vector<QString> texts;  // distinct texts of a text column

@@ -24,11 +24,11 @@ namespace {
 
 const std::array<const char*, TableKindCount>& KindNames() {
     static const std::array<const char*, TableKindCount> names = {
-        "BOARDS",      "TRADETIME",  "FIRMS",       "CURRENCY",        "SECUNIQ",         "INDEXES",
-        "TRANSFERS",   "BCMESSAGES", "USERS",       "CLIENTCODES",     "ALLTRADES",       "SENTREPORTS",
-        "RECEIVEDREPORTS", "USTRADES", "SENTNEGDEALS", "RECEIVEDNEGDEALS", "POSITIONS",      "SECPOS",
-        "SECACCOUNTPOS", "QUOTES",    "ORDERS",      "TRADES",          "TRDACC",          "SECS",
-        "ORDERBOOK",   "QUOTEBOOK",  "REPOQUOTEBOOK", "NEGDEALBOOK",    "REPONEGDEALBOOK", "TRANSLOG",
+        "BOARDS",          "TRADETIME",  "FIRMS",         "CURRENCY",         "SECUNIQ",         "INDEXES",
+        "TRANSFERS",       "BCMESSAGES", "USERS",         "CLIENTCODES",      "ALLTRADES",       "SENTREPORTS",
+        "RECEIVEDREPORTS", "USTRADES",   "SENTNEGDEALS",  "RECEIVEDNEGDEALS", "POSITIONS",       "SECPOS",
+        "SECACCOUNTPOS",   "QUOTES",     "ORDERS",        "TRADES",           "TRDACC",          "SECS",
+        "ORDERBOOK",       "QUOTEBOOK",  "REPOQUOTEBOOK", "NEGDEALBOOK",      "REPONEGDEALBOOK", "TRANSLOG",
         "BRIDGE_CLIENTS"};
     return names;
 }
@@ -37,7 +37,8 @@ const std::array<const char*, TableKindCount>& KindNames() {
 int RequireKind(const QString& kind, const char* key, const char* text) {
     const int number = TableKindNumber(kind);
     if (number == 0)
-        throw Exception(Format(GetText(QStringLiteral("TrdTablesBroker"), QLatin1String(key), QLatin1String(text)), {kind}));
+        throw Exception(
+            Format(GetText(QStringLiteral("TrdTablesBroker"), QLatin1String(key), QLatin1String(text)), {kind}));
     return number;
 }
 
@@ -51,27 +52,28 @@ int TableKindNumber(const QString& name) {
 }
 
 QString TableKindName(int number) {
-    return number >= 1 && number <= TableKindCount ? QString::fromLatin1(KindNames()[static_cast<size_t>(number - 1)]) : QString();
+    return number >= 1 && number <= TableKindCount ? QString::fromLatin1(KindNames()[static_cast<size_t>(number - 1)])
+                                                   : QString();
 }
 
 std::unique_ptr<TTrdTable> NewBookTable(int kind) {
     switch (kind) {
-        case 25: return std::make_unique<TOrderbookTable>();
-        case 26: return std::make_unique<TQuotebookTable>();
-        case 27: return std::make_unique<TRepoQuotebookTable>();
-        case 28: return std::make_unique<TNegdealbookTable>();
-        default: return nullptr;
+    case 25: return std::make_unique<TOrderbookTable>();
+    case 26: return std::make_unique<TQuotebookTable>();
+    case 27: return std::make_unique<TRepoQuotebookTable>();
+    case 28: return std::make_unique<TNegdealbookTable>();
+    default: return nullptr;
     }
 }
 
 std::unique_ptr<TBaseParamSet> NewTableParamSet(int kind) {
     std::unique_ptr<TBaseParamSet> set;
     switch (kind) {
-        case 25: set = ObjectFactory().CreateObject<TOrderbookParams>(); break;
-        case 26: set = ObjectFactory().CreateObject<TQuotebookParams>(); break;
-        case 27: set = ObjectFactory().CreateObject<TRepoQuotebookParams>(); break;
-        case 28: set = ObjectFactory().CreateObject<TNegdealbookParams>(); break;
-        default: set = NewPlainTableParamSet(kind); break;
+    case 25: set = ObjectFactory().CreateObject<TOrderbookParams>(); break;
+    case 26: set = ObjectFactory().CreateObject<TQuotebookParams>(); break;
+    case 27: set = ObjectFactory().CreateObject<TRepoQuotebookParams>(); break;
+    case 28: set = ObjectFactory().CreateObject<TNegdealbookParams>(); break;
+    default: set = NewPlainTableParamSet(kind); break;
     }
     return set;
 }
@@ -146,9 +148,7 @@ void TUstradesScalar::PrepareSQL() {
     Params = {{QStringLiteral("REPORTNO"), ok ? QVariant(number) : QVariant(QMetaType::fromType<qint64>())}};
 }
 
-TScalarBroker::TScalarBroker() {
-    AddAction<TOnUserLoggedIn>();
-}
+TScalarBroker::TScalarBroker() { AddAction<TOnUserLoggedIn>(); }
 
 TScalarBroker::~TScalarBroker() = default;
 
@@ -156,5 +156,3 @@ bool TScalarBroker::ActionExecute(TDAction* action) {
     if (As<TOnUserLoggedIn>(action)) return true;
     return TDObject::ActionExecute(action);
 }
-
-

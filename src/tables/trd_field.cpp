@@ -84,7 +84,8 @@ TTrdField* TTrdField::Include(TTrdFieldOptions options) {
 
 TTrdField* TTrdField::Exclude(TTrdFieldOptions options) {
     options_ &= ~options;
-    if ((options & (Opt(foValueFilter) | Opt(foTypedFilter))) && !Has(foValueFilter) && !Has(foTypedFilter)) filter_.reset();
+    if ((options & (Opt(foValueFilter) | Opt(foTypedFilter))) && !Has(foValueFilter) && !Has(foTypedFilter))
+        filter_.reset();
     return this;
 }
 

@@ -41,19 +41,26 @@ enum TTrdFieldOption : int {
 using TTrdFieldOptions = uint32_t;
 constexpr TTrdFieldOptions Opt(TTrdFieldOption o) { return TTrdFieldOptions(1) << o; }
 template <class... O>
-constexpr TTrdFieldOptions Opts(O... o) { return (Opt(o) | ...); }
+constexpr TTrdFieldOptions Opts(O... o) {
+    return (Opt(o) | ...);
+}
 
 // Kinds of a column filter.
 enum TTrdFilterKind : int { fkValues = 0, fkNumber = 1, fkDate = 2, fkTime = 3, fkString = 4 };
 
 // Operators of a typed condition, by their stored codes.
 enum TTrdFilterOperator : int {
-    opEQ = 0, opNE = 1, opGT = 2, opGE = 3, opLT = 4, opLE = 5,
-    opCS = 6,  // contains
-    opEN = 7,  // is empty
-    opNN = 8,  // is not empty
-    opEE = 9,  // equal or empty
-    opBW = 10, // between
+    opEQ = 0,
+    opNE = 1,
+    opGT = 2,
+    opGE = 3,
+    opLT = 4,
+    opLE = 5,
+    opCS = 6,   // contains
+    opEN = 7,   // is empty
+    opNN = 8,   // is not empty
+    opEE = 9,   // equal or empty
+    opBW = 10,  // between
 };
 // "OperatorEQ" ... "OperatorBW"; empty for an unknown code.
 QString FilterOperatorName(int op);

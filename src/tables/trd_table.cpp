@@ -93,17 +93,11 @@ TTrdTable::~TTrdTable() {
     if (read_) read_->cancelled = true;
 }
 
-void TTrdTable::SetParams(std::unique_ptr<TBaseParamSet> params) {
-    params_ = std::move(params);
-}
+void TTrdTable::SetParams(std::unique_ptr<TBaseParamSet> params) { params_ = std::move(params); }
 
-QString TTrdTable::UserId() {
-    return User ? User->Login().trimmed() : QString();
-}
+QString TTrdTable::UserId() { return User ? User->Login().trimmed() : QString(); }
 
-QString TTrdTable::UserFirmId() {
-    return User ? User->FirmId().trimmed() : QString();
-}
+QString TTrdTable::UserFirmId() { return User ? User->FirmId().trimmed() : QString(); }
 
 void TTrdTable::Open() {
     QString name = GetCacheTableName();
@@ -275,14 +269,17 @@ bool TTrdTable::MergeNewerRows(TRead& read) {
     QSet<qint64> gone;
     for (int r = 0; r < read.changed.RowCount(); ++r) gone.insert(read.changed.Int(r, 0));
     if (fresh.RowCount() > 0 || !gone.isEmpty())
-        rows_.MergeSorted(fresh, key, [&read, key](const TRowSet& a, int ra, const TRowSet& b, int rb) {
-        for (const auto& [c, descending] : read.order) {
-            const int d = CompareNumbers(a, ra, b, rb, c);
-            if (d != 0) return descending ? -d : d;
-        }
-        const qint64 x = a.Int(ra, key), y = b.Int(rb, key);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }, gone);
+        rows_.MergeSorted(
+            fresh, key,
+            [&read, key](const TRowSet& a, int ra, const TRowSet& b, int rb) {
+                for (const auto& [c, descending] : read.order) {
+                    const int d = CompareNumbers(a, ra, b, rb, c);
+                    if (d != 0) return descending ? -d : d;
+                }
+                const qint64 x = a.Int(ra, key), y = b.Int(rb, key);
+                return x < y ? -1 : (x > y ? 1 : 0);
+            },
+            gone);
     lastVersion_ = read.stamped;
     ++incrementalCount_;
     return true;
@@ -531,13 +528,9 @@ void TTrdTable::SetDefaultAction(const QString& name) {
     if (OnDefaultActionChanged) OnDefaultActionChanged();
 }
 
-int TTrdTable::GetRecordCount() const {
-    return active_ ? rows_.RowCount() : 0;
-}
+int TTrdTable::GetRecordCount() const { return active_ ? rows_.RowCount() : 0; }
 
-int TTrdTable::GetRecNo() const {
-    return active_ ? row_ : 0;
-}
+int TTrdTable::GetRecNo() const { return active_ ? row_ : 0; }
 
 void TTrdTable::SetRecNo(int recNo) {
     if (active_ && recNo >= 1 && recNo <= rows_.RowCount()) row_ = recNo;
@@ -636,9 +629,7 @@ void TTrdTable::SetSortText(const QString& text) {
     }
 }
 
-QString TTrdTable::GetBoardId() const {
-    return row_ >= 1 ? GetString(QStringLiteral("BOARDID")) : QString();
-}
+QString TTrdTable::GetBoardId() const { return row_ >= 1 ? GetString(QStringLiteral("BOARDID")) : QString(); }
 
 int TTrdTable::GetSecurityDecimals() const {
     if (secColumn_ < 0 || row_ < 1 || !Classifier) return 0;

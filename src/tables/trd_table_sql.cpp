@@ -93,31 +93,32 @@ QString TTrdTable::TypedCondition(const TTrdField& field, const QString& e) {
         if (type == QLatin1String("TIME")) return Bind(ParseTime(field, text));
         if (type == QLatin1String("CHAR") || type == QLatin1String("STRING") || type.isEmpty()) return Bind(text);
         if (type == QLatin1String("PRICE"))
-            return QStringLiteral("(CAST(%1 AS DOUBLE PRECISION) * power(10, SECS.decimals))").arg(Bind(ParseNumber(field, text)));
+            return QStringLiteral("(CAST(%1 AS DOUBLE PRECISION) * power(10, SECS.decimals))")
+                .arg(Bind(ParseNumber(field, text)));
         return QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(Bind(ParseNumber(field, text)));
     };
     const QString v1 = parts.at(1);
     switch (op) {
-        case opEQ: return QStringLiteral("(%1 = %2)").arg(e, value(v1));
-        case opNE: return QStringLiteral("(%1 != %2)").arg(e, value(v1));
-        case opGT: return QStringLiteral("(%1 > %2)").arg(e, value(v1));
-        case opGE: return QStringLiteral("(%1 >= %2)").arg(e, value(v1));
-        case opLT: return QStringLiteral("(%1 < %2)").arg(e, value(v1));
-        case opLE: return QStringLiteral("(%1 <= %2)").arg(e, value(v1));
-        case opCS: {
-            const bool text = type == QLatin1String("CHAR") || type == QLatin1String("STRING") || type.isEmpty();
-            const QString column = text ? e : QStringLiteral("CAST(%1 AS VARCHAR(64))").arg(e);
-            return QStringLiteral("(%1 LIKE %2 ESCAPE '\\')").arg(column, Bind(ContainsPattern(v1)));
-        }
-        case opEN: return QStringLiteral("(%1 IS NULL)").arg(e);
-        case opNN: return QStringLiteral("(%1 IS NOT NULL)").arg(e);
-        case opEE: return QStringLiteral("((%1 = %2) OR (%1 IS NULL))").arg(e, value(v1));
-        case opBW: {
-            const QString a = value(v1);
-            const QString b = value(parts.value(2));
-            return QStringLiteral("(%1 BETWEEN %2 AND %3)").arg(e, a, b);
-        }
-        default: return QString();
+    case opEQ: return QStringLiteral("(%1 = %2)").arg(e, value(v1));
+    case opNE: return QStringLiteral("(%1 != %2)").arg(e, value(v1));
+    case opGT: return QStringLiteral("(%1 > %2)").arg(e, value(v1));
+    case opGE: return QStringLiteral("(%1 >= %2)").arg(e, value(v1));
+    case opLT: return QStringLiteral("(%1 < %2)").arg(e, value(v1));
+    case opLE: return QStringLiteral("(%1 <= %2)").arg(e, value(v1));
+    case opCS: {
+        const bool text = type == QLatin1String("CHAR") || type == QLatin1String("STRING") || type.isEmpty();
+        const QString column = text ? e : QStringLiteral("CAST(%1 AS VARCHAR(64))").arg(e);
+        return QStringLiteral("(%1 LIKE %2 ESCAPE '\\')").arg(column, Bind(ContainsPattern(v1)));
+    }
+    case opEN: return QStringLiteral("(%1 IS NULL)").arg(e);
+    case opNN: return QStringLiteral("(%1 IS NOT NULL)").arg(e);
+    case opEE: return QStringLiteral("((%1 = %2) OR (%1 IS NULL))").arg(e, value(v1));
+    case opBW: {
+        const QString a = value(v1);
+        const QString b = value(parts.value(2));
+        return QStringLiteral("(%1 BETWEEN %2 AND %3)").arg(e, a, b);
+    }
+    default: return QString();
     }
 }
 
@@ -161,14 +162,17 @@ QString TTrdTable::BuildSQL() {
                 } else {
                     right = tn + QLatin1Char('.') + Q(f.LookupKey.isEmpty() ? f.SourceField : f.LookupKey);
                 }
-                from << QStringLiteral("    left join ") + Q(isEnum ? f.EnumType : f.LookupTable) + QLatin1Char(' ') + tn +
-                            QStringLiteral(" on (") + left + QStringLiteral(" = ") + right + QLatin1Char(')');
+                from << QStringLiteral("    left join ") + Q(isEnum ? f.EnumType : f.LookupTable) + QLatin1Char(' ') +
+                            tn + QStringLiteral(" on (") + left + QStringLiteral(" = ") + right + QLatin1Char(')');
             }
             if (!f.RawAlias.isEmpty())
-                select << QStringLiteral("  T0.") + Q(f.Name) + QStringLiteral(" as ") + Q(f.RawAlias) + QLatin1Char(',');
-            if (!f.LatinField.isEmpty()) select << QStringLiteral("  ") + alias + QLatin1Char('.') + Q(f.LatinField) + QLatin1Char(',');
+                select << QStringLiteral("  T0.") + Q(f.Name) + QStringLiteral(" as ") + Q(f.RawAlias) +
+                              QLatin1Char(',');
+            if (!f.LatinField.isEmpty())
+                select << QStringLiteral("  ") + alias + QLatin1Char('.') + Q(f.LatinField) + QLatin1Char(',');
             if (isEnum && !f.HintField.isEmpty())
-                select << QStringLiteral("  ") + tn + QStringLiteral(".CAPTION as ") + Q(f.HintField) + QLatin1Char(',');
+                select << QStringLiteral("  ") + tn + QStringLiteral(".CAPTION as ") + Q(f.HintField) +
+                              QLatin1Char(',');
             QString column;
             if (!f.SqlExpr.isEmpty()) {
                 if (isEnum) {
@@ -215,14 +219,16 @@ QString TTrdTable::BuildSQL() {
             for (const QString& k : keys)
                 if (!sort.contains(k) && !sort.contains(k + QStringLiteral(" desc"))) tail << k;
             QString line = sort.join(QStringLiteral(", "));
-            if (!tail.isEmpty()) line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + tail.join(QStringLiteral(", "));
+            if (!tail.isEmpty())
+                line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + tail.join(QStringLiteral(", "));
             order << QStringLiteral("order by") << QStringLiteral("  ") + line;
             if (!OrderBy.isEmpty()) order << QStringLiteral("  ") + OrderBy;
         }
         if (!SecField.isEmpty() && CacheSnapshot) {
-            if (const TCacheTableItem* secs = CacheSnapshot->Tables().FindTable(QStringLiteral("SECURITIES"), QStringLiteral("DESCRIPTIONS")))
-                from << QStringLiteral("    left join ") + Q(secs->Alias()) + QStringLiteral(" SECS on (T0.") + Q(SecField) +
-                            QStringLiteral(" = SECS.SECCODE)");
+            if (const TCacheTableItem* secs =
+                    CacheSnapshot->Tables().FindTable(QStringLiteral("SECURITIES"), QStringLiteral("DESCRIPTIONS")))
+                from << QStringLiteral("    left join ") + Q(secs->Alias()) + QStringLiteral(" SECS on (T0.") +
+                            Q(SecField) + QStringLiteral(" = SECS.SECCODE)");
         }
         // The user's own identifier inside a column expression.
         bool needsUser = false;

@@ -28,9 +28,7 @@ QString GroupThousands(const QString& digits) {
     return out;
 }
 
-bool IsSide(QChar c, char side) {
-    return c == QLatin1Char(side);
-}
+bool IsSide(QChar c, char side) { return c == QLatin1Char(side); }
 
 // A field of an export line: quoted only when it holds the separator, a quote or a line break.
 QString ExportField(const QString& text, QChar separator) {
@@ -81,15 +79,15 @@ QString TTrdTable::GetText(const TTrdField* field) const {
             }
         }
         switch (rows_.Kind(c)) {
-            case TRowSet::rkDate: return rows_.Date(r, c).toString(QStringLiteral("dd.MM.yyyy"));
-            case TRowSet::rkTime: return rows_.Time(r, c).toString(QStringLiteral("HH:mm:ss"));
-            case TRowSet::rkDateTime: return rows_.Value(r, c).toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-            case TRowSet::rkFloat: return QString::number(rows_.Float(r, c));
-            default: {
-                QString text = rows_.Text(r, c);
-                while (text.endsWith(QLatin1Char(' '))) text.chop(1);
-                return text;
-            }
+        case TRowSet::rkDate: return rows_.Date(r, c).toString(QStringLiteral("dd.MM.yyyy"));
+        case TRowSet::rkTime: return rows_.Time(r, c).toString(QStringLiteral("HH:mm:ss"));
+        case TRowSet::rkDateTime: return rows_.Value(r, c).toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        case TRowSet::rkFloat: return QString::number(rows_.Float(r, c));
+        default: {
+            QString text = rows_.Text(r, c);
+            while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+            return text;
+        }
         }
     }
     const double value = rows_.Float(r, c);
@@ -141,12 +139,15 @@ TColorRef TTrdTable::FieldCellColour(const TTrdField* field, bool selected, bool
 
 int TTrdTable::StatusImageIndex(QChar status) {
     switch (status.unicode()) {
-        case 'C': case 'F': case 'R': case 'W': return 4;
-        case 'M': return 3;
-        case 'O': return 2;
-        case 'T': return 5;
-        case 'U': return 15;
-        default: return -1;
+    case 'C':
+    case 'F':
+    case 'R':
+    case 'W': return 4;
+    case 'M': return 3;
+    case 'O': return 2;
+    case 'T': return 5;
+    case 'U': return 15;
+    default: return -1;
     }
 }
 

@@ -1,5 +1,5 @@
-#include "core/app_folders.h"
 #include "app/builder.h"
+#include "core/app_folders.h"
 #include "core/debugger.h"
 #include "core/log.h"
 #include "core/translator.h"

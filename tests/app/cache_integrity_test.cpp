@@ -1,9 +1,9 @@
 // The cache holds the server's rows value by value, NULLs included, whatever the server's table
 // layout and whatever write failed on the way.
 
+#include "app/builder.h"
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
-#include "app/builder.h"
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
 #include "logon_fixture.h"

@@ -1,8 +1,8 @@
 // The road of a table row: server change, poll, refresh thread, writer queue, cache table, version stamp.
 
+#include "app/builder.h"
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
-#include "app/builder.h"
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
 #include "logon_fixture.h"

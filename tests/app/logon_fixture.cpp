@@ -1,26 +1,24 @@
 #include "logon_fixture.h"
 
+#include "app/builder.h"
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
-#include "app/builder.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/version.h"
-#include "data/trade_data.h"
 #include "data/tables_refresh.h"
-#include "net/profile.h"
-#include "net/select_boards_model.h"
+#include "data/trade_data.h"
 #include "meta/metadata.h"
 #include "meta/sql_names.h"
+#include "net/profile.h"
+#include "net/select_boards_model.h"
 #include "net/user.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
-bool TTestLogonUI::AskBoards(TSelectBoardsModel& model) {
-    return !Boards.isEmpty() && model.Choose(Boards);
-}
+bool TTestLogonUI::AskBoards(TSelectBoardsModel& model) { return !Boards.isEmpty() && model.Choose(Boards); }
 
 void TLogonTest::SetUp() {
     StartServer();
@@ -52,13 +50,9 @@ void TLogonTest::StartServer(int requested) {
     port = server->port();
 }
 
-bool TLogonTest::LogOn() {
-    return Builder().ExecuteLoginDlg() && User->IsLogged() && TradeData != nullptr;
-}
+bool TLogonTest::LogOn() { return Builder().ExecuteLoginDlg() && User->IsLogged() && TradeData != nullptr; }
 
-void TLogonTest::LogOff() {
-    Builder().ExecuteLogout();
-}
+void TLogonTest::LogOff() { Builder().ExecuteLogout(); }
 
 void TLogonTest::Run(int milliseconds) {
     QElapsedTimer timer;
@@ -124,7 +118,8 @@ QMap<qint64, QMap<int, QString>> TLogonTest::ServerRows(const QString& name, con
     for (const auto& r : json["records"]) {
         if (r["v"].get<qint64>() < 0) continue;  // the table is empty
         QMap<int, QString> fields;
-        for (const QString& piece : QString::fromStdString(r["r"].get<std::string>()).split(QChar(127), Qt::SkipEmptyParts))
+        for (const QString& piece :
+             QString::fromStdString(r["r"].get<std::string>()).split(QChar(127), Qt::SkipEmptyParts))
             fields.insert(piece.left(2).toInt(), piece.mid(2));
         rows.insert(r["v"].get<qint64>(), fields);
     }
@@ -175,36 +170,37 @@ void TLogonTest::ExpectRowsEqualServer(const QString& name, const QString& param
     QSet<qint64> seen;
     const std::string where = name.toStdString() + "|" + params.toStdString();
     CacheData->Reader()->Run([&] {
-    TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
-    QStringList columns;
-    for (const TMDFieldItem* f : fields) columns << WrittenName(f->name);
-    ds->SetSQL(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), t->Alias()));
-    ds->Open();
-    while (ds->Next()) {
-        const qint64 ver = ds->Value(QStringLiteral("VER")).toLongLong();
-        seen.insert(ver);
-        auto row = server.constFind(ver);
-        if (row == server.constEnd()) {
-            ADD_FAILURE() << where << ": the cache holds a row of version " << ver << " the server does not";
-            continue;
-        }
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const int number = table->fields.IndexOf(fields[i]);
-            auto sent = row->constFind(number);
-            if (sent == row->constEnd() || fields[i]->name == QLatin1String("VER")) continue;
-            // The terminal takes an account's currency from its code, whatever the server says.
-            if (fields[i]->name == QLatin1String("CURRENCYID") &&
-                (name == QLatin1String("TRDACC") || name == QLatin1String("TRDACC_CLIENTCODE")))
+        TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
+        QStringList columns;
+        for (const TMDFieldItem* f : fields) columns << WrittenName(f->name);
+        ds->SetSQL(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), t->Alias()));
+        ds->Open();
+        while (ds->Next()) {
+            const qint64 ver = ds->Value(QStringLiteral("VER")).toLongLong();
+            seen.insert(ver);
+            auto row = server.constFind(ver);
+            if (row == server.constEnd()) {
+                ADD_FAILURE() << where << ": the cache holds a row of version " << ver << " the server does not";
                 continue;
-            const QString cached = ServerText(ds->Value(static_cast<int>(i)), fields[i]->type);
-            if (!SameValue(cached, *sent, fields[i]->type) && ++mismatches <= 5) {
-                ADD_FAILURE() << where << " row " << ver << " field " << fields[i]->name.toStdString() << ": cache \""
-                              << cached.toStdString() << "\", server \"" << sent->toStdString() << "\"";
+            }
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const int number = table->fields.IndexOf(fields[i]);
+                auto sent = row->constFind(number);
+                if (sent == row->constEnd() || fields[i]->name == QLatin1String("VER")) continue;
+                // The terminal takes an account's currency from its code, whatever the server says.
+                if (fields[i]->name == QLatin1String("CURRENCYID") &&
+                    (name == QLatin1String("TRDACC") || name == QLatin1String("TRDACC_CLIENTCODE")))
+                    continue;
+                const QString cached = ServerText(ds->Value(static_cast<int>(i)), fields[i]->type);
+                if (!SameValue(cached, *sent, fields[i]->type) && ++mismatches <= 5) {
+                    ADD_FAILURE() << where << " row " << ver << " field " << fields[i]->name.toStdString()
+                                  << ": cache \"" << cached.toStdString() << "\", server \"" << sent->toStdString()
+                                  << "\"";
+                }
             }
         }
-    }
-    ds->Close();
-    CacheData->Reader()->DataSets().Remove(ds);
+        ds->Close();
+        CacheData->Reader()->DataSets().Remove(ds);
     });
     for (auto it = server.constBegin(); it != server.constEnd(); ++it)
         if (!seen.contains(it.key())) ADD_FAILURE() << where << ": the cache lacks the row of version " << it.key();

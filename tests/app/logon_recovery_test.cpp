@@ -1,8 +1,8 @@
 // A log-on that fails after the server granted the session leaves nothing behind; a log-off or
 // exit asked for in the middle of a load or a writer's step waits for it.
 
-#include "cache/cache_data.h"
 #include "app/builder.h"
+#include "cache/cache_data.h"
 #include "core/ui_facade.h"
 #include "core/user_mutex.h"
 #include "data/trade_data.h"
@@ -37,7 +37,8 @@ protected:
 }  // namespace
 
 TEST_F(LogonRecovery, AFailureAfterTheSessionWasGrantedLogsOffAndTheNextLogOnWorks) {
-    const char* steps[] = {"LogonServices", "SelectBoards", "MetaData", "CacheData", "TradeData", "Classifier", "WorkMode"};
+    const char* steps[] = {"LogonServices", "SelectBoards", "MetaData", "CacheData",
+                           "TradeData",     "Classifier",   "WorkMode"};
     for (const char* step : steps) {
         Builder().StepHook = [step](const QString& name) {
             if (name == QLatin1String(step)) throw std::runtime_error("the service could not be made");

@@ -114,7 +114,8 @@ TEST_F(Probe, BoardsAllTakesWhatTheBoardSelectionOffersAndTheProfileKeepsIt) {
         const TJson answer = TJson::parse(server->exchange().table(session, table, "", 0));
         for (const auto& r : answer["records"]) {
             std::map<int, QString> row;
-            for (const QString& piece : QString::fromStdString(r["r"].get<std::string>()).split(QChar(127), Qt::SkipEmptyParts))
+            for (const QString& piece :
+                 QString::fromStdString(r["r"].get<std::string>()).split(QChar(127), Qt::SkipEmptyParts))
                 row[piece.left(2).toInt()] = piece.mid(2).trimmed();
             rows.push_back(row);
         }

@@ -23,22 +23,26 @@ QString Rec(std::initializer_list<const char*> pieces) {
 
 TEST_F(Cache, StatementTexts) {
     const QString a = "T0123456789ABCDEF0123456789ABCD";
-    EXPECT_EQ(meta->MakeSQL(skCreateTable, "DEALS", "", a),
-              "CREATE TABLE T0123456789ABCDEF0123456789ABCD (DEALNO BIGINT NOT NULL, \"DATE\" DATE NOT NULL, "
-              "\"OPEN\" DECIMAL(18, 2), \"VALUE\" DOUBLE PRECISION, SIDE CHAR(1) CHARACTER SET UTF8 DEFAULT 'B' COLLATE "
-              "UNICODE, NOTE VARCHAR(20) CHARACTER SET UTF8 DEFAULT 'it''s' COLLATE UNICODE, CUR CHAR(3) CHARACTER SET "
-              "UTF8 COLLATE UNICODE, QTY SMALLINT, REMARK BLOB SUB_TYPE 1 SEGMENT SIZE 80 CHARACTER SET UTF8 COLLATE "
-              "UNICODE, VER INTEGER, USR_I INTEGER, USR_S VARCHAR(32) CHARACTER SET UTF8 COLLATE UNICODE, "
-              "USR_SGN VARCHAR(1) CHARACTER SET UTF8 COLLATE UNICODE)");
+    EXPECT_EQ(
+        meta->MakeSQL(skCreateTable, "DEALS", "", a),
+        "CREATE TABLE T0123456789ABCDEF0123456789ABCD (DEALNO BIGINT NOT NULL, \"DATE\" DATE NOT NULL, "
+        "\"OPEN\" DECIMAL(18, 2), \"VALUE\" DOUBLE PRECISION, SIDE CHAR(1) CHARACTER SET UTF8 DEFAULT 'B' COLLATE "
+        "UNICODE, NOTE VARCHAR(20) CHARACTER SET UTF8 DEFAULT 'it''s' COLLATE UNICODE, CUR CHAR(3) CHARACTER SET "
+        "UTF8 COLLATE UNICODE, QTY SMALLINT, REMARK BLOB SUB_TYPE 1 SEGMENT SIZE 80 CHARACTER SET UTF8 COLLATE "
+        "UNICODE, VER INTEGER, USR_I INTEGER, USR_S VARCHAR(32) CHARACTER SET UTF8 COLLATE UNICODE, "
+        "USR_SGN VARCHAR(1) CHARACTER SET UTF8 COLLATE UNICODE)");
     EXPECT_EQ(meta->MakeSQL(skPrimaryKey, "DEALS", "", a),
               "ALTER TABLE T0123456789ABCDEF0123456789ABCD ADD CONSTRAINT PK_T0123456789ABCDEF0123456789A PRIMARY KEY "
               "(DEALNO, \"DATE\")");
-    EXPECT_EQ(meta->MakeSQL(skComment, "DEALS", "", "DEALS"), "COMMENT ON TABLE DEALS IS 'Table: \"DEALS\". Deals of ''today'''");
+    EXPECT_EQ(meta->MakeSQL(skComment, "DEALS", "", "DEALS"),
+              "COMMENT ON TABLE DEALS IS 'Table: \"DEALS\". Deals of ''today'''");
     EXPECT_EQ(meta->MakeSQL(skComment, "DEALS", "A'B", a),
               "COMMENT ON TABLE T0123456789ABCDEF0123456789ABCD IS 'Table: \"DEALS\", Params: \"A''B\"'");
-    EXPECT_EQ(meta->MakeSQL(skUpsert, "DEALS", "", "DEALS"),
-              "UPDATE OR INSERT INTO DEALS (DEALNO, \"DATE\", \"OPEN\", \"VALUE\", SIDE, NOTE, CUR, QTY, REMARK, VER) VALUES "
-              "(:DEALNO, :\"DATE\", :\"OPEN\", :\"VALUE\", :SIDE, :NOTE, :CUR, :QTY, :REMARK, :VER) MATCHING (DEALNO, \"DATE\")");
+    EXPECT_EQ(
+        meta->MakeSQL(skUpsert, "DEALS", "", "DEALS"),
+        "UPDATE OR INSERT INTO DEALS (DEALNO, \"DATE\", \"OPEN\", \"VALUE\", SIDE, NOTE, CUR, QTY, REMARK, VER) VALUES "
+        "(:DEALNO, :\"DATE\", :\"OPEN\", :\"VALUE\", :SIDE, :NOTE, :CUR, :QTY, :REMARK, :VER) MATCHING (DEALNO, "
+        "\"DATE\")");
     EXPECT_EQ(meta->MakeSQL(skDelete, "DEALS", "", "DEALS"), "DELETE FROM DEALS");
     EXPECT_EQ(meta->MakeSQL(skSelect, "NOKEYS", "", "NOKEYS"), "SELECT A, B, VER, USR_I, USR_S, USR_SGN FROM NOKEYS");
     EXPECT_EQ(meta->MakeSQL(skPrimaryKey, "NOKEYS", "", "NOKEYS"),
@@ -50,10 +54,12 @@ TEST_F(Cache, StatementTexts) {
               "COLLATE UNICODE, CAPTION VARCHAR(255) CHARACTER SET UTF8 COLLATE UNICODE)");
     EXPECT_EQ(meta->MakeEnumSQL(skEnumPrimaryKey, "TBuySell"),
               "ALTER TABLE TBUYSELL ADD CONSTRAINT PK_TBUYSELL PRIMARY KEY (LANG, VAL)");
-    EXPECT_EQ(meta->MakeEnumSQL(skEnumComment, "TBuySell"), "COMMENT ON TABLE TBUYSELL IS 'Enum: \"TBuySell\". Buy or ''sell'''");
-    EXPECT_EQ(meta->MakeEnumSQL(skEnumUpsert, "TBuySell"),
-              "UPDATE OR INSERT INTO TBUYSELL (LANG, VAL, NAME, CAPTION) VALUES (:LANG, :VAL, :NAME, :CAPTION) MATCHING "
-              "(LANG, VAL)");
+    EXPECT_EQ(meta->MakeEnumSQL(skEnumComment, "TBuySell"),
+              "COMMENT ON TABLE TBUYSELL IS 'Enum: \"TBuySell\". Buy or ''sell'''");
+    EXPECT_EQ(
+        meta->MakeEnumSQL(skEnumUpsert, "TBuySell"),
+        "UPDATE OR INSERT INTO TBUYSELL (LANG, VAL, NAME, CAPTION) VALUES (:LANG, :VAL, :NAME, :CAPTION) MATCHING "
+        "(LANG, VAL)");
 
     // The SECURITIES shapes keep only their columns.
     EXPECT_EQ(meta->MakeSQL(skSelect, "SECURITIES", "", "SECURITIES"),
@@ -61,7 +67,8 @@ TEST_F(Cache, StatementTexts) {
     EXPECT_EQ(meta->MakeSQL(skSelect, "SECURITIES", "DESCRIPTIONS", "TSECDESCR"),
               "SELECT SECCODE, SECNAME, COUPONVALUE, CURRENCYID, VER, USR_I, USR_S, USR_SGN FROM TSECDESCR");
     EXPECT_EQ(meta->MakeSQL(skSelect, "SECURITIES", "OTHER", "TSECOTHER"),
-              "SELECT SECBOARD, SECCODE, SECNAME, \"OPEN\", COUPONVALUE, CURRENCYID, VER, USR_I, USR_S, USR_SGN FROM TSECOTHER");
+              "SELECT SECBOARD, SECCODE, SECNAME, \"OPEN\", COUPONVALUE, CURRENCYID, VER, USR_I, USR_S, USR_SGN FROM "
+              "TSECOTHER");
 
     const TPositionalSql p = ToPositional("UPDATE X SET A = :A, \"B\" = :\"OPEN\", C = ':not', D = :a WHERE E = ?");
     EXPECT_EQ(p.sql, "UPDATE X SET A = ?, \"B\" = ?, C = ':not', D = ? WHERE E = ?");
@@ -95,14 +102,16 @@ TEST_F(Cache, EnumerationRowsPerLanguage) {
     Translator->Languages().SetIndex(1);
     ASSERT_TRUE(CacheData->CreateEnumTables());
     EXPECT_EQ(Rows("select LANG, VAL from TBUYSELL order by LANG, VAL"), (QStringList{"E|B", "E|S", "R|B", "R|S"}));
-    EXPECT_EQ(Rows("select '[' || VAL || ']' from TCUR where LANG='E'"), QStringList{"[UA ]"}) << "CHAR keeps its trailing blank";
+    EXPECT_EQ(Rows("select '[' || VAL || ']' from TCUR where LANG='E'"), QStringList{"[UA ]"})
+        << "CHAR keeps its trailing blank";
 }
 
 TEST_F(Cache, RecordStrings) {
     ASSERT_TRUE(CacheData->CreateTable("DEALS", "", "DEALS"));
     // "null" is NULL, "NULL" is text, a later piece wins, VER is the record version whatever a piece says.
     // Every column is listed, so a missing field is NULL even where the column has a default.
-    const QString record = Rec({"001", "012026-12-31", "02null", "0512345", "05NULL", "06UA", "0715", "08v", "0977", "1088"});
+    const QString record =
+        Rec({"001", "012026-12-31", "02null", "0512345", "05NULL", "06UA", "0715", "08v", "0977", "1088"});
     ASSERT_TRUE(CacheData->InsertRecordSynch("DEALS", "", true, true, "test", 42, 7, record, "DEALS"));
     EXPECT_EQ(Rows("select DEALNO, \"DATE\", \"OPEN\", NOTE, SIDE, CUR, QTY, REMARK, VER, USR_I from DEALS"),
               QStringList{"1|2026-12-31|<null>|NULL|<null>|UA |15|v|42|<null>"});
@@ -126,7 +135,8 @@ TEST_F(Cache, RecordStrings) {
     EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("DEALS")->Version(), 7) << "only the good record stamped its version";
 
     // Without the last flag the snapshot stays.
-    ASSERT_TRUE(CacheData->InsertRecordSynch("DEALS", "", true, false, "test", 44, 9, Rec({"002", "0101.01.2027"}), "DEALS"));
+    ASSERT_TRUE(
+        CacheData->InsertRecordSynch("DEALS", "", true, false, "test", 44, 9, Rec({"002", "0101.01.2027"}), "DEALS"));
     EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("DEALS")->Version(), 7);
 
     // Positional records take the fields in order.
@@ -147,10 +157,10 @@ TEST_F(Cache, CompletionRules) {
         const char* expected;  // the values of the upsert that differ from "null", "NAME=value" joined by ","
     };
     const Case cases[] = {
-        {"TRDACC", "", Rec({"00T", "01x"}), "TRDACCID=T,F1=x,CURRENCYID=UAH"},                // a short piece
-        {"TRDACC", "", Rec({"00T1EUR", "01x"}), "TRDACCID=T1EUR,F1=x,CURRENCYID=UAH"},        // a digit second
+        {"TRDACC", "", Rec({"00T", "01x"}), "TRDACCID=T,F1=x,CURRENCYID=UAH"},          // a short piece
+        {"TRDACC", "", Rec({"00T1EUR", "01x"}), "TRDACCID=T1EUR,F1=x,CURRENCYID=UAH"},  // a digit second
         {"TRDACC", "", Rec({"00TEUR01", "01x"}), "TRDACCID=TEUR01,F1=x,CURRENCYID=EUR"},
-        {"TRDACC", "", Rec({"00TE", "01x"}), "TRDACCID=TE,F1=x,CURRENCYID=E"},               // whatever is there
+        {"TRDACC", "", Rec({"00TE", "01x"}), "TRDACCID=TE,F1=x,CURRENCYID=E"},  // whatever is there
         {"POSITIONS", "", Rec({"001", "01XXX", "02a", "03TUSD01  "}), "ID=1,CURRENCY=USD,X=a,ACCOUNT=TUSD01  "},
         {"POSITIONS", "", Rec({"001", "01XXX", "02a", "03T"}), "ID=1,CURRENCY=XXX,X=a,ACCOUNT=T"},
         {"ORDERS", "", Rec({"001", "01SEC1", "02100"}), "ORDERNO=1,SECCODE=SEC1,PRICE=100,CURRENCYID=USD"},
@@ -319,8 +329,8 @@ TEST_F(Cache, ALostRowHoldsTheVersionUntilAFetchFromTheHeldVersionIsWrittenWhole
 TEST_F(Cache, FreeingTheWriterWritesWhatIsQueued) {
     ASSERT_TRUE(CacheData->CreateTable("ORDERS", "", "ORDERS"));
     for (int i = 0; i < 300; ++i)
-        CacheData->InsertRecord("ORDERS", "", false, "t", i, 0, Rec({QString("00%1").arg(i).toUtf8().constData(), "01S"}),
-                                "ORDERS");
+        CacheData->InsertRecord("ORDERS", "", false, "t", i, 0,
+                                Rec({QString("00%1").arg(i).toUtf8().constData(), "01S"}), "ORDERS");
     const QString file = CacheData->FileName();
     FreeAndNil(CacheData);  // returns after the queue is written
     CacheData = ObjectFactory().CreateObject<TCacheData>().release();
@@ -378,9 +388,11 @@ TEST_F(Cache, BulkLoadCommitsOnceAndStampsAfterOrNotAtAll) {
     // So does a record that cannot be made into a statement.
     ASSERT_TRUE(CacheData->CreateTable("DEALS", "", "DEALS"));
     CacheData->BeginBulk();
-    EXPECT_TRUE(CacheData->InsertRecordSynch("DEALS", "", true, false, "t", 7, 50, Rec({"001", "012026-12-31"}), "DEALS"));
+    EXPECT_TRUE(
+        CacheData->InsertRecordSynch("DEALS", "", true, false, "t", 7, 50, Rec({"001", "012026-12-31"}), "DEALS"));
     EXPECT_FALSE(CacheData->InsertRecordSynch("DEALS", "", true, false, "t", 8, 50, Rec({"002", "x1y"}), "DEALS"));
-    EXPECT_FALSE(CacheData->InsertRecordSynch("DEALS", "", true, true, "t", 9, 50, Rec({"003", "012026-12-31"}), "DEALS"));
+    EXPECT_FALSE(
+        CacheData->InsertRecordSynch("DEALS", "", true, true, "t", 9, 50, Rec({"003", "012026-12-31"}), "DEALS"));
     EXPECT_FALSE(CacheData->EndBulk());
     EXPECT_EQ(Rows("select count(*) from DEALS"), QStringList{"0"});
     EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("DEALS")->Version(), 0);

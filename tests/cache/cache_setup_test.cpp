@@ -1,5 +1,5 @@
-#include "cache/cache_data.h"
 #include "cache/cache_setup.h"
+#include "cache/cache_data.h"
 #include "cache_fixture.h"
 #include "core/app_folders.h"
 #include "core/translator.h"

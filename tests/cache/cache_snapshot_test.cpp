@@ -10,14 +10,14 @@
 #include "support/message_recorder.h"
 #include "support/temp_home.h"
 
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
-#include <sys/inotify.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -122,9 +122,8 @@ TEST_F(CacheSnapshotTest, FirstLogonWritesTheHeaderRightAfterTheOpeningBrace) {
     snapshot->FlushSaves();
     const QByteArray bytes = ReadFileBytes(file);
     EXPECT_TRUE(bytes.startsWith("{" + TraderHeader + ",")) << bytes.constData();
-    EXPECT_EQ(SavedJson().dump(),
-              "{" + TraderHeader.toStdString() +
-                  R"(,"Tables":[{"Name":"ORDERS","Params":"","Alias":"ORDERS","Version":42}]})");
+    EXPECT_EQ(SavedJson().dump(), "{" + TraderHeader.toStdString() +
+                                      R"(,"Tables":[{"Name":"ORDERS","Params":"","Alias":"ORDERS","Version":42}]})");
     EXPECT_TRUE(snapshot->CheckVersionData());
     EXPECT_TRUE(messages.Messages.empty());
 }
@@ -139,7 +138,10 @@ TEST_F(CacheSnapshotTest, EverySaveReplacesTheFileOnceWithTheHeaderFirst) {
     for (int round = 0; round < 3; ++round) {
         switch (round) {
         case 0: ASSERT_TRUE(snapshot->Save()); break;
-        case 1: ASSERT_TRUE(QFile::remove(file)); ASSERT_TRUE(snapshot->Save()); break;
+        case 1:
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_TRUE(snapshot->Save());
+            break;
         default: snapshot->Tables().Register("ORDERS", "", "ORDERS"); break;
         }
         watch.Read();
@@ -164,7 +166,7 @@ TEST_F(CacheSnapshotTest, SameLogonReusesTablesAndVersionsWhateverTheBoardOrder)
     }
     TSnapshotLogon again = TraderLogon();
     again.Boards = {QStringLiteral("EQOB"), QStringLiteral("TQBR")};
-    again.TradeDate = QDateTime(QDate(2026, 12, 14), QTime(18, 0)); // the date is what counts
+    again.TradeDate = QDateTime(QDate(2026, 12, 14), QTime(18, 0));  // the date is what counts
     auto second = Snapshot(again);
     ASSERT_TRUE(second->CheckVersionData());
 
@@ -216,8 +218,7 @@ TEST_F(CacheSnapshotTest, AnyOtherLogonValueRefusesTheCache) {
 
 TEST_F(CacheSnapshotTest, HeaderBeyondTheFirstBytesNeverMatches) {
     TSnapshotLogon many = TraderLogon();
-    for (int i = 0; i < 40; ++i)
-        many.Boards << QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
+    for (int i = 0; i < 40; ++i) many.Boards << QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
     ASSERT_GT(TCacheSnapshot::Header(many).size(), TCacheSnapshot::HeaderWindow);
     ASSERT_TRUE(Snapshot(many)->Init());
     EXPECT_FALSE(Snapshot(many)->CheckVersionData());
@@ -244,7 +245,7 @@ TEST_F(CacheSnapshotTest, UnreadableBodyUnderAMatchingHeaderIsReportedCorrupt) {
     const QString table = R"({"Name":"ORDERS","Params":"","Alias":"ORDERS","Version":5})";
     const struct {
         const char* what;
-        QString body; // follows the header and its comma
+        QString body;  // follows the header and its comma
         QString message;
     } cases[] = {
         {"cut short", R"("Tables": [{"Name":"ORDERS")", formatError},
@@ -260,8 +261,7 @@ TEST_F(CacheSnapshotTest, UnreadableBodyUnderAMatchingHeaderIsReportedCorrupt) {
          QStringLiteral("Cache table alias \"ORDERS\" is already in use.")},
         {"an alias with a blank", R"("Tables": [{"Name":"ORDERS","Params":"","Alias":"T1 T2","Version":1}]})",
          QStringLiteral("Invalid SQL name \"T1 T2\".")},
-        {"an alias with a quote",
-         R"("Tables": [{"Name":"ORDERS","Params":"","Alias":"T1\";DROP","Version":1}]})",
+        {"an alias with a quote", R"("Tables": [{"Name":"ORDERS","Params":"","Alias":"T1\";DROP","Version":1}]})",
          QStringLiteral("Invalid SQL name \"T1\";DROP\".")},
     };
     for (const auto& c : cases) {
@@ -310,8 +310,7 @@ TEST_F(CacheSnapshotTest, MissingOrEmptyLogonValuesAreRefused) {
 
     // A trade date with a time of day is read.
     WriteFileBytes(
-        file,
-        R"({"TradeDate":"2026-12-14 10:15:00","MetaVersion":"17","Version":"4","Boards":"EQOB","Tables":[]})");
+        file, R"({"TradeDate":"2026-12-14 10:15:00","MetaVersion":"17","Version":"4","Boards":"EQOB","Tables":[]})");
     auto snapshot = Snapshot();
     EXPECT_TRUE(snapshot->Init());
     EXPECT_EQ(snapshot->TradeDate(), QDateTime(QDate(2026, 12, 14), QTime(10, 15)));
@@ -407,8 +406,7 @@ TEST_F(CacheSnapshotTest, FileErrorsAreLoggedUnderTheirContexts) {
     EXPECT_FALSE(snapshot->Save());
     EXPECT_EQ(messages.Messages.size(), 1u);
     const QString log = LogText();
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("CacheSnapshot.CheckVersionData: Can not read file \"%1\".").arg(file)))
+    EXPECT_TRUE(log.contains(QStringLiteral("CacheSnapshot.CheckVersionData: Can not read file \"%1\".").arg(file)))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("CacheSnapshot.Save error: "))) << log.toStdString();
 }
@@ -430,4 +428,4 @@ TEST_F(CacheSnapshotTest, SaveErrorBoxMaySaveAgain) {
     EXPECT_EQ(boxes.Messages.size(), 2u);
 }
 
-} // namespace
+}  // namespace

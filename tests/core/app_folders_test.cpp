@@ -66,8 +66,7 @@ TEST(AppFolders, FoldersFollowTheDataHomesAndTheUser) {
     for (const QString& dir : {roaming, home.DataHome() + "/RAVO", home.CacheHome() + "/RAVO/RAVO Quillet/Profiles"}) {
         QFileInfo info(dir);
         EXPECT_TRUE(info.isDir()) << dir.toStdString();
-        EXPECT_EQ(FileMode(dir), 0700u)
-            << dir.toStdString();
+        EXPECT_EQ(FileMode(dir), 0700u) << dir.toStdString();
     }
 
     EXPECT_TRUE(host->LogOut());
@@ -101,17 +100,15 @@ TEST(AppFolders, WhatAnOlderBuildLeftReadableIsMadePrivate) {
     const QString local = home.CacheHome() + "/RAVO/RAVO Quillet";
     const QString user = roaming + "/Profiles/TRADER1";
     const QString outside = home.Path() + "/outside.txt";
-    const QStringList folders = {home.DataHome() + "/RAVO", roaming, roaming + "/Profiles", user,
+    const QStringList folders = {home.DataHome() + "/RAVO", roaming, roaming + "/Profiles",      user,
                                  user + "/Sheets",          local,   local + "/Profiles/TRADER1"};
     const QStringList files = {roaming + "/Debug.log",     roaming + "/profile.json",
                                user + "/profile.json",     user + "/snapshot.json",
                                user + "/cachedata.fdb",    user + "/Debug.log",
                                user + "/Sheets/Main.json", local + "/Profiles/TRADER1/user.lock"};
-    auto loosen = [](const QString& path, QFile::Permissions p) {
-        ASSERT_TRUE(QFile::setPermissions(path, p));
-    };
-    const auto folder755 = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    auto loosen = [](const QString& path, QFile::Permissions p) { ASSERT_TRUE(QFile::setPermissions(path, p)); };
+    const auto folder755 = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                           QFile::ReadOther | QFile::ExeOther;
     const auto file644 = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     for (const QString& f : folders) ASSERT_TRUE(QDir().mkpath(f));
     for (const QString& f : folders) loosen(f, folder755);

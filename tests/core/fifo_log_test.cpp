@@ -157,8 +157,7 @@ TEST(Fifo, AStepThatRaisesIsLoggedAndTheLaterItemsFollowInOrder) {
     EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 4, 5, 6, 8, 10, 11}));
     const QStringList lines = log.Flush();
     ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].endsWith("\tERROR\t        \tFifo.ProcessItem error: item 3"))
-        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("\tERROR\t        \tFifo.ProcessItem error: item 3")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("\tFifo.ProcessItem error: item 7")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith("\tFifo.ProcessItem error: Unknown exception.")) << lines[2].toStdString();
 }
@@ -187,8 +186,9 @@ TEST(Fifo, FreedInsideItsOwnStepReturnsAtOnceAndLogsWhatWasLeft) {
     ASSERT_EQ(steps.size(), 2u);
     const QStringList lines = log.Flush();
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].endsWith("\tERROR\t        \tFifo.StopHandler: 7 queued item(s) dropped; the queue was "
-                                  "freed inside its own step."))
+    EXPECT_TRUE(
+        lines[0].endsWith("\tERROR\t        \tFifo.StopHandler: 7 queued item(s) dropped; the queue was "
+                          "freed inside its own step."))
         << lines[0].toStdString();
 }
 
@@ -204,9 +204,9 @@ TEST(Log, LevelsAndLineFormat) {
     const QStringList lines = log.Flush();
     ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
     EXPECT_EQ(lines[0], "plain");
-    const QRegularExpression line(
-        R"(^\d\d\.\d\d\.\d{4}  \d\d:\d\d:\d\d\.\d{3}\t(ERROR|INFO|WARNING)\t {8}\t(.*)$)");
-    const char* expected[][2] = {{"ERROR", "level 1"}, {"INFO", "level 2"}, {"WARNING", "level 3"}, {"ERROR", "Ctx.Op error: boom"}};
+    const QRegularExpression line(R"(^\d\d\.\d\d\.\d{4}  \d\d:\d\d:\d\d\.\d{3}\t(ERROR|INFO|WARNING)\t {8}\t(.*)$)");
+    const char* expected[][2] = {
+        {"ERROR", "level 1"}, {"INFO", "level 2"}, {"WARNING", "level 3"}, {"ERROR", "Ctx.Op error: boom"}};
     for (int i = 0; i < 4; ++i) {
         auto m = line.match(lines[i + 1]);
         ASSERT_TRUE(m.hasMatch()) << lines[i + 1].toStdString();
@@ -245,7 +245,8 @@ TEST(Log, WritingResumesAfterFailuresAndCountsTheLostLines) {
     }
     const QStringList lines = LogLines(folder + "/Debug.log");
     ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].endsWith("\tWARNING\t        \t3 log line(s) could not be written.")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("\tWARNING\t        \t3 log line(s) could not be written."))
+        << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("\tback"));
     EXPECT_TRUE(lines[2].endsWith("\tagain"));
 }
@@ -326,7 +327,8 @@ TEST(Guard, AFailureIsLoggedUnderItsContextAndOwnerShownWhenAskedAndAnswersFalse
         TTempHome home;
         TTestLog log(home);
         TMessageRecorder messages;
-        EXPECT_FALSE(Guarded("CacheData.Op error", c.owner, [] { throw Exception(QStringLiteral("boom")); }, c.show));
+        EXPECT_FALSE(Guarded(
+            "CacheData.Op error", c.owner, [] { throw Exception(QStringLiteral("boom")); }, c.show));
         const QStringList lines = log.Flush();
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
         EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tERROR\t        \t") + c.line)) << lines[0].toStdString();

@@ -34,13 +34,15 @@ TEST(Format, PluralRules) {
     const QStringList two{"order", "orders"};
     const QStringList three{"ордер", "ордера", "ордеров"};
     const Case cases[] = {
-        {21, two, "order"},   {12, two, "orders"},  {2, two, "orders"},    {1, two, "order"},
-        {11, two, "orders"},  {0, two, "orders"},   {1, three, "ордер"},   {3, three, "ордера"},
-        {5, three, "ордеров"}, {14, three, "ордеров"}, {22, three, "ордера"}, {111, three, "ордеров"},
-        {101, three, "ордер"}, {7, {"one"}, "one"}, {7, {"a", "b", "c", "d"}, ""},
+        {21, two, "order"},     {12, two, "orders"},   {2, two, "orders"},
+        {1, two, "order"},      {11, two, "orders"},   {0, two, "orders"},
+        {1, three, "ордер"},    {3, three, "ордера"},  {5, three, "ордеров"},
+        {14, three, "ордеров"}, {22, three, "ордера"}, {111, three, "ордеров"},
+        {101, three, "ордер"},  {7, {"one"}, "one"},   {7, {"a", "b", "c", "d"}, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PluralForm(c.n, c.forms), QString::fromUtf8(c.expected)) << c.n << " " << c.forms.join(';').toStdString();
+        EXPECT_EQ(PluralForm(c.n, c.forms), QString::fromUtf8(c.expected))
+            << c.n << " " << c.forms.join(';').toStdString();
     }
     EXPECT_EQ(TTranslator::Plural(QStringLiteral("[ордер;ордера;ордеров]"), 24), QStringLiteral("ордера"));
 }

@@ -15,7 +15,8 @@ namespace {
 // A subscriber that records its visits and answers as told.
 class TProbe : public TDObject {
 public:
-    TProbe(QString name, QStringList* journal, bool answer = true) : name_(std::move(name)), journal_(journal), answer_(answer) {
+    TProbe(QString name, QStringList* journal, bool answer = true)
+        : name_(std::move(name)), journal_(journal), answer_(answer) {
         AddAction<TOnUserLoggedIn>();
         AddAction<TOnTimerTick>();
     }
@@ -180,9 +181,17 @@ TEST(ObjectModel, Errors) {
 
     struct TGreedy : TDObject {
         void Subscribe11() {
-            AddAction<TEv<0>>(); AddAction<TEv<1>>(); AddAction<TEv<2>>(); AddAction<TEv<3>>();
-            AddAction<TEv<4>>(); AddAction<TEv<5>>(); AddAction<TEv<6>>(); AddAction<TEv<7>>();
-            AddAction<TEv<8>>(); AddAction<TEv<9>>(); AddAction<TEv<10>>();
+            AddAction<TEv<0>>();
+            AddAction<TEv<1>>();
+            AddAction<TEv<2>>();
+            AddAction<TEv<3>>();
+            AddAction<TEv<4>>();
+            AddAction<TEv<5>>();
+            AddAction<TEv<6>>();
+            AddAction<TEv<7>>();
+            AddAction<TEv<8>>();
+            AddAction<TEv<9>>();
+            AddAction<TEv<10>>();
         }
     };
     auto greedy = ObjectFactory().CreateObject<TGreedy>();

@@ -1,7 +1,7 @@
+#include "core/persisted.h"
 #include "core/app_folders.h"
 #include "core/json.h"
 #include "core/params.h"
-#include "core/persisted.h"
 #include "core/user_profile.h"
 #include "support/message_recorder.h"
 #include "support/temp_home.h"
@@ -133,9 +133,10 @@ TEST(UserProfile, DefaultsWhenMissingAndFormatErrorWhenMalformed) {
     const QString file = user.File("profile.json");
     TJson saved;
     ASSERT_TRUE(TPersistedObject::LoadJson(file, saved));
-    EXPECT_EQ(saved.dump(),
-              R"({"Profile":{"Boards":[],"ShowInTitle":{"UserID":true,"UserName":true,"UserRole":true,"ProfileName":false},)"
-              R"("Signals":{"SoundOn":true,"FlashOn":true,"Replay":true,"ShowUrgent":true,"UsTrades":true,"Reports":true,"Negdeals":true,"DontAll":false}}})");
+    EXPECT_EQ(
+        saved.dump(),
+        R"({"Profile":{"Boards":[],"ShowInTitle":{"UserID":true,"UserName":true,"UserRole":true,"ProfileName":false},)"
+        R"("Signals":{"SoundOn":true,"FlashOn":true,"Replay":true,"ShowUrgent":true,"UsTrades":true,"Reports":true,"Negdeals":true,"DontAll":false}}})");
 
     profile->ShowInTitle().Set(TShowInTitle::ProfileName, true);  // saves
     for (const QByteArray& bad : {QByteArray("not json"), QByteArray("[]"), QByteArray(R"({"Profile":1})")}) {
@@ -152,8 +153,9 @@ TEST(UserProfile, DefaultsWhenMissingAndFormatErrorWhenMalformed) {
 TEST(UserProfile, MissingSignalsTakeDefaultsAndTitleSwitchesAreKept) {
     TLoggedOn user;
     TMessageRecorder messages;
-    WriteFileBytes(user.File("profile.json"),
-                   R"({"Profile":{"Boards":["TQBR","EQOB","AAAA"],"ShowInTitle":{"UserID":false,"ProfileName":true}}})");
+    WriteFileBytes(
+        user.File("profile.json"),
+        R"({"Profile":{"Boards":["TQBR","EQOB","AAAA"],"ShowInTitle":{"UserID":false,"ProfileName":true}}})");
     auto profile = ObjectFactory().CreateObject<TUserProfile>();
     EXPECT_TRUE(profile->Init());
     EXPECT_FALSE(profile->ShowInTitle().Get(TShowInTitle::UserID));

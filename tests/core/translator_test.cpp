@@ -1,7 +1,7 @@
+#include "core/translator.h"
 #include "core/events.h"
 #include "core/exception.h"
 #include "core/log.h"
-#include "core/translator.h"
 #include "support/message_recorder.h"
 #include "support/temp_home.h"
 
@@ -50,24 +50,24 @@ public:
 
 TEST(Translator, MergeRules) {
     auto t = ObjectFactory().CreateObject<TTranslator>();
-    t->MergeTable(QStringLiteral(
-        "# comment\n"
-        "; another comment\n"
-        "ignored=before any group\n"
-        "[ Base ]\n"
-        "  Cancel.Caption = Отмена  \n"
-        "Padded=\\_two sides\\_\n"
-        "Lines=one\\ntwo\\rthree\n"
-        "NoValue\n"
-        "Twice=first\n"
-        "Twice=second\n"
-        "Eq=a=b\n"
-        "[]\n"
-        "Orphan=dropped\n"
-        "[Broken\n"
-        "Orphan2=dropped\n"
-        "[Other]\n"
-        "Key=v\n"));
+    t->MergeTable(
+        QStringLiteral("# comment\n"
+                       "; another comment\n"
+                       "ignored=before any group\n"
+                       "[ Base ]\n"
+                       "  Cancel.Caption = Отмена  \n"
+                       "Padded=\\_two sides\\_\n"
+                       "Lines=one\\ntwo\\rthree\n"
+                       "NoValue\n"
+                       "Twice=first\n"
+                       "Twice=second\n"
+                       "Eq=a=b\n"
+                       "[]\n"
+                       "Orphan=dropped\n"
+                       "[Broken\n"
+                       "Orphan2=dropped\n"
+                       "[Other]\n"
+                       "Key=v\n"));
     t->MergeTable(QStringLiteral("[base]\nTwice=third\nNew=added\n"));  // a later table wins
     struct Case {
         const char* group;

@@ -1,13 +1,13 @@
 // The reference lists read from a real cache file over a small metadata.
 
-#include "cache/test_cache.h"
+#include "data/classifier.h"
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
 #include "cache/security_currency_map.h"
+#include "cache/test_cache.h"
 #include "core/app_folders.h"
 #include "core/log.h"
 #include "core/translator.h"
-#include "data/classifier.h"
 #include "meta/metadata.h"
 #include "support/message_recorder.h"
 #include "support/temp_home.h"
@@ -95,25 +95,29 @@ protected:
 
     // Every list with rows that reach the edge cases.
     void FillAll() {
-        Fill("MARKETS", "", {{"00FOND", "01Фондовий ринок", "02A", "03Stock market"},
-                             {"00rps", "01Ринок РЕПО", "03Repo market"},
-                             {"00XMKT", "01Інший", "03Other market"}});
-        Fill("BOARDS", "", {{"00TRAN", "01Виведення", "030001", "05FOND", "06Asset withdrawal"},
-                            {"00EQBR", "01Акції", "0311000000000000000000000000000001", "05FOND", "06Equities"},
-                            {"00CORR", "01Виправлення", "031", "05FOND", "06Trade correction"},
-                            {"00CANC", "01Скасування", "0301", "05FOND", "06Trade cancellation"},
-                            {"00REPO", "01РЕПО", "0300000000001", "05RPS", "06Repo deals"},
-                            {"00X'Y", "01Лапка", "03001", "05NONE", "06Quote"},
-                            {"00NONE", "01Без методів", "05FOND", "06No methods"}});
-        Fill("INSTRUMENTS", "", {{"00SHRS", "01Shares", "02A", "03S", "04P"},
-                                 {"00NOTY", "01No type", "02A"},
-                                 {"00WRNT", "01Warrants", "02S", "03W", "04Y"},
-                                 {"00GBND", "01Government bonds", "02 ", "03Z"},
-                                 {"00ODD", "01Unknown type", "02A", "03Q"}});
+        Fill("MARKETS", "",
+             {{"00FOND", "01Фондовий ринок", "02A", "03Stock market"},
+              {"00rps", "01Ринок РЕПО", "03Repo market"},
+              {"00XMKT", "01Інший", "03Other market"}});
+        Fill("BOARDS", "",
+             {{"00TRAN", "01Виведення", "030001", "05FOND", "06Asset withdrawal"},
+              {"00EQBR", "01Акції", "0311000000000000000000000000000001", "05FOND", "06Equities"},
+              {"00CORR", "01Виправлення", "031", "05FOND", "06Trade correction"},
+              {"00CANC", "01Скасування", "0301", "05FOND", "06Trade cancellation"},
+              {"00REPO", "01РЕПО", "0300000000001", "05RPS", "06Repo deals"},
+              {"00X'Y", "01Лапка", "03001", "05NONE", "06Quote"},
+              {"00NONE", "01Без методів", "05FOND", "06No methods"}});
+        Fill("INSTRUMENTS", "",
+             {{"00SHRS", "01Shares", "02A", "03S", "04P"},
+              {"00NOTY", "01No type", "02A"},
+              {"00WRNT", "01Warrants", "02S", "03W", "04Y"},
+              {"00GBND", "01Government bonds", "02 ", "03Z"},
+              {"00ODD", "01Unknown type", "02A", "03Q"}});
         Fill("CURRENCY", "", {{"00UAH", "01Гривня", "02100"}, {"00USD", "01US dollar"}});
         Fill("TRDTIMETYPES", "", {{"00OPEN", "01Start of trading"}, {"00CLOS", "01End of trading"}});
-        Fill("FIRMS", "", {{"00FIRM01", "01Dnipro Capital", "02A", "0341000011", "05001010000000000000000001"},
-                           {"00RVX", "01Exchange", "051"}});
+        Fill("FIRMS", "",
+             {{"00FIRM01", "01Dnipro Capital", "02A", "0341000011", "05001010000000000000000001"},
+              {"00RVX", "01Exchange", "051"}});
         Fill("SETTLECODES", "", {{"00T0", "01Same day", "022026-12-12"}, {"00CANCEL", "01Cancellation"}});
         Fill("SECURITIES", "DESCRIPTIONS",
              {{"01BRSTB1", "02Borysfen bond", "031000", "04UAH", "052", "062028-06-30", "07UAH", "08P",
@@ -146,9 +150,8 @@ TEST_F(ClassifierTest, ListsAreReadFromTheCacheSortedAndFoundByCode) {
     // A second load replaces the lists instead of adding to them.
     ASSERT_TRUE(Classifier->Init());
     EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
-    CacheData->Reader()->Run([] {
-        EXPECT_EQ(CacheData->Reader()->DataSets().Count(), 0) << "the data-set holder is returned to the pool";
-    });
+    CacheData->Reader()->Run(
+        [] { EXPECT_EQ(CacheData->Reader()->DataSets().Count(), 0) << "the data-set holder is returned to the pool"; });
 
     const int counts[TClassifier::ListCount] = {3, 7, 5, 2, 2, 2, 2, 4};
     for (int i = 0; i < TClassifier::ListCount; ++i) {
@@ -188,9 +191,9 @@ TEST_F(ClassifierTest, ListsAreReadFromTheCacheSortedAndFoundByCode) {
         int method;
         bool has;
     };
-    const MethodCase methods[] = {{"EQBR", 0, true}, {"EQBR", 31, true}, {"eqbr", 1, true}, {"EQBR", 2, false},
+    const MethodCase methods[] = {{"EQBR", 0, true},   {"EQBR", 31, true},  {"eqbr", 1, true},   {"EQBR", 2, false},
                                   {"EQBR", 32, false}, {"EQBR", 33, false}, {"EQBR", -1, false}, {"TRAN", 3, true},
-                                  {"REPO", 10, true}, {"NOPE", 0, false}, {"", 0, false}};
+                                  {"REPO", 10, true},  {"NOPE", 0, false},  {"", 0, false}};
     for (const MethodCase& c : methods)
         EXPECT_EQ(Classifier->HasOrderMethod(c.board, c.method), c.has) << c.board << " " << c.method;
 
@@ -198,8 +201,8 @@ TEST_F(ClassifierTest, ListsAreReadFromTheCacheSortedAndFoundByCode) {
         const char* board;
         bool regular;
     };
-    const RegularCase regular[] = {{"TRAN", false}, {"CORR", false}, {"CANC", false}, {"EQBR", true},
-                                   {"REPO", true}, {"NONE", true}};
+    const RegularCase regular[] = {{"TRAN", false}, {"CORR", false}, {"CANC", false},
+                                   {"EQBR", true},  {"REPO", true},  {"NONE", true}};
     for (const RegularCase& c : regular)
         EXPECT_EQ(TClassifier::IsRegularBoard(boards.Find(c.board)), c.regular) << c.board;
     EXPECT_FALSE(TClassifier::IsRegularBoard(nullptr));
@@ -216,8 +219,11 @@ TEST_F(ClassifierTest, ListsAreReadFromTheCacheSortedAndFoundByCode) {
         QChar quoteBasis;
         bool active;
     };
-    const InstrCase instruments[] = {{"SHRS", 2, 'P', true},  {"NOTY", 2, ' ', true}, {"WRNT", 1, 'Y', false},
-                                     {"GBND", 4, ' ', false}, {"ODD", 2, ' ', true}};
+    const InstrCase instruments[] = {{"SHRS", 2, 'P', true},
+                                     {"NOTY", 2, ' ', true},
+                                     {"WRNT", 1, 'Y', false},
+                                     {"GBND", 4, ' ', false},
+                                     {"ODD", 2, ' ', true}};
     for (const InstrCase& c : instruments) {
         const TInstrument* item = Classifier->Instruments().Find(c.code);
         ASSERT_NE(item, nullptr) << c.code;

@@ -1,9 +1,9 @@
 // Server rows into a memory table declared from the metadata.
 
+#include "data/mem_table_reader.h"
 #include "core/log.h"
 #include "core/translator.h"
 #include "memtable/date_time_text.h"
-#include "data/mem_table_reader.h"
 #include "memtable/memory_table.h"
 #include "meta/metadata.h"
 #include "support/message_recorder.h"
@@ -31,9 +31,7 @@ const char* kOrderMetadata = R"({"version":"20261212000003",
 
 const QChar D(127);
 
-QString Rec(const QStringList& pieces) {
-    return pieces.join(D);
-}
+QString Rec(const QStringList& pieces) { return pieces.join(D); }
 
 class MemTableReader : public ::testing::Test {
 protected:
@@ -129,16 +127,24 @@ TEST_F(MemTableReader, FaultyRowsAreLoggedAndTheRowsBeforeThemStay) {
     struct Case {
         const char* name;
         QStringList records;
-        QStringList codes;   // the rows left
-        QString logged;      // a line of the log
-        QString shown;       // the error box, when there is one
+        QStringList codes;  // the rows left
+        QString logged;     // a line of the log
+        QString shown;      // the error box, when there is one
     };
     const Case cases[] = {
-        {"one piece", {Rec({"001", "03A"}), Rec({"002"}), Rec({"003", "03C"})}, {"A"},
-         "TTradeData.MakeMemTable ParseResponse error: wrong records params", ""},
-        {"no index", {Rec({"001", "03A"}), Rec({"002", "x1y", "03B"}), Rec({"003", "03C"})}, {"A", "B", "C"},
-         "TTradeData.MakeMemTable ParseResponse error: index < 0 at value=\"x1y\"", ""},
-        {"index beyond the fields", {Rec({"001", "03A"}), Rec({"002", "03B", "99x"}), Rec({"003", "03C"})}, {"A"},
+        {"one piece",
+         {Rec({"001", "03A"}), Rec({"002"}), Rec({"003", "03C"})},
+         {"A"},
+         "TTradeData.MakeMemTable ParseResponse error: wrong records params",
+         ""},
+        {"no index",
+         {Rec({"001", "03A"}), Rec({"002", "x1y", "03B"}), Rec({"003", "03C"})},
+         {"A", "B", "C"},
+         "TTradeData.MakeMemTable ParseResponse error: index < 0 at value=\"x1y\"",
+         ""},
+        {"index beyond the fields",
+         {Rec({"001", "03A"}), Rec({"002", "03B", "99x"}), Rec({"003", "03C"})},
+         {"A"},
          "TTradeData.MakeMemTable error: Field index 99 is out of the 13 fields of table \"ONEORDER\".",
          "TTradeData.MakeMemTable error: Field index 99 is out of the 13 fields of table \"ONEORDER\"."},
     };

@@ -5,10 +5,10 @@
 #include "cache/cache_snapshot.h"
 #include "core/app_folders.h"
 #include "data/classifier.h"
-#include "memtable/date_time_text.h"
 #include "data/mem_table_reader.h"
-#include "memtable/memory_table.h"
 #include "data/security_currency.h"
+#include "memtable/date_time_text.h"
+#include "memtable/memory_table.h"
 #include "meta/metadata.h"
 #include "net/user.h"
 #include "net/user_client.h"
@@ -78,7 +78,8 @@ TEST_F(ReferenceSession, TheClassifierReadsTheServersReferenceTablesFromTheCache
     ASSERT_TRUE(Classifier->Init()) << messages.Texts().join('\n').toStdString();
     for (int i = 0; i < TClassifier::ListCount; ++i) {
         EXPECT_GT(rows[i], 0) << i;
-        EXPECT_EQ(Classifier->List(i).Count(), rows[i]) << TClassifier::Records()[static_cast<size_t>(i)].TableName.toStdString();
+        EXPECT_EQ(Classifier->List(i).Count(), rows[i])
+            << TClassifier::Records()[static_cast<size_t>(i)].TableName.toStdString();
     }
 
     // The server's board methods and firm kinds come through as the sets they stand for.
@@ -88,8 +89,8 @@ TEST_F(ReferenceSession, TheClassifierReadsTheServersReferenceTablesFromTheCache
     EXPECT_FALSE(TClassifier::IsRegularBoard(boards.Find("TRAN")));
     EXPECT_FALSE(TClassifier::IsRegularBoard(boards.Find("CORR")));
     EXPECT_TRUE(TClassifier::IsRegularBoard(boards.Find("EQBR")));
-    EXPECT_EQ(boards.Find("EQBR")->OrderMethods(),
-              (1u << 0) | (1u << 1) | (1u << 4) | (1u << 5) | (1u << 7) | (1u << 8) | (1u << 9) | (1u << 14) | (1u << 15));
+    EXPECT_EQ(boards.Find("EQBR")->OrderMethods(), (1u << 0) | (1u << 1) | (1u << 4) | (1u << 5) | (1u << 7) |
+                                                       (1u << 8) | (1u << 9) | (1u << 14) | (1u << 15));
     EXPECT_EQ(boards.Find("REPO")->MarketKind(), 3);
     EXPECT_EQ(Classifier->BoardCodes(1u << 10), QStringList({"REPO"}));
     EXPECT_EQ(boards.Find("EQBR")->DisplayName(), "Equities: order book");
@@ -133,10 +134,10 @@ TEST_F(ReferenceSession, MemoryTablesOfOneServerTable) {
 
     // The settlement codes of a bond on its board.
     auto codes = Declared("SEC_SETTLECODE");
-    ASSERT_TRUE(MakeMemTable("SEC_SETTLECODE", QStringLiteral("BNDS") + QStringLiteral("UA4000900011").leftJustified(12),
-                             *codes));
+    ASSERT_TRUE(MakeMemTable("SEC_SETTLECODE",
+                             QStringLiteral("BNDS") + QStringLiteral("UA4000900011").leftJustified(12), *codes));
     ASSERT_GT(codes->RecordCount(), 0);
-    for (codes->First(); ; codes->Next()) {
+    for (codes->First();; codes->Next()) {
         EXPECT_EQ(codes->DisplayText("SECCODE"), "UA4000900011");
         EXPECT_TRUE(codes->AsDateTime("SETTLEDATE").isValid());
         if (codes->RecNo() == codes->RecordCount()) break;

@@ -35,15 +35,13 @@ TEST(DayCount, Formats) {
     } cases[] = {
         {"dd.mm.yyyy hh:nn:ss", "05.03.2024 07:08:09"},
         {"d.m.yy h:n:s z", "5.3.24 7:8:9 45"},
-        {"hh:mm", "07:08"}, // m right after an hour means minutes
+        {"hh:mm", "07:08"},  // m right after an hour means minutes
         {"yyyy-mm-dd-hh-nn-ss-zzz", "2024-03-05-07-08-09-045"},
         {"DD/MM/YYYY", "05/03/2024"},
         {"'day' d \"of\" m", "day 5 of 3"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FormatDateTime(QString::fromLatin1(c.format), date, time), QString::fromLatin1(c.text))
-            << c.format;
+        EXPECT_EQ(FormatDateTime(QString::fromLatin1(c.format), date, time), QString::fromLatin1(c.text)) << c.format;
     }
-    EXPECT_EQ(FormatDayCount(QStringLiteral("dd.mm.yyyy hh:nn:ss"), 0),
-              QStringLiteral("30.12.1899 00:00:00"));
+    EXPECT_EQ(FormatDayCount(QStringLiteral("dd.mm.yyyy hh:nn:ss"), 0), QStringLiteral("30.12.1899 00:00:00"));
 }

@@ -1,11 +1,11 @@
+#include "memtable/memory_table.h"
 #include "core/exception.h"
 #include "memtable/date_time_text.h"
-#include "memtable/memory_table.h"
 
+#include <gtest/gtest.h>
 #include <QStringList>
 #include <algorithm>
 #include <functional>
-#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 
@@ -30,9 +30,9 @@ std::unique_ptr<TMemTable> MakeTable(const QString& declarations) {
 }
 
 // A field of every type.
-const QString AllTypes =
-    QStringLiteral("B BYTE\nW WORD\nC CARDINAL\nSI SHORTINT\nSM SMALLINT\nI INTEGER\nI64 INT64\nSG SINGLE\n"
-                   "D DOUBLE\nDT DATETIME\nCH CHAR\nS STRING(5)\nT TEXT\nBO BOOLEAN");
+const QString AllTypes = QStringLiteral(
+    "B BYTE\nW WORD\nC CARDINAL\nSI SHORTINT\nSM SMALLINT\nI INTEGER\nI64 INT64\nSG SINGLE\n"
+    "D DOUBLE\nDT DATETIME\nCH CHAR\nS STRING(5)\nT TEXT\nBO BOOLEAN");
 
 // Appends one record per value of an INTEGER field named V; std::nullopt makes it NULL.
 std::unique_ptr<TMemTable> IntegerTable(const std::vector<std::optional<int>>& values) {
@@ -66,14 +66,14 @@ const QString NotDeclared = QStringLiteral("Table's fields was not declared.");
 const QString NoRecord = QStringLiteral("There is not selected record.");
 const QString NotValid = QStringLiteral("Cannot append field. Field's declaration string is not valid.");
 
-} // namespace
+}  // namespace
 
 // ---- declaration ----
 
 TEST(MemTableDeclare, DeclarationLines) {
     struct Case {
         const char* line;
-        const char* name; // empty: the line is refused with `error`
+        const char* name;  // empty: the line is refused with `error`
         int type;
         int size;
         QString error;
@@ -82,7 +82,7 @@ TEST(MemTableDeclare, DeclarationLines) {
         {"price double", "PRICE", mftDouble, 8, {}},
         {"  Code\tString(12)  ", "CODE", mftString, 13, {}},
         {"n string ( 5 )", "N", mftString, 6, {}},
-        {"x DOUBLE(abc)", "X", mftDouble, 8, {}}, // a length counts only for STRING
+        {"x DOUBLE(abc)", "X", mftDouble, 8, {}},  // a length counts only for STRING
         {"TRANSACTION.TEXT STRING(64)", "TRANSACTION.TEXT", mftString, 65, {}},
         {"\"value\" Double", "\"VALUE\"", mftDouble, 8, {}},
         {"memo text", "MEMO", mftText, 1, {}},
@@ -101,8 +101,7 @@ TEST(MemTableDeclare, DeclarationLines) {
         TMemTable table;
         table.Fields()->BeginDeclare();
         TMemField* field = nullptr;
-        const QString error =
-            ErrorOf([&] { field = table.Fields()->AddFieldDecl(QString::fromUtf8(c.line)); });
+        const QString error = ErrorOf([&] { field = table.Fields()->AddFieldDecl(QString::fromUtf8(c.line)); });
         EXPECT_EQ(error, c.error);
         if (c.error.isEmpty()) {
             ASSERT_NE(field, nullptr);
@@ -157,8 +156,8 @@ TEST(MemTableDeclare, DeclarationTextIsAllOrNothing) {
     auto table = MakeTable(QStringLiteral("A INTEGER"));
     table->Append();
     table->SetAsInteger(QStringLiteral("A"), 7);
-    const QString error = ErrorOf(
-        [&] { table->Fields()->AddFieldDecls(QStringLiteral("B DOUBLE\r\nC STRING(4)\r\nD WHATEVER")); });
+    const QString error =
+        ErrorOf([&] { table->Fields()->AddFieldDecls(QStringLiteral("B DOUBLE\r\nC STRING(4)\r\nD WHATEVER")); });
     EXPECT_EQ(error, NotValid);
     EXPECT_EQ(table->Fields()->Count(), 1);
     EXPECT_EQ(table->FindField(QStringLiteral("B")), nullptr);
@@ -185,8 +184,7 @@ TEST(MemTableDeclare, UseBeforeTheDeclarationEndsIsRefused) {
         {"SetAsInteger", [&] { table.SetAsInteger(QStringLiteral("A"), 1); }},
     };
     for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& [name, call] : calls)
-            EXPECT_EQ(ErrorOf(call), NotDeclared) << name << " pass " << pass;
+        for (const auto& [name, call] : calls) EXPECT_EQ(ErrorOf(call), NotDeclared) << name << " pass " << pass;
         EXPECT_EQ(table.RecNo(), 0);
         // Second pass: declaring, not yet ended.
         table.Fields()->BeginDeclare();
@@ -243,35 +241,31 @@ TEST(MemTableAccess, EveryTypeKeepsItsValue) {
     };
     const QDateTime when = Moment(2024, 3, 5, 14, 7, 9, 123);
     const Case cases[] = {
-        {"B", [&] { f("B")->SetAsByte(255); }, [&] { return f("B")->AsByte() == 255; }, "255",
-         QMetaType::UChar},
-        {"W", [&] { f("W")->SetAsWord(65535); }, [&] { return f("W")->AsWord() == 65535; }, "65535",
-         QMetaType::UShort},
-        {"C", [&] { f("C")->SetAsCardinal(4294967295u); },
-         [&] { return f("C")->AsCardinal() == 4294967295u; }, "4294967295", QMetaType::UInt},
+        {"B", [&] { f("B")->SetAsByte(255); }, [&] { return f("B")->AsByte() == 255; }, "255", QMetaType::UChar},
+        {"W", [&] { f("W")->SetAsWord(65535); }, [&] { return f("W")->AsWord() == 65535; }, "65535", QMetaType::UShort},
+        {"C", [&] { f("C")->SetAsCardinal(4294967295u); }, [&] { return f("C")->AsCardinal() == 4294967295u; },
+         "4294967295", QMetaType::UInt},
         {"SI", [&] { f("SI")->SetAsShortInt(-128); }, [&] { return f("SI")->AsShortInt() == -128; }, "-128",
          QMetaType::SChar},
-        {"SM", [&] { f("SM")->SetAsSmallInt(-32768); }, [&] { return f("SM")->AsSmallInt() == -32768; },
-         "-32768", QMetaType::Short},
+        {"SM", [&] { f("SM")->SetAsSmallInt(-32768); }, [&] { return f("SM")->AsSmallInt() == -32768; }, "-32768",
+         QMetaType::Short},
         {"I", [&] { f("I")->SetAsInteger(std::numeric_limits<qint32>::min()); },
-         [&] { return f("I")->AsInteger() == std::numeric_limits<qint32>::min(); }, "-2147483648",
-         QMetaType::Int},
+         [&] { return f("I")->AsInteger() == std::numeric_limits<qint32>::min(); }, "-2147483648", QMetaType::Int},
         {"I64", [&] { f("I64")->SetAsInt64(9007199254740993LL); },
          [&] { return f("I64")->AsInt64() == 9007199254740993LL; }, "9007199254740993", QMetaType::LongLong},
         {"SG", [&] { f("SG")->SetAsSingle(0.1f); }, [&] { return f("SG")->AsSingle() == 0.1f; }, "0.1",
          QMetaType::Float},
-        {"D", [&] { f("D")->SetAsDouble(1000000.25); }, [&] { return f("D")->AsDouble() == 1000000.25; },
-         "1000000.25", QMetaType::Double},
+        {"D", [&] { f("D")->SetAsDouble(1000000.25); }, [&] { return f("D")->AsDouble() == 1000000.25; }, "1000000.25",
+         QMetaType::Double},
         {"DT", [&] { f("DT")->SetAsDateTime(when); }, [&] { return f("DT")->AsDateTime() == when; },
          "05.03.2024 14:07:09", QMetaType::QDateTime},
-        {"CH", [&] { f("CH")->SetAsChar(QLatin1Char('B')); },
-         [&] { return f("CH")->AsChar() == QLatin1Char('B'); }, "B", QMetaType::QString},
+        {"CH", [&] { f("CH")->SetAsChar(QLatin1Char('B')); }, [&] { return f("CH")->AsChar() == QLatin1Char('B'); },
+         "B", QMetaType::QString},
         {"S", [&] { f("S")->SetAsString(QStringLiteral("abc")); },
          [&] { return f("S")->AsString() == QStringLiteral("abc"); }, "abc", QMetaType::QString},
         {"T", [&] { f("T")->SetAsText(QStringLiteral("one\ntwo\n")); },
          [&] { return f("T")->AsText() == QStringLiteral("one\r\ntwo"); }, "one\r\ntwo", QMetaType::QString},
-        {"BO", [&] { f("BO")->SetAsBoolean(true); }, [&] { return f("BO")->AsBoolean(); }, "1",
-         QMetaType::Bool},
+        {"BO", [&] { f("BO")->SetAsBoolean(true); }, [&] { return f("BO")->AsBoolean(); }, "1", QMetaType::Bool},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -282,8 +276,7 @@ TEST(MemTableAccess, EveryTypeKeepsItsValue) {
         EXPECT_EQ(f(c.field)->AsVariant().typeId(), c.variantType);
     }
     // Values lie side by side: writing every field left the others intact.
-    for (const Case& c : cases)
-        EXPECT_TRUE(c.readBack()) << c.field;
+    for (const Case& c : cases) EXPECT_TRUE(c.readBack()) << c.field;
 }
 
 TEST(MemTableAccess, NewRecordHoldsZeroesAndTextIsNull) {
@@ -313,8 +306,7 @@ TEST(MemTableAccess, FieldWithoutTypeOnlyDisplaysEmptyText) {
     EXPECT_EQ(odd->Size(), 0);
     EXPECT_EQ(odd->DisplayText(), QString());
     EXPECT_FALSE(odd->AsVariant().isValid());
-    EXPECT_EQ(ErrorOf([&] { odd->AsInteger(); }),
-              QStringLiteral("Cannot access field 'ODD' as type INTEGER."));
+    EXPECT_EQ(ErrorOf([&] { odd->AsInteger(); }), QStringLiteral("Cannot access field 'ODD' as type INTEGER."));
     EXPECT_EQ(table.AsInteger(QStringLiteral("N")), 3);
 }
 
@@ -338,14 +330,12 @@ TEST(MemTableAccess, WrongTypeIsRefusedAndChangesNothing) {
          "Cannot access field 'QTY' as type STRING."},
         {"string read of text", [&] { table->FieldByName(QStringLiteral("T"))->AsString(); },
          "Cannot access field 'T' as type STRING."},
-        {"text write to string",
-         [&] { table->FieldByName(QStringLiteral("S"))->SetAsText(QStringLiteral("x")); },
+        {"text write to string", [&] { table->FieldByName(QStringLiteral("S"))->SetAsText(QStringLiteral("x")); },
          "Cannot access field 'S' as type TEXT."},
         {"integer read of double", [&] { table->AsInteger(QStringLiteral("D")); },
          "Cannot access field 'D' as type INTEGER."},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ErrorOf(c.call), QString::fromLatin1(c.error)) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.call), QString::fromLatin1(c.error)) << c.what;
     EXPECT_EQ(qty->AsInteger(), 12);
 
     // The string writer takes TEXT fields too.
@@ -370,7 +360,7 @@ TEST(MemTableAccess, StringKeepsAtMostItsLengthInCharacters) {
     } cases[] = {
         {QStringLiteral("ABCDEFG"), QStringLiteral("ABCDE")},
         {QStringLiteral("Привіт, світ"), QStringLiteral("Приві")},
-        {QStringLiteral("ab"), QStringLiteral("ab")}, // the earlier, longer value is gone
+        {QStringLiteral("ab"), QStringLiteral("ab")},  // the earlier, longer value is gone
         {QStringLiteral("a\u0000bc"), QStringLiteral("a")},
         // A character outside the basic plane is never cut in half.
         {QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600"), QStringLiteral("abcd")},
@@ -412,10 +402,10 @@ TEST(MemTableAccess, NullState) {
     EXPECT_TRUE(d->IsNull());
     EXPECT_EQ(d->DisplayText(), QString());
     EXPECT_FALSE(d->AsVariant().isValid());
-    d->SetNull(false); // clears the flag only
+    d->SetNull(false);  // clears the flag only
     EXPECT_EQ(d->AsDouble(), 2.5);
     d->SetNull(true);
-    d->SetAsDouble(3); // a writer clears it
+    d->SetAsDouble(3);  // a writer clears it
     EXPECT_FALSE(d->IsNull());
 }
 
@@ -509,8 +499,7 @@ TEST(MemTableRecords, AppendAndRecordNumbers) {
 TEST(MemTableRecords, FirstNextVisitsEveryRecordOnce) {
     for (int count : {0, 1, 2, 5}) {
         std::vector<std::optional<int>> values;
-        for (int i = 1; i <= count; ++i)
-            values.push_back(i * 10);
+        for (int i = 1; i <= count; ++i) values.push_back(i * 10);
         auto table = IntegerTable(values);
         QList<int> seen;
         for (table->First(); !table->Eof(); table->Next()) {
@@ -519,11 +508,10 @@ TEST(MemTableRecords, FirstNextVisitsEveryRecordOnce) {
             ASSERT_LE(seen.size(), count);
         }
         QList<int> expected;
-        for (const auto& v : values)
-            expected << *v;
+        for (const auto& v : values) expected << *v;
         EXPECT_EQ(seen, expected) << count;
         EXPECT_EQ(table->Empty(), count == 0);
-        EXPECT_EQ(table->RecNo(), count); // stays on the last record
+        EXPECT_EQ(table->RecNo(), count);  // stays on the last record
     }
 }
 
@@ -534,8 +522,8 @@ TEST(MemTableRecords, Delete) {
         QStringList left;
     };
     const Case cases[] = {
-        {2, 2, {"1", "3"}}, // the next record moves into place
-        {3, 2, {"1", "2"}}, // the last: the new last one
+        {2, 2, {"1", "3"}},  // the next record moves into place
+        {3, 2, {"1", "2"}},  // the last: the new last one
         {1, 1, {"2", "3"}},
     };
     for (const Case& c : cases) {
@@ -554,8 +542,7 @@ TEST(MemTableRecords, Delete) {
     EXPECT_EQ(ErrorOf([&] { table->Delete(); }), QStringLiteral("Cannot delete record. Table is empty."));
     table->Append();
     table->SetRecNo(0);
-    EXPECT_EQ(ErrorOf([&] { table->Delete(); }),
-              QStringLiteral("Cannot delete record. There is not selected record."));
+    EXPECT_EQ(ErrorOf([&] { table->Delete(); }), QStringLiteral("Cannot delete record. There is not selected record."));
     EXPECT_EQ(table->RecordCount(), 1);
 }
 
@@ -595,7 +582,7 @@ TEST(MemTableIndex, KeyTexts) {
         return table->FieldByName(QString::fromLatin1(field))->KeyIndex()->KeyText(value);
     };
     EXPECT_EQ(key("B", 7), QStringLiteral("007"));
-    EXPECT_EQ(key("B", 256), QString()); // does not fit the type
+    EXPECT_EQ(key("B", 256), QString());  // does not fit the type
     EXPECT_EQ(key("W", 7), QStringLiteral("00007"));
     EXPECT_EQ(key("C", 7), QStringLiteral("0000000007"));
     EXPECT_EQ(key("SI", -5), QStringLiteral("-0005"));
@@ -626,15 +613,15 @@ TEST(MemTableIndex, LocateReadsTheFoundRecordWithoutMovingTheTable) {
     table->SetRecNo(1);
 
     TMemFieldIndex* index = table->FieldIndex(QStringLiteral("CODE"), true);
-    EXPECT_EQ(index->KeyCount(), 5);                     // the NULL one is not listed
-    EXPECT_TRUE(index->Locate(QStringLiteral("AB100"))); // case ignored
+    EXPECT_EQ(index->KeyCount(), 5);                      // the NULL one is not listed
+    EXPECT_TRUE(index->Locate(QStringLiteral("AB100")));  // case ignored
     EXPECT_EQ(index->Field()->AsString(), QStringLiteral("ab100"));
     EXPECT_EQ(index->RecNo(), 2);
     EXPECT_EQ(table->RecNo(), 1);
 
-    EXPECT_FALSE(index->Locate(QVariant())); // NULL: the index keeps its record
+    EXPECT_FALSE(index->Locate(QVariant()));  // NULL: the index keeps its record
     EXPECT_EQ(index->RecNo(), 2);
-    EXPECT_FALSE(index->Locate(QString())); // empty key text: likewise
+    EXPECT_FALSE(index->Locate(QString()));  // empty key text: likewise
     EXPECT_EQ(index->RecNo(), 2);
 
     EXPECT_FALSE(index->Locate(QStringLiteral("UA")));
@@ -658,7 +645,7 @@ TEST(MemTableIndex, LocateByTypedValues) {
     const struct {
         const char* field;
         QVariant value;
-        int recNo; // 0: not found
+        int recNo;  // 0: not found
     } cases[] = {
         {"D", 0.5, 3},
         {"D", QStringLiteral("0.25"), 2},
@@ -710,11 +697,11 @@ TEST(MemTableIndex, DuplicatesFindTheFirstInTableOrder) {
 TEST(MemTableIndex, KeysFollowRebuildsAndRemovedRecords) {
     auto table = IntegerTable({1, 2, 3});
     TMemFieldIndex* index = table->FieldIndex(QStringLiteral("V"), true);
-    EXPECT_EQ(table->FieldIndex(QStringLiteral("v"), false), index); // one index per field
+    EXPECT_EQ(table->FieldIndex(QStringLiteral("v"), false), index);  // one index per field
 
     table->Append();
     table->SetAsInteger(QStringLiteral("V"), 4);
-    EXPECT_FALSE(index->Locate(4)); // listed only by a rebuild
+    EXPECT_FALSE(index->Locate(4));  // listed only by a rebuild
     table->FieldIndex(QStringLiteral("V"), true);
     EXPECT_TRUE(index->Locate(4));
 
@@ -745,8 +732,7 @@ TEST(MemTableSort, IntegersWithNulls) {
 }
 
 TEST(MemTableSort, ByTypes) {
-    auto table =
-        MakeTable(QStringLiteral("S STRING(5)\nI64 INT64\nDT DATETIME\nCH CHAR\nBO BOOLEAN\nD DOUBLE"));
+    auto table = MakeTable(QStringLiteral("S STRING(5)\nI64 INT64\nDT DATETIME\nCH CHAR\nBO BOOLEAN\nD DOUBLE"));
     const QStringList strings = {"b", "B", "a", "A", "ab"};
     const qint64 bigs[] = {9007199254740993LL, 9007199254740992LL, -1, 9007199254740994LL, 0};
     const QDateTime times[] = {Moment(2024, 1, 2, 0, 0, 0), Moment(1899, 12, 29, 6, 0, 0),
@@ -770,8 +756,7 @@ TEST(MemTableSort, ByTypes) {
     };
     // Texts by code, case counts.
     EXPECT_EQ(sorted("S"), (QStringList{"A", "B", "a", "ab", "b"}));
-    EXPECT_EQ(sorted("I64"),
-              (QStringList{"-1", "0", "9007199254740992", "9007199254740993", "9007199254740994"}));
+    EXPECT_EQ(sorted("I64"), (QStringList{"-1", "0", "9007199254740992", "9007199254740993", "9007199254740994"}));
     EXPECT_EQ(sorted("DT"), (QStringList{"29.12.1899 06:00:00", "30.12.1899 12:00:00", "01.01.1900 00:00:00",
                                          "01.01.2024 23:59:59", "02.01.2024 00:00:00"}));
     EXPECT_EQ(sorted("CH"), (QStringList{"1", "A", "Z", "a", "z"}));
@@ -783,7 +768,7 @@ TEST(MemTableSort, CurrentRecordAndIndexFollowTheRecords) {
     auto table = IntegerTable({3, 1, 2});
     TMemFieldIndex* index = table->FieldIndex(QStringLiteral("V"), true);
     ASSERT_TRUE(index->Locate(3));
-    table->SetRecNo(1); // the record holding 3, tagged "0"
+    table->SetRecNo(1);  // the record holding 3, tagged "0"
     index->SortAscending();
     EXPECT_EQ(table->RecNo(), 3);
     EXPECT_EQ(table->DisplayText(QStringLiteral("TAG")), QStringLiteral("0"));
@@ -796,21 +781,18 @@ TEST(MemTableSort, CurrentRecordAndIndexFollowTheRecords) {
 
 TEST(MemTableSort, LargeRandomTables) {
     std::mt19937 random(11);
-    for (int range : {5, 1000000}) { // many equal values, then mostly distinct ones
+    for (int range : {5, 1000000}) {  // many equal values, then mostly distinct ones
         std::uniform_int_distribution<int> values(-range, range);
         std::vector<std::optional<int>> input;
-        for (int i = 0; i < 3000; ++i)
-            input.push_back(values(random));
+        for (int i = 0; i < 3000; ++i) input.push_back(values(random));
         auto table = IntegerTable(input);
         for (int direction : {1, -1}) {
             TMemFieldIndex* index = table->FieldIndex(QStringLiteral("V"), false);
             direction > 0 ? index->SortAscending() : index->SortDescending();
             std::vector<int> got;
-            for (table->First(); !table->Eof(); table->Next())
-                got.push_back(table->AsInteger(QStringLiteral("V")));
+            for (table->First(); !table->Eof(); table->Next()) got.push_back(table->AsInteger(QStringLiteral("V")));
             std::vector<int> expected;
-            for (const auto& v : input)
-                expected.push_back(*v);
+            for (const auto& v : input) expected.push_back(*v);
             std::sort(expected.begin(), expected.end());
             if (direction < 0) std::reverse(expected.begin(), expected.end());
             EXPECT_EQ(got, expected) << range << " " << direction;

@@ -1,12 +1,12 @@
+#include "meta/access_manager.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/translator.h"
-#include "meta/access_manager.h"
 #include "support/message_recorder.h"
 #include "support/temp_home.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 #include <map>
 #include <set>
 
@@ -45,22 +45,19 @@ protected:
 
 QString Bits(std::initializer_list<int> bits, int length) {
     QString text(length, QLatin1Char('0'));
-    for (int bit : bits)
-        text[bit] = QLatin1Char('1');
+    for (int bit : bits) text[bit] = QLatin1Char('1');
     return text;
 }
 
 // Firm type of 16 characters followed by a user type of 32, as the exchange sends them.
-QString TypeText(std::initializer_list<int> firmBits, std::initializer_list<int> userBits,
-                 int userLength = 32) {
+QString TypeText(std::initializer_list<int> firmBits, std::initializer_list<int> userBits, int userLength = 32) {
     return Bits(firmBits, 16) + Bits(userBits, userLength);
 }
 
 std::set<QString> RoleIds(const TRoleItem* item) {
     std::set<QString> ids;
     if (item)
-        for (const TRole* role : item->Roles())
-            ids.insert(role->Name());
+        for (const TRole* role : item->Roles()) ids.insert(role->Name());
     return ids;
 }
 
@@ -91,25 +88,25 @@ const char* kSmallCatalogue = R"({
   ]
 })";
 
-} // namespace
+}  // namespace
 
 TEST(BitMask, ParseReadsOneBitPerCharacter) {
     struct Case {
         QString text;
-        std::vector<int> bits; // the bits set afterwards
+        std::vector<int> bits;  // the bits set afterwards
     };
     const Case cases[] = {
         {"", {}},
         {"1", {0}},
         {"0101", {1, 3}},
-        {Bits({0, 31, 32, 63}, 64), {0, 31, 32, 63}}, // the full width of the set
-        {Bits({0}, 65), {}},                          // too long: nothing, not a cut
-        {"10x1", {}},                                 // a stray character clears the set
+        {Bits({0, 31, 32, 63}, 64), {0, 31, 32, 63}},  // the full width of the set
+        {Bits({0}, 65), {}},                           // too long: nothing, not a cut
+        {"10x1", {}},                                  // a stray character clears the set
         {"11 ", {}},
     };
     for (const Case& c : cases) {
         TBitMask mask;
-        mask.Parse("1111"); // Parse starts from an empty set
+        mask.Parse("1111");  // Parse starts from an empty set
         mask.Parse(c.text);
         for (int bit = 0; bit < 64; ++bit) {
             const bool expected = std::find(c.bits.begin(), c.bits.end(), bit) != c.bits.end();
@@ -131,7 +128,7 @@ TEST(AccessRules, RulesInTheirOrder) {
     struct Case {
         const char* what;
         QString typeText;
-        const char* role; // empty: no role fits
+        const char* role;  // empty: no role fits
     };
     const Case cases[] = {
         {"firm bit 15", TypeText({15}, {}), "TechCenter"},
@@ -209,8 +206,7 @@ TEST_F(AccessTest, BuiltInCatalogueHoldsEveryRoleGroupAndPermission) {
     EXPECT_EQ(json["groups"].size(), 6u);
     ASSERT_EQ(json["actions"].size(), 236u);
     int userTradeSusp = 0;
-    for (const TJson& a : json["actions"])
-        userTradeSusp += a["id"] == "UserTradeSusp";
+    for (const TJson& a : json["actions"]) userTradeSusp += a["id"] == "UserTradeSusp";
     EXPECT_EQ(userTradeSusp, 2);
     for (const TJson& r : json["roles"]) {
         std::set<std::string> languages;
@@ -265,12 +261,11 @@ TEST_F(AccessTest, BuiltInCatalogueHoldsEveryRoleGroupAndPermission) {
         {"Admins", {"TechAdmin", "Makler", "ClearAdmin", "RegMakler", "CentralBank", "FsfrInspect"}},
         {"Traders", {"FirmManager", "GroupManager", "Trader", "UserTrdAcc"}},
         {"ClassicTableMenu",
-         {"TechAdmin", "Makler", "ClearAdmin", "RegMakler", "CentralBank", "FsfrInspect", "Investor",
-          "ClearManager"}},
+         {"TechAdmin", "Makler", "ClearAdmin", "RegMakler", "CentralBank", "FsfrInspect", "Investor", "ClearManager"}},
         {"TradingAdmins", {"TechAdmin", "ClearAdmin"}},
         {"TransactionsAllowed",
-         {"TechAdmin", "Makler", "ClearAdmin", "RegMakler", "FirmManager", "GroupManager", "Trader",
-          "ClearManager", "UserTrdAcc"}},
+         {"TechAdmin", "Makler", "ClearAdmin", "RegMakler", "FirmManager", "GroupManager", "Trader", "ClearManager",
+          "UserTrdAcc"}},
         {"WdAllTeOrders", {"TechAdmin", "Makler", "ClearAdmin"}},
     };
     for (const auto& [group, ids] : groups) {
@@ -287,8 +282,7 @@ TEST_F(AccessTest, BuiltInCatalogueHoldsEveryRoleGroupAndPermission) {
     for (const auto& [id, expected] : perRole) {
         const TRole* role = manager->FindRole(id);
         int count = 0;
-        for (int i = 0; i < manager->Actions().Count(); ++i)
-            count += manager->Actions().At(i)->HasRole(role);
+        for (int i = 0; i < manager->Actions().Count(); ++i) count += manager->Actions().At(i)->HasRole(role);
         EXPECT_EQ(count, expected) << id.toStdString();
     }
 
@@ -375,8 +369,7 @@ TEST_F(AccessTest, DeriveRoleRefusesWithItsMessages) {
     };
     const Case cases[] = {
         {0, TypeText({2}, {0}), "Invalid user type."},
-        {0, TypeText({15}, {0}),
-         "This user type is not supported by RAVO Quillet."}, // TechCenter is switched off
+        {0, TypeText({15}, {0}), "This user type is not supported by RAVO Quillet."},  // TechCenter is switched off
         {1, TypeText({2}, {0}), "Недопустимый тип пользователя."},
         {1, TypeText({15}, {0}), "Данный тип пользователя не поддерживается в RAVO Quillet."},
         {2, TypeText({2}, {0}), "Неприпустимий тип користувача."},
@@ -511,7 +504,7 @@ TEST_F(AccessTest, LanguageSwitchReloadsTextsAndKeepsTheRoles) {
         {0, "Administrator", "Makler"},
     };
     for (const Case& c : cases) {
-        SetLanguage(c.language); // publishes TOnSelectLanguage
+        SetLanguage(c.language);  // publishes TOnSelectLanguage
         EXPECT_EQ(manager->FindRole("TechAdmin"), admin) << c.language;
         EXPECT_EQ(admin->DisplayName(), QString::fromUtf8(c.admin)) << c.language;
         EXPECT_EQ(manager->FindRole("Makler")->DisplayName(), QString::fromUtf8(c.makler)) << c.language;

@@ -11,9 +11,7 @@
 namespace {
 using MetaSession = TSessionTest;
 
-int MetadataRequests(const QString& log) {
-    return log.count("<< Resource: \"metadata\"");
-}
+int MetadataRequests(const QString& log) { return log.count("<< Resource: \"metadata\""); }
 }  // namespace
 
 TEST_F(MetaSession, EachUserLoadsTheFullMetadata) {
@@ -23,7 +21,8 @@ TEST_F(MetaSession, EachUserLoadsTheFullMetadata) {
         auto md = ObjectFactory().CreateObject<TMetaData>();
         ASSERT_TRUE(md->Init()) << login;
         EXPECT_EQ(md->Version(), User->MetadataVersion());
-        for (const char* table : {"SECURITIES", "ORDERS", "TRADES", "EXT_ORDERBOOK", "REPOTERM", "TRANSLOG", "BRIDGE_CLIENTS"})
+        for (const char* table :
+             {"SECURITIES", "ORDERS", "TRADES", "EXT_ORDERBOOK", "REPOTERM", "TRANSLOG", "BRIDGE_CLIENTS"})
             EXPECT_NE(md->FindTable(table), nullptr) << login << " " << table;
         EXPECT_NE(md->FindTransaction("ORDER"), nullptr) << login;
         EXPECT_EQ(md->FindConst("TQuoteBasis", "A"), nullptr);

@@ -1,6 +1,6 @@
+#include "meta/metadata.h"
 #include "core/exception.h"
 #include "memtable/memory_table.h"
-#include "meta/metadata.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -131,20 +131,24 @@ TEST(MetaData, UkrainianAdjustmentsOnlyUnderUkrainian) {
         md.LoadText(kMetadata, "m.json");
         const TMDFieldItem* price = md.FindTable("ORDERS")->fields.Find("PRICE");
         const bool ua = language == 2;
-        EXPECT_EQ(price->caption, ua ? QStringLiteral("Дохідність та дохідність") : QStringLiteral("Прибутковість та прибутковість"))
+        EXPECT_EQ(price->caption,
+                  ua ? QStringLiteral("Дохідність та дохідність") : QStringLiteral("Прибутковість та прибутковість"))
             << language;
-        EXPECT_EQ(price->description, ua ? QStringLiteral("Ціна за один лот") : QStringLiteral("Ціна за один цінний папір"));
+        EXPECT_EQ(price->description,
+                  ua ? QStringLiteral("Ціна за один лот") : QStringLiteral("Ціна за один цінний папір"));
         EXPECT_EQ(md.FindTransaction("CHANGE_LANGUAGE")->caption,
                   ua ? QStringLiteral("Налаштування мови для повідомлень ТС") : QStringLiteral("Language"));
-        EXPECT_EQ(md.FindConst("TSecType", "M")->caption, ua ? QStringLiteral("Угода") : QStringLiteral("Багатобічний"));
+        EXPECT_EQ(md.FindConst("TSecType", "M")->caption,
+                  ua ? QStringLiteral("Угода") : QStringLiteral("Багатобічний"));
         EXPECT_EQ(md.FindTable("ORDERS")->fields.Find("CURRENCYID")->caption,
                   language == 0 ? QStringLiteral("Settle Currency") : QStringLiteral("Валюта розрахунків"));
     }
 }
 
 TEST(MetaData, FormatErrors) {
-    for (const char* bad : {"not json", "[]", R"({"version":"","tables":[],"transactions":[],"types":[]})",
-                            R"({"version":"v","tables":[],"types":[]})", R"({"version":"v","tables":{},"transactions":[],"types":[]})"}) {
+    for (const char* bad :
+         {"not json", "[]", R"({"version":"","tables":[],"transactions":[],"types":[]})",
+          R"({"version":"v","tables":[],"types":[]})", R"({"version":"v","tables":{},"transactions":[],"types":[]})"}) {
         TTestMetaData md;
         try {
             md.LoadText(bad, "/x/MetaData-EN.json");
@@ -195,11 +199,20 @@ TEST(Transactions, FixedWidthText) {
         const char* piece;
     };
     const Case cases[] = {
-        {"SECBOARD", "ABCDEF", "ABCD"},      {"SECBOARD", "AB", "AB  "},        {"SECBOARD", "ЦБУ", "ЦБУ "},
-        {"BUYSELL", "B ", "B"},              {"\"PRICE\"", "", ""},             {"PRICE", "12,5", "00012500"},
-        {"PRICE", "7", "00007000"},          {"PRICE", "-1.23456", "-0001234"}, {"QUANTITY", "-12", "-0012"},
-        {"QUANTITY", "42", "00042"},         {"QUANTITY", " +42 ", "00042"},    {"QUANTITY", "", "00000"},
-        {"\"VALUE\"", "1.5", "000015"},      {"SETTLEDATE", "31.12.2026", "20261231"},
+        {"SECBOARD", "ABCDEF", "ABCD"},
+        {"SECBOARD", "AB", "AB  "},
+        {"SECBOARD", "ЦБУ", "ЦБУ "},
+        {"BUYSELL", "B ", "B"},
+        {"\"PRICE\"", "", ""},
+        {"PRICE", "12,5", "00012500"},
+        {"PRICE", "7", "00007000"},
+        {"PRICE", "-1.23456", "-0001234"},
+        {"QUANTITY", "-12", "-0012"},
+        {"QUANTITY", "42", "00042"},
+        {"QUANTITY", " +42 ", "00042"},
+        {"QUANTITY", "", "00000"},
+        {"\"VALUE\"", "1.5", "000015"},
+        {"SETTLEDATE", "31.12.2026", "20261231"},
         {"\"TIME\"", "10:15:30", "101530"},
     };
     for (const Case& c : cases) {
@@ -220,15 +233,15 @@ TEST(Transactions, FixedWidthText) {
     // Values that do not fit, or are not what the type holds, are refused, naming the
     // parameter and the transaction: an enumeration value is never cut to the width.
     for (const auto& [param, value] : std::vector<std::pair<QString, QString>>{{"QUANTITY", "123456"},
-                                                                              {"PRICE", "123456,5"},
-                                                                              {"SETTLEDATE", "not a date"},
-                                                                              {"\"VALUE\"", "1234567"},
-                                                                              {"BUYSELL", "BS"},
-                                                                              {"QUANTITY", "1e5"},
-                                                                              {"QUANTITY", "12a"},
-                                                                              {"QUANTITY", "1.5"},
-                                                                              {"QUANTITY", "-"},
-                                                                              {"QUANTITY", "--1"}}) {
+                                                                               {"PRICE", "123456,5"},
+                                                                               {"SETTLEDATE", "not a date"},
+                                                                               {"\"VALUE\"", "1234567"},
+                                                                               {"BUYSELL", "BS"},
+                                                                               {"QUANTITY", "1e5"},
+                                                                               {"QUANTITY", "12a"},
+                                                                               {"QUANTITY", "1.5"},
+                                                                               {"QUANTITY", "-"},
+                                                                               {"QUANTITY", "--1"}}) {
         try {
             TTransactionParams::Piece(*p.FindParam(param)->param, value, false, "ORDER");
             FAIL() << param.toStdString();
@@ -248,14 +261,17 @@ TEST(Transactions, FixedWidthText) {
     p.SetValue("SETTLEDATE", QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
     p.SetValue("\"TIME\"", "10:00:00");
     p.FindParam("NOTE")->empty = true;
-    EXPECT_EQ(p.ParamsText(), "TQBRB0001250000010000125202612311000" "00     ");
+    EXPECT_EQ(p.ParamsText(),
+              "TQBRB0001250000010000125202612311000"
+              "00     ");
     // A two-letter side would have shifted every later field.
     p.SetValue("BUYSELL", "BS");
     EXPECT_THROW(p.ParamsText(), Exception);
     p.SetValue("BUYSELL", "B");
-    EXPECT_EQ(p.ParamsLines(),
-              "SECBOARD=TQBR\r\nBUYSELL=B\r\nPRICE=12.5\r\nQUANTITY=10\r\nVALUE=125\r\nSETTLEDATE=31.12.2026 00:00:00\r\n"
-              "TIME=10:00:00\r\nNOTE=hi");
+    EXPECT_EQ(
+        p.ParamsLines(),
+        "SECBOARD=TQBR\r\nBUYSELL=B\r\nPRICE=12.5\r\nQUANTITY=10\r\nVALUE=125\r\nSETTLEDATE=31.12.2026 00:00:00\r\n"
+        "TIME=10:00:00\r\nNOTE=hi");
 
     t->ResultMessage = "(262) Not enough money";
     EXPECT_EQ(t->Message(), "Not enough money");
@@ -278,8 +294,8 @@ TEST(MetaData, DefineMemTableFromATable) {
         int type;
     };
     const Case cases[] = {
-        {"SECBOARD", mftString}, {"BUYSELL", mftChar},  {"PRICE", mftDouble}, {"ACTIVATIONTIME", mftDateTime},
-        {"QUANTITY", mftInt64},  {"VER", mftInteger},   {"NOTE", mftString},  {"FLAG", mftBoolean},
+        {"SECBOARD", mftString}, {"BUYSELL", mftChar}, {"PRICE", mftDouble}, {"ACTIVATIONTIME", mftDateTime},
+        {"QUANTITY", mftInt64},  {"VER", mftInteger},  {"NOTE", mftString},  {"FLAG", mftBoolean},
     };
     for (const Case& c : cases) {
         TMemField* f = owned->FindField(c.name);

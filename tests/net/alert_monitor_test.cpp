@@ -1,5 +1,5 @@
-#include "core/ui_facade.h"
 #include "net/alert_monitor.h"
+#include "core/ui_facade.h"
 #include "support/message_recorder.h"
 
 #include <gtest/gtest.h>

@@ -31,8 +31,10 @@ TEST(Pipeline, AddressesAndBodies) {
     TJson body = TJson::object();
     body["sessionid"] = 42;
     body["name"] = "Ценные бумаги";
-    EXPECT_EQ(TNetworkClient::MakeBody(body),
-              QByteArray(R"({"sessionid":42,"name":"\u0426\u0435\u043d\u043d\u044b\u0435 \u0431\u0443\u043c\u0430\u0433\u0438"})"));
+    EXPECT_EQ(
+        TNetworkClient::MakeBody(body),
+        QByteArray(
+            R"({"sessionid":42,"name":"\u0426\u0435\u043d\u043d\u044b\u0435 \u0431\u0443\u043c\u0430\u0433\u0438"})"));
     EXPECT_EQ(TNetworkClient::SessionBody(7), QByteArray(R"({"sessionid":7})"));
 }
 
@@ -82,8 +84,9 @@ TEST(Pipeline, SecretsAreMaskedInTheLog) {
               R"({"userid":"TRADER1","password":"***","language":"English"})");
     EXPECT_EQ(TProbeClient::MaskedText("x", R"({"sessionid":12345678,"name":"ORDERS"})"),
               R"({"sessionid":"***78","name":"ORDERS"})");
-    EXPECT_EQ(TProbeClient::MaskedText("exec", R"({"sessionid":5,"tranname":"CHANGE_PASSWORD","params":"OLD=a NEW=b"})"),
-              R"({"sessionid":"***","tranname":"CHANGE_PASSWORD","params":"***"})");
+    EXPECT_EQ(
+        TProbeClient::MaskedText("exec", R"({"sessionid":5,"tranname":"CHANGE_PASSWORD","params":"OLD=a NEW=b"})"),
+        R"({"sessionid":"***","tranname":"CHANGE_PASSWORD","params":"***"})");
     EXPECT_EQ(TProbeClient::MaskedText("x", R"({"password":broken)"), "(18 bytes, not shown)");
     EXPECT_EQ(TProbeClient::MaskedText("x", "[\"ORDERS|\"]"), "[\"ORDERS|\"]");
     // An error answer may echo the request inside another member.
@@ -91,9 +94,9 @@ TEST(Pipeline, SecretsAreMaskedInTheLog) {
               R"({"error":"x","request":{"sessionid":"***","password":"***"}})");
 
     // Short ids are hidden whole: two of five digits say too much.
-    const std::pair<qint64, const char*> ids[] = {{0, "***"},          {42, "***"},         {12345, "***"},
-                                                  {123456, "***56"},   {1234567, "***67"},  {-1234567, "***67"},
-                                                  {-42, "***"},        {2147483647, "***47"}};
+    const std::pair<qint64, const char*> ids[] = {{0, "***"},        {42, "***"},          {12345, "***"},
+                                                  {123456, "***56"}, {1234567, "***67"},   {-1234567, "***67"},
+                                                  {-42, "***"},      {2147483647, "***47"}};
     for (const auto& [id, masked] : ids) EXPECT_EQ(TNetworkClient::MaskSessionId(id), masked) << id;
 }
 
@@ -116,7 +119,8 @@ TEST(Pipeline, NoServerIsASocketErrorAndNothingRaises) {
     TLoginRec rec;
     EXPECT_FALSE(user->ExecuteLogin(rec));
     ASSERT_EQ(messages.Messages.size(), 1u);
-    EXPECT_TRUE(messages.Messages[0].Text.startsWith("Error logging on server.\n\n")) << messages.Messages[0].Text.toStdString();
+    EXPECT_TRUE(messages.Messages[0].Text.startsWith("Error logging on server.\n\n"))
+        << messages.Messages[0].Text.toStdString();
 }
 
 TEST(Pipeline, AbortedClientFailsAtOnce) {

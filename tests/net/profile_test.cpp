@@ -1,7 +1,7 @@
+#include "net/profile.h"
 #include "core/app_folders.h"
 #include "core/exception.h"
 #include "core/json.h"
-#include "net/profile.h"
 #include "net/user_client.h"
 #include "support/message_recorder.h"
 #include "support/temp_home.h"
@@ -59,8 +59,8 @@ TEST(Profile, FirstStartWritesTheDefaultsAndReadsThemBack) {
 TEST(Profile, MalformedFileGivesTheFormatErrorAndKeepsTheDefaults) {
     TFolders folders;
     TMessageRecorder messages;
-    for (const QByteArray& bad : {QByteArray("{oops"), QByteArray(R"({"config":{},"networks":{}})"),
-                                  QByteArray(R"({"networks":[]})")}) {
+    for (const QByteArray& bad :
+         {QByteArray("{oops"), QByteArray(R"({"config":{},"networks":{}})"), QByteArray(R"({"networks":[]})")}) {
         WriteFileBytes(folders.Config(), bad);
         messages.Messages.clear();
         auto profile = ObjectFactory().CreateObject<TProfile>();

@@ -1,6 +1,7 @@
 // The board selection's model against the exchange simulator: what it offers, what it keeps,
 // and what the server and the user profile make of the choice.
 
+#include "net/select_boards_model.h"
 #include "core/app_folders.h"
 #include "core/json.h"
 #include "core/persisted.h"
@@ -8,7 +9,6 @@
 #include "core/user_profile.h"
 #include "core/version.h"
 #include "net/profile.h"
-#include "net/select_boards_model.h"
 #include "net/user.h"
 #include "support/session_fixture.h"
 
@@ -231,7 +231,8 @@ TEST_F(SelectBoardsModel, RecordsThatCannotBeReadEndTheLoadWithOneMessage) {
     } cases[] = {
         {"MARKETS", {"MARKETID", "MARKETNAME", "STATUS"}, "Invalid MARKETS record values: 00FOND,01Фондовий ринок,02A"},
         {"MARKETS", {"MARKETID", "MARKETNAME"}, "Table \"MARKETS\" data parsing error. Invalid values count."},
-        {"BOARDS", {"BOARDID", "BOARDNAME", "STATUS", "ORDERMETHODS", "DESCRIPTION", "MARKETID"},
+        {"BOARDS",
+         {"BOARDID", "BOARDNAME", "STATUS", "ORDERMETHODS", "DESCRIPTION", "MARKETID"},
          "Invalid BOARDS record values: 00EQBR,01Акції: основний режим,02A,03"},
     };
     for (const Case& c : cases) {

@@ -26,8 +26,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QThread>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -167,8 +167,9 @@ TEST_F(Session, AServerErrorBodyIsMaskedInTheLogAndInTheMessage) {
     EXPECT_FALSE(shown.contains("87654321")) << shown.toStdString();
 
     const QString log = LogText();
-    EXPECT_TRUE(log.contains("\tERROR\t        \t>> Server Error: "
-                             R"({"error":"Database is down","password":"***","sessionid":"***21"})"))
+    EXPECT_TRUE(
+        log.contains("\tERROR\t        \t>> Server Error: "
+                     R"({"error":"Database is down","password":"***","sessionid":"***21"})"))
         << log.toStdString();
     EXPECT_FALSE(log.contains("hunter2")) << log.toStdString();
     EXPECT_FALSE(log.contains("87654321")) << log.toStdString();
@@ -219,8 +220,7 @@ TEST_F(Session, EveryFailureKindIsToldApartAndNothingRaises) {
              server->addFault(f);
          },
          -1, ""},
-        {"another status",
-         [&](TNetworkClient& c) { c.RootURL = root + "/nothing/here"; },
+        {"another status", [&](TNetworkClient& c) { c.RootURL = root + "/nothing/here"; },
          int(TNetErrorKind::ServerError), ""},
     };
     for (const Case& c : cases) {

@@ -15,8 +15,8 @@ bool MakeCertificate(const QString& folder, QString& cert, QString& key) {
     cert = folder + "/cert.pem";
     key = folder + "/key.pem";
     QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2",
-                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
+                              "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
 }
 
@@ -31,7 +31,8 @@ TEST(Tls, VerifiedCertificatesOnly) {
     options.tlsKeyFile = key.toStdString();
     ravo::sim::Server server(options);
     server.start();
-    const QString root = TNetworkClient::MakeRootURL("127.0.0.1", static_cast<uint16_t>(server.port()), "TradeEngine", "https");
+    const QString root =
+        TNetworkClient::MakeRootURL("127.0.0.1", static_cast<uint16_t>(server.port()), "TradeEngine", "https");
     EXPECT_TRUE(root.startsWith("https://"));
 
     QByteArray response;

@@ -1,5 +1,5 @@
-#include "core/app_folders.h"
 #include "core/user_mutex.h"
+#include "core/app_folders.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>

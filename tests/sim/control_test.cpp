@@ -18,21 +18,24 @@ TEST(SimControl, CommandsSetStepAndReportTheMarket) {
     EXPECT_EQ(actions(), before + 30);
     EXPECT_EQ(ravo::sim::controlCommand(ex, " activity 12.5 "), "ok");
     EXPECT_EQ(ravo::sim::controlCommand(ex, "activity 0"), "ok");
-    for (const char* bad : {"activity", "activity -1", "activity 5x", "step", "step -3", "step 2.5", "stats now", "", "halt"})
+    for (const char* bad :
+         {"activity", "activity -1", "activity 5x", "step", "step -3", "step 2.5", "stats now", "", "halt"})
         EXPECT_EQ(ravo::sim::controlCommand(ex, bad).rfind("error: ", 0), 0u) << '"' << bad << '"';
     EXPECT_EQ(actions(), before + 30);
 }
 
 TEST(SimControl, ProgramAnnouncesItsAddressAndEndsWithItsInput) {
     QProcess sim;
-    sim.start(RAVO_SIM_PROGRAM, {"--control", "--quiet", "--listen", "127.0.0.1:0", "--activity", "0", "--fill-orders", "3"});
+    sim.start(RAVO_SIM_PROGRAM,
+              {"--control", "--quiet", "--listen", "127.0.0.1:0", "--activity", "0", "--fill-orders", "3"});
     ASSERT_TRUE(sim.waitForStarted(10000));
     ASSERT_TRUE(sim.waitForReadyRead(30000)) << sim.readAllStandardError().toStdString();
     const std::string root = sim.readLine().trimmed().toStdString();
     ASSERT_EQ(root.rfind("http://127.0.0.1:", 0), 0u) << root;
     Client client(root);
     const int64_t sid = client.login("TRADER1");
-    auto reply = client.post("table", nlohmann::json{{"sessionid", sid}, {"name", "ORDERS"}, {"params", ""}, {"ver", 0}});
+    auto reply =
+        client.post("table", nlohmann::json{{"sessionid", sid}, {"name", "ORDERS"}, {"params", ""}, {"ver", 0}});
     EXPECT_EQ(reply.status, 200);
 
     sim.write("stats\n");
@@ -47,7 +50,8 @@ TEST(SimControl, ProgramAnnouncesItsAddressAndEndsWithItsInput) {
 
 TEST(SimControl, ProgramRefusesAFillItCannotMake) {
     QProcess sim;
-    sim.start(RAVO_SIM_PROGRAM, {"--control", "--quiet", "--listen", "127.0.0.1:0", "--fill-orders", "1", "--fill-user", "NOBODY"});
+    sim.start(RAVO_SIM_PROGRAM,
+              {"--control", "--quiet", "--listen", "127.0.0.1:0", "--fill-orders", "1", "--fill-user", "NOBODY"});
     ASSERT_TRUE(sim.waitForFinished(30000));
     EXPECT_NE(sim.exitCode(), 0);
     EXPECT_TRUE(sim.readAllStandardOutput().isEmpty());  // no address: nothing serves

@@ -25,7 +25,9 @@ protected:
         client.reset();
         server->stop();
     }
-    Reply metadata(long timeoutMs = 5000) { return client->post("metadata", json{{"sessionid", sid}}.dump(), timeoutMs); }
+    Reply metadata(long timeoutMs = 5000) {
+        return client->post("metadata", json{{"sessionid", sid}}.dump(), timeoutMs);
+    }
     std::unique_ptr<ravo::sim::Server> server;
     std::unique_ptr<Client> client;
     int64_t sid = 0;
@@ -180,8 +182,9 @@ TEST(SimFaultOptions, SettingsAreReadStrictly) {
     EXPECT_EQ(f.count, 3);
     EXPECT_EQ(f.after, std::chrono::seconds(10));
     EXPECT_EQ(parseFault("kind=halt,value=1").halt, 1);
-    for (const char* kind : {"drop", "malformed", "refuse-logon", "silence"}) EXPECT_NO_THROW(parseFault(std::string("kind=") + kind));
-    for (const char* bad : {"", "resource=table", "kind=explode", "kind=delay,ms=-5", "kind=delay,rate=2", "kind=drop,color=red",
-                            "kind=drop,count"})
+    for (const char* kind : {"drop", "malformed", "refuse-logon", "silence"})
+        EXPECT_NO_THROW(parseFault(std::string("kind=") + kind));
+    for (const char* bad : {"", "resource=table", "kind=explode", "kind=delay,ms=-5", "kind=delay,rate=2",
+                            "kind=drop,color=red", "kind=drop,count"})
         EXPECT_THROW(parseFault(bad), std::invalid_argument) << bad;
 }

@@ -21,7 +21,8 @@ Counts count(const ravo::sim::MarketFill& fill) {
     const int64_t one = client.login("TRADER1"), two = client.login("TRADER2");
     Schema schema(parse(client.post("metadata", json{{"sessionid", one}}).body));
     auto records = [&](int64_t sid, const char* name) {
-        return parse(client.post("table", json{{"sessionid", sid}, {"name", name}, {"params", ""}, {"ver", 0}}).body)["records"];
+        return parse(
+            client.post("table", json{{"sessionid", sid}, {"name", name}, {"params", ""}, {"ver", 0}}).body)["records"];
     };
     Counts c;
     c.securities = records(one, "SECURITIES").size();
@@ -47,10 +48,10 @@ TEST(SimMarketFill, AddsSecuritiesAndTheFirmsTradesAndOrders) {
     const Counts filled = count(fill);
     EXPECT_EQ(filled.trades, plain.trades + 7);
     EXPECT_EQ(filled.allTrades, plain.allTrades + 7);
-    EXPECT_EQ(filled.otherTrades, plain.otherTrades + 7);   // TRADER2's firm took the other side
-    EXPECT_EQ(filled.orders, plain.orders + 4 + 11);        // four buys traded, eleven cancelled at once
+    EXPECT_EQ(filled.otherTrades, plain.otherTrades + 7);  // TRADER2's firm took the other side
+    EXPECT_EQ(filled.orders, plain.orders + 4 + 11);       // four buys traded, eleven cancelled at once
     EXPECT_EQ(filled.cancelled, plain.cancelled + 11);
-    EXPECT_EQ(filled.otherOrders, plain.otherOrders + 7);   // one sell per trade
+    EXPECT_EQ(filled.otherOrders, plain.otherOrders + 7);  // one sell per trade
     EXPECT_EQ(filled.securities, plain.securities);
 
     // New securities come with the start-of-day books of the simulated firms, so only their rows count here.

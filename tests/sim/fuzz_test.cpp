@@ -30,7 +30,8 @@ json randomValue(std::mt19937_64& rng, int depth = 0) {
     }
     default: {
         json o = json::object();
-        for (std::size_t i = 0, n = rng() % 4; i < n; ++i) o["k" + std::to_string(rng() % 5)] = randomValue(rng, depth + 1);
+        for (std::size_t i = 0, n = rng() % 4; i < n; ++i)
+            o["k" + std::to_string(rng() % 5)] = randomValue(rng, depth + 1);
         return o;
     }
     }
@@ -55,7 +56,8 @@ TEST(SimFuzz, EveryResourceSurvivesRandomAndTruncatedBodies) {
         {"read", {{"sessionid", sid}, {"name", "REPO2PARAMS"}, {"params", "REPOBRST        R001        0001"}}},
         {"open", {{"sessionid", sid}, {"name", "ACCOUNT_BALANCE"}, {"params", "T010001     FIRM01      " + b12}}},
         {"close", {{"sessionid", sid}, {"name", "QUOTES"}, {"params", b12}}},
-        {"refresh", {{"sessionid", sid}, {"tables", json::array({json{{"name", "ORDERS"}, {"params", ""}, {"ver", 0}}})}}},
+        {"refresh",
+         {{"sessionid", sid}, {"tables", json::array({json{{"name", "ORDERS"}, {"params", ""}, {"ver", 0}}})}}},
         {"securities", {{"sessionid", sid}}},
         {"seccurr", {{"sessionid", sid}}},
         {"bridgetable", {{"sessionid", sid}}},

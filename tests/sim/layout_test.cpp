@@ -29,7 +29,8 @@ struct Market {
     }
     ~Market() { server->stop(); }
     json table(const std::string& name, const std::string& params = "") {
-        return parse(client->post("table", json{{"sessionid", sid}, {"name", name}, {"params", params}, {"ver", 0}}).body);
+        return parse(
+            client->post("table", json{{"sessionid", sid}, {"name", name}, {"params", params}, {"ver", 0}}).body);
     }
     // The securities text: record strings by their line.
     std::vector<std::string> securitiesText() {
@@ -100,20 +101,21 @@ TEST(SimLayout, ValuesAServerLeavesEmptyTravelAsNull) {
     NamedRows secs = m.rows("SECURITIES");
     const auto& share = secs.at("BOOK|AAA|");
     const auto& bond = secs.at("BOOK|BND|");
-    for (const char* field : {"BID", "BIDDEPTH", "OFFER", "OFFERDEPTH", "OPEN", "HIGH", "LOW", "LAST", "CHANGE", "QTY",
-                              "TIME", "VALUE", "WAPRICE", "HIGHBID", "LOWOFFER", "LASTBID", "LASTOFFER", "YIELDATWAPRICE",
-                              "CLOSEPRICE", "WARNPRICE", "WARNPRICETYPE", "REMARKS", "AGENTID", "MATDATE", "PRIMARYDIST",
-                              "DURATION", "ISIN"})
+    for (const char* field :
+         {"BID",      "BIDDEPTH", "OFFER",     "OFFERDEPTH",     "OPEN",       "HIGH",      "LOW",
+          "LAST",     "CHANGE",   "QTY",       "TIME",           "VALUE",      "WAPRICE",   "HIGHBID",
+          "LOWOFFER", "LASTBID",  "LASTOFFER", "YIELDATWAPRICE", "CLOSEPRICE", "WARNPRICE", "WARNPRICETYPE",
+          "REMARKS",  "AGENTID",  "MATDATE",   "PRIMARYDIST",    "DURATION",   "ISIN"})
         EXPECT_EQ(share.at(field), "null") << field;
     // Counts and the control price keep their values: the terminal divides by MARKETPRICE.
-    std::map<std::string, std::string> kept = {{"NUMBIDS", "0"},    {"NUMTRADES", "0"}, {"VOLTODAY", "0"},
+    std::map<std::string, std::string> kept = {{"NUMBIDS", "0"},        {"NUMTRADES", "0"},    {"VOLTODAY", "0"},
                                                {"MARKETPRICE", "1000"}, {"PREVPRICE", "1000"}, {"DECIMALS", "2"}};
     for (const auto& [field, value] : kept) EXPECT_EQ(share.at(field), value) << field;
     EXPECT_EQ(bond.at("PRIMARYDIST"), "N");  // a bond's flag has a meaning
     EXPECT_EQ(bond.at("MATDATE"), "2032-03-14");
     NamedRows descriptions = m.rows("SECURITIES", "DESCRIPTIONS");
-    for (const char* field : {"COUPONVALUE", "COUPONPERIOD", "NEXTCOUPON", "ISSUESIZE", "BUYBACKPRICE", "BUYBACKDATE",
-                              "REGNUMBER"})
+    for (const char* field :
+         {"COUPONVALUE", "COUPONPERIOD", "NEXTCOUPON", "ISSUESIZE", "BUYBACKPRICE", "BUYBACKDATE", "REGNUMBER"})
         EXPECT_EQ(descriptions.at("AAA|").at(field), "null") << field;
     EXPECT_EQ(descriptions.at("BND|").at("COUPONPERIOD"), "182");
     EXPECT_EQ(descriptions.at("BND|").at("COUPONVALUE"), "50.00");
@@ -139,7 +141,8 @@ TEST(SimLayout, ValuesAServerLeavesEmptyTravelAsNull) {
     EXPECT_EQ(demo.rows("TRDACC").at("T010001|").at("CLIENTCODE"), "null");
     EXPECT_EQ(demo.rows("TRDACC").at("T010002|").at("CLIENTCODE"), "C0100001");
     int toEverybody = 0;
-    for (const auto& [key, row] : demo.rows("BCMESSAGES")) toEverybody += row.at("TOFIRM") == "null" && row.at("TOUSER") == "null";
+    for (const auto& [key, row] : demo.rows("BCMESSAGES"))
+        toEverybody += row.at("TOFIRM") == "null" && row.at("TOUSER") == "null";
     EXPECT_EQ(toEverybody, 1);
     EXPECT_EQ(demo.rows("ORDERS").begin()->second.at("EXTREF"), "null");
 }
@@ -153,14 +156,41 @@ TEST_P(SimLayoutEveryTable, RecordsCarryEveryFieldOfTheDescriptionAndNoEmptyPiec
     m.server->exchange().stepActivity(300);
     const std::string b12(12, ' ');
     const std::vector<std::pair<std::string, std::string>> tables = {
-        {"MARKETS", ""}, {"BOARDS", ""}, {"EXCHANGES", ""}, {"CURRENCY", ""}, {"INSTRUMENTS", ""}, {"TRDTIMETYPES", ""},
-        {"SECURITIES", ""}, {"SECURITIES", "DESCRIPTIONS"}, {"SETTLECODES", ""}, {"CLIENTCODES", ""}, {"TRDACC_CLIENTCODE", ""}, {"TRDACC", ""},
-        {"TRADETIME", ""}, {"INDEXES", ""}, {"BCMESSAGES", ""}, {"USERS", ""}, {"FIRMS", ""}, {"USTRADES", ""},
-        {"ALL_TRADES", ""}, {"TRADES", ""}, {"TRADES", "WITHDRAW"}, {"REPORTS", "SENDED"}, {"REPORTS", "RECEIVED"},
-        {"NEGDEALS", "SENDED"}, {"NEGDEALS", "RECEIVED"}, {"ORDERS", ""}, {"QUOTES", b12}, {"POSITIONS", b12},
-        {"FIRM_HOLDING_TOTAL", b12 + b12}, {"EXT_ORDERBOOK", "EQBRBRST          N"}, {"QUOTEBOOK", "EQQTKRPE        "},
-        {"NEGDEALBOOK", "EQN2SLBK        " + b12 + b12}, {"REPO_QUOTEBOOK", "REPO" + std::string(26, ' ')},
-        {"ACCOUNT_BALANCE", "T010001     FIRM01      " + b12}, {"SEC_SETTLECODE", "BNDSUA4000900011"}};
+        {"MARKETS", ""},
+        {"BOARDS", ""},
+        {"EXCHANGES", ""},
+        {"CURRENCY", ""},
+        {"INSTRUMENTS", ""},
+        {"TRDTIMETYPES", ""},
+        {"SECURITIES", ""},
+        {"SECURITIES", "DESCRIPTIONS"},
+        {"SETTLECODES", ""},
+        {"CLIENTCODES", ""},
+        {"TRDACC_CLIENTCODE", ""},
+        {"TRDACC", ""},
+        {"TRADETIME", ""},
+        {"INDEXES", ""},
+        {"BCMESSAGES", ""},
+        {"USERS", ""},
+        {"FIRMS", ""},
+        {"USTRADES", ""},
+        {"ALL_TRADES", ""},
+        {"TRADES", ""},
+        {"TRADES", "WITHDRAW"},
+        {"REPORTS", "SENDED"},
+        {"REPORTS", "RECEIVED"},
+        {"NEGDEALS", "SENDED"},
+        {"NEGDEALS", "RECEIVED"},
+        {"ORDERS", ""},
+        {"QUOTES", b12},
+        {"POSITIONS", b12},
+        {"FIRM_HOLDING_TOTAL", b12 + b12},
+        {"EXT_ORDERBOOK", "EQBRBRST          N"},
+        {"QUOTEBOOK", "EQQTKRPE        "},
+        {"NEGDEALBOOK", "EQN2SLBK        " + b12 + b12},
+        {"REPO_QUOTEBOOK", "REPO" + std::string(26, ' ')},
+        {"ACCOUNT_BALANCE", "T010001     FIRM01      " + b12},
+        {"SEC_SETTLECODE", "BNDSUA4000900011"}};
     for (const auto& [name, params] : tables) {
         SCOPED_TRACE(name + "|" + params);
         json answer = m.table(name, params);
@@ -170,9 +200,9 @@ TEST_P(SimLayoutEveryTable, RecordsCarryEveryFieldOfTheDescriptionAndNoEmptyPiec
         std::vector<std::string> columns;
         if (name == "SECURITIES" && params.empty()) numbers = upTo(69);
         if (params == "DESCRIPTIONS") {
-            columns = {"SECCODE", "SECNAME", "FACEVALUE", "FACEUNIT", "DECIMALS", "MATDATE", "COUPONVALUE",
-                       "COUPONPERIOD", "NEXTCOUPON", "ISSUESIZE", "BUYBACKPRICE", "BUYBACKDATE", "ISIN", "LATNAME",
-                       "REGNUMBER", "QUOTEBASIS", "SECTYPE", "CURRENCYID"};
+            columns = {"SECCODE",     "SECNAME",      "FACEVALUE",  "FACEUNIT",   "DECIMALS",     "MATDATE",
+                       "COUPONVALUE", "COUPONPERIOD", "NEXTCOUPON", "ISSUESIZE",  "BUYBACKPRICE", "BUYBACKDATE",
+                       "ISIN",        "LATNAME",      "REGNUMBER",  "QUOTEBASIS", "SECTYPE",      "CURRENCYID"};
             numbers.clear();
             for (const auto& c : columns) numbers.push_back(m.schema->index(name, c));
             std::sort(numbers.begin(), numbers.end());
@@ -203,8 +233,8 @@ TEST(SimLayout, AVariantDescriptionDecidesTheFieldsTheirOrderAndTheirNumbers) {
     EXPECT_EQ(other.schema->index("TRDACC_CLIENTCODE", "CURRENCYID"), 4);
     EXPECT_EQ(other.schema->index("TRADES", "ACCOUNT"), 8);
     EXPECT_EQ(other.schema->index("TRADES", "CURRENCYID"), 10);
-    for (const auto& [name, extra] : std::map<std::string, std::string>{{"ORDERS", "EXPIRY"}, {"TRADES", "CLEARINGTYPE"},
-                                                                        {"ALL_TRADES", "ORDERNO"}}) {
+    for (const auto& [name, extra] : std::map<std::string, std::string>{
+             {"ORDERS", "EXPIRY"}, {"TRADES", "CLEARINGTYPE"}, {"ALL_TRADES", "ORDERNO"}}) {
         auto moved = other.fieldNames(name), own = demo.fieldNames(name);
         auto it = std::find(moved.begin(), moved.end(), extra);
         ASSERT_NE(it, moved.end()) << name;
@@ -214,7 +244,9 @@ TEST(SimLayout, AVariantDescriptionDecidesTheFieldsTheirOrderAndTheirNumbers) {
         std::sort(own.begin(), own.end());
         EXPECT_EQ(moved, own) << name;
     }
-    auto at = [&](Market& m, const std::string& table, int i) { return m.fieldNames(table).at(static_cast<std::size_t>(i)); };
+    auto at = [&](Market& m, const std::string& table, int i) {
+        return m.fieldNames(table).at(static_cast<std::size_t>(i));
+    };
     for (int i : {0, 1, 2, 3}) EXPECT_EQ(at(other, "MARKETS", i), at(demo, "MARKETS", i));
     for (int i : {0, 1, 2, 5, 6}) EXPECT_EQ(at(other, "BOARDS", i), at(demo, "BOARDS", i));
     for (int i = 0; i < 69; ++i) EXPECT_EQ(at(other, "SECURITIES", i), at(demo, "SECURITIES", i));
@@ -222,9 +254,16 @@ TEST(SimLayout, AVariantDescriptionDecidesTheFieldsTheirOrderAndTheirNumbers) {
     // Row by row and field by field the two answer the same, and a field only the variant has is
     // null. Times follow each server's own clock.
     const std::string b12(12, ' ');
-    for (const auto& [name, params] : std::vector<std::pair<std::string, std::string>>{
-             {"TRDACC", ""}, {"TRDACC_CLIENTCODE", ""}, {"BOARDS", ""}, {"ORDERS", ""}, {"TRADES", ""},
-             {"TRADES", "WITHDRAW"}, {"ALL_TRADES", ""}, {"SECURITIES", ""}, {"SECURITIES", "DESCRIPTIONS"}}) {
+    for (const auto& [name, params] :
+         std::vector<std::pair<std::string, std::string>>{{"TRDACC", ""},
+                                                          {"TRDACC_CLIENTCODE", ""},
+                                                          {"BOARDS", ""},
+                                                          {"ORDERS", ""},
+                                                          {"TRADES", ""},
+                                                          {"TRADES", "WITHDRAW"},
+                                                          {"ALL_TRADES", ""},
+                                                          {"SECURITIES", ""},
+                                                          {"SECURITIES", "DESCRIPTIONS"}}) {
         SCOPED_TRACE(name + "|" + params);
         NamedRows a = demo.rows(name, params), b = other.rows(name, params);
         ASSERT_EQ(a.size(), b.size());

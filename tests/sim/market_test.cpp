@@ -27,7 +27,8 @@ protected:
         client.reset();
         server->stop();
     }
-    int64_t order(const char* user, char side, const char* price, int64_t lots, char immCancel = ' ', char mktLimit = 'L') {
+    int64_t order(const char* user, char side, const char* price, int64_t lots, char immCancel = ' ',
+                  char mktLimit = 'L') {
         OrderEntry e;
         e.firm = user[1] == 'A' ? "FA" : "FB";
         e.user = user;
@@ -42,11 +43,13 @@ protected:
         return server->exchange().enterOrder(e);
     }
     json answer(int64_t sid, const std::string& name, const std::string& params = "", int64_t ver = 0) {
-        return parse(client->post("table", json{{"sessionid", sid}, {"name", name}, {"params", params}, {"ver", ver}}).body);
+        return parse(
+            client->post("table", json{{"sessionid", sid}, {"name", name}, {"params", params}, {"ver", ver}}).body);
     }
     // Rows of a table as named fields, keyed by the given field.
-    std::map<std::string, std::map<std::string, std::string>> rows(int64_t sid, const std::string& name, const std::string& key,
-                                                                    const std::string& params = "") {
+    std::map<std::string, std::map<std::string, std::string>> rows(int64_t sid, const std::string& name,
+                                                                   const std::string& key,
+                                                                   const std::string& params = "") {
         std::map<std::string, std::map<std::string, std::string>> out;
         json ans = answer(sid, name, params);
         for (const auto& r : ans["records"]) {
@@ -110,13 +113,24 @@ TEST_F(SimMarket, PriceThenTimePriorityAndEverythingATradeMoves) {
 
     // The day's statistics of the security.
     auto sec = rows(a, "SECURITIES", "SECBOARD")["BOOK"];
-    std::map<std::string, std::string> expected = {{"LAST", "1010"}, {"OPEN", "1005"},     {"HIGH", "1010"},
-                                                   {"LOW", "1005"},  {"NUMTRADES", "3"},   {"VOLTODAY", "100"},
-                                                   {"VALTODAY", "1008.00"}, {"CHANGE", "10"}, {"OFFER", "1010"},
-                                                   {"OFFERDEPTH", "2"}, {"QTY", "1"},      {"WAPRICE", "1008"},
-                                                   {"MARKETPRICE", "1000"}, {"NUMBIDS", "0"}, {"BIDDEPTHT", "0"},
+    std::map<std::string, std::string> expected = {{"LAST", "1010"},
+                                                   {"OPEN", "1005"},
+                                                   {"HIGH", "1010"},
+                                                   {"LOW", "1005"},
+                                                   {"NUMTRADES", "3"},
+                                                   {"VOLTODAY", "100"},
+                                                   {"VALTODAY", "1008.00"},
+                                                   {"CHANGE", "10"},
+                                                   {"OFFER", "1010"},
+                                                   {"OFFERDEPTH", "2"},
+                                                   {"QTY", "1"},
+                                                   {"WAPRICE", "1008"},
+                                                   {"MARKETPRICE", "1000"},
+                                                   {"NUMBIDS", "0"},
+                                                   {"BIDDEPTHT", "0"},
                                                    // the bid side is empty: no best bid, nothing at it
-                                                   {"BID", "null"}, {"BIDDEPTH", "null"}};
+                                                   {"BID", "null"},
+                                                   {"BIDDEPTH", "null"}};
     for (const auto& [field, value] : expected) EXPECT_EQ(sec[field], value) << field;
 
     // Securities and money changed hands; the resting sell order holds securities and money.
@@ -189,7 +203,8 @@ TEST_F(SimMarket, OrderIncrementsCarryOnlyTheChangedRowsInVersionOrder) {
     server->exchange().withdrawOrder(x);
     json inc = answer(a, "ORDERS", "", held["ver"]);
     ASSERT_EQ(inc["records"].size(), 2u);  // x changed twice but is sent once, after y
-    auto first = schema->named("ORDERS", inc["records"][0]["r"]), second = schema->named("ORDERS", inc["records"][1]["r"]);
+    auto first = schema->named("ORDERS", inc["records"][0]["r"]),
+         second = schema->named("ORDERS", inc["records"][1]["r"]);
     EXPECT_EQ(first["ORDERNO"], std::to_string(y));
     EXPECT_EQ(second["ORDERNO"], std::to_string(x));
     EXPECT_EQ(second["STATUS"], "W");
@@ -261,7 +276,8 @@ TEST(SimMarketActivity, TheSameSeedMakesTheSameMarket) {
         s->exchange().stepActivity(400);
         Client c(s->rootUrl());
         int64_t sid = c.login("TRADER1");
-        json all = parse(c.post("table", json{{"sessionid", sid}, {"name", "ALL_TRADES"}, {"params", ""}, {"ver", 0}}).body);
+        json all =
+            parse(c.post("table", json{{"sessionid", sid}, {"name", "ALL_TRADES"}, {"params", ""}, {"ver", 0}}).body);
         std::vector<std::string> trades;
         for (const auto& r : all["records"]) {
             auto p = pieces(r["r"]);

@@ -68,9 +68,9 @@ TEST_F(SimProtocol, LogOnAnswersEveryMemberAndTheRolesTheDemoUsersNeed) {
         const char* firm;
         const char* role;
     } cases[] = {
-        {"TRADER1", "FIRM01", "Trader"},      {"MANAGER1", "FIRM01", "FirmManager"}, {"ADMIN1", "RVX", "TechAdmin"},
-        {"INVESTOR1", "INVF01", "Investor"},  {"TRADER2", "FIRM02", "Trader"},       {"NOROLE1", "OBSR01", ""},
-        {"MAKLER1", "RVX", "Makler"},         {"TECHCTR1", "TCEN", "TechCenter"},
+        {"TRADER1", "FIRM01", "Trader"},     {"MANAGER1", "FIRM01", "FirmManager"}, {"ADMIN1", "RVX", "TechAdmin"},
+        {"INVESTOR1", "INVF01", "Investor"}, {"TRADER2", "FIRM02", "Trader"},       {"NOROLE1", "OBSR01", ""},
+        {"MAKLER1", "RVX", "Makler"},        {"TECHCTR1", "TCEN", "TechCenter"},
     };
     std::set<int64_t> ids;
     for (const auto& c : cases) {
@@ -138,7 +138,8 @@ TEST_F(SimProtocol, VersionCheckAnswersTheBareVerdict) {
 
 TEST_F(SimProtocol, MetadataBeginsWithItsVersionAndFollowsTheLanguage) {
     int64_t en = client->login("TRADER1", "English"), ua = client->login("TRADER1", "Ukrainian");
-    json login = parse(client->post("login", json{{"userid", "TRADER2"}, {"password", "demo1"}, {"language", "Russian"}}).body);
+    json login =
+        parse(client->post("login", json{{"userid", "TRADER2"}, {"password", "demo1"}, {"language", "Russian"}}).body);
     std::string version = login["metaversion"];
     std::string textEn = client->post("metadata", json{{"sessionid", en}}).body;
     std::string textUa = client->post("metadata", json{{"sessionid", ua}}).body;
@@ -162,7 +163,8 @@ TEST_F(SimProtocol, TimeIsAGetWithoutSession) {
     Reply r = client->get("time");
     ASSERT_EQ(r.status, 200);
     EXPECT_TRUE(std::regex_match(r.body, std::regex(R"(\{"1":"\d{4}-\d\d-\d\d","2":"\d\d:\d\d:\d\d"\})"))) << r.body;
-    json login = parse(client->post("login", json{{"userid", "TRADER1"}, {"password", "demo1"}, {"language", "English"}}).body);
+    json login =
+        parse(client->post("login", json{{"userid", "TRADER1"}, {"password", "demo1"}, {"language", "English"}}).body);
     EXPECT_EQ(parse(r.body)["1"], login["tradedate"]);
     // The exchange clock starts at the scenario's time and the market is open then.
     EXPECT_GE(parse(r.body)["2"].get<std::string>(), "10:30:00");
@@ -190,7 +192,9 @@ TEST_F(SimProtocol, BoardSelectionLoadsMarketsAndBoardsByFixedFieldNumbers) {
     EXPECT_FALSE(shown.count("EQAU"));  // suspended board
     EXPECT_FALSE(shown.count("OTCR"));  // board of a suspended market
 
-    auto boards = [&](const std::string& list) { return parse(client->post("boards", json{{"sessionid", sid}, {"boards", list}}).body); };
+    auto boards = [&](const std::string& list) {
+        return parse(client->post("boards", json{{"sessionid", sid}, {"boards", list}}).body);
+    };
     EXPECT_EQ(boards("EQBR,BNDS,TRAN")["code"], 0);
     EXPECT_LT(boards("EQBR,NOPE")["code"].get<int>(), 0);
     EXPECT_LT(boards("EQAU")["code"].get<int>(), 0);
@@ -199,17 +203,52 @@ TEST_F(SimProtocol, BoardSelectionLoadsMarketsAndBoardsByFixedFieldNumbers) {
 }
 
 TEST_F(SimProtocol, EveryCommonTableLoadsForMembersAndViewers) {
-    const std::vector<std::pair<std::string, std::string>> common = {
-        {"BOARDS", ""}, {"MARKETS", ""}, {"EXCHANGES", ""}, {"CURRENCY", ""}, {"INSTRUMENTS", ""}, {"TRDTIMETYPES", ""},
-        {"SECURITIES", "DESCRIPTIONS"}, {"SETTLECODES", ""}, {"CLIENTCODES", ""}, {"TRDACC_CLIENTCODE", ""}, {"TRDACC", ""},
-        {"TRADETIME", ""}, {"INDEXES", ""}, {"BCMESSAGES", ""}, {"USERS", ""}, {"FIRMS", ""}, {"USTRADES", ""},
-        {"ALL_TRADES", ""}, {"TRADES", ""}, {"TRADES", "WITHDRAW"}, {"REPORTS", "SENDED"}, {"REPORTS", "RECEIVED"},
-        {"NEGDEALS", "SENDED"}, {"NEGDEALS", "RECEIVED"}};
+    const std::vector<std::pair<std::string, std::string>> common = {{"BOARDS", ""},
+                                                                     {"MARKETS", ""},
+                                                                     {"EXCHANGES", ""},
+                                                                     {"CURRENCY", ""},
+                                                                     {"INSTRUMENTS", ""},
+                                                                     {"TRDTIMETYPES", ""},
+                                                                     {"SECURITIES", "DESCRIPTIONS"},
+                                                                     {"SETTLECODES", ""},
+                                                                     {"CLIENTCODES", ""},
+                                                                     {"TRDACC_CLIENTCODE", ""},
+                                                                     {"TRDACC", ""},
+                                                                     {"TRADETIME", ""},
+                                                                     {"INDEXES", ""},
+                                                                     {"BCMESSAGES", ""},
+                                                                     {"USERS", ""},
+                                                                     {"FIRMS", ""},
+                                                                     {"USTRADES", ""},
+                                                                     {"ALL_TRADES", ""},
+                                                                     {"TRADES", ""},
+                                                                     {"TRADES", "WITHDRAW"},
+                                                                     {"REPORTS", "SENDED"},
+                                                                     {"REPORTS", "RECEIVED"},
+                                                                     {"NEGDEALS", "SENDED"},
+                                                                     {"NEGDEALS", "RECEIVED"}};
     // Tables that have rows for the demo trader's firm from the start.
-    const std::set<std::string> nonEmpty = {"BOARDS|", "MARKETS|", "EXCHANGES|", "CURRENCY|", "INSTRUMENTS|", "TRDTIMETYPES|",
-                                            "SECURITIES|DESCRIPTIONS", "SETTLECODES|", "CLIENTCODES|", "TRDACC_CLIENTCODE|",
-                                            "TRDACC|", "TRADETIME|", "INDEXES|", "BCMESSAGES|", "USERS|", "FIRMS|", "USTRADES|",
-                                            "TRADES|WITHDRAW", "REPORTS|RECEIVED", "NEGDEALS|SENDED", "NEGDEALS|RECEIVED"};
+    const std::set<std::string> nonEmpty = {"BOARDS|",
+                                            "MARKETS|",
+                                            "EXCHANGES|",
+                                            "CURRENCY|",
+                                            "INSTRUMENTS|",
+                                            "TRDTIMETYPES|",
+                                            "SECURITIES|DESCRIPTIONS",
+                                            "SETTLECODES|",
+                                            "CLIENTCODES|",
+                                            "TRDACC_CLIENTCODE|",
+                                            "TRDACC|",
+                                            "TRADETIME|",
+                                            "INDEXES|",
+                                            "BCMESSAGES|",
+                                            "USERS|",
+                                            "FIRMS|",
+                                            "USTRADES|",
+                                            "TRADES|WITHDRAW",
+                                            "REPORTS|RECEIVED",
+                                            "NEGDEALS|SENDED",
+                                            "NEGDEALS|RECEIVED"};
     json md = parse(client->post("metadata", json{{"sessionid", client->login("TRADER1")}}).body);
     for (const char* user : {"TRADER1", "INVESTOR1"}) {
         int64_t sid = client->login(user);
@@ -229,9 +268,9 @@ TEST_F(SimProtocol, EveryCommonTableLoadsForMembersAndViewers) {
                 if (t["name"] == name) tdef = t;
             std::vector<std::string> columns;
             if (name == "SECURITIES")  // the terminal caches only these columns of the descriptions
-                columns = {"SECCODE", "SECNAME", "FACEVALUE", "FACEUNIT", "DECIMALS", "MATDATE", "COUPONVALUE",
-                           "COUPONPERIOD", "NEXTCOUPON", "ISSUESIZE", "BUYBACKPRICE", "BUYBACKDATE", "ISIN", "LATNAME",
-                           "REGNUMBER", "QUOTEBASIS", "SECTYPE", "CURRENCYID"};
+                columns = {"SECCODE",     "SECNAME",      "FACEVALUE",  "FACEUNIT",   "DECIMALS",     "MATDATE",
+                           "COUPONVALUE", "COUPONPERIOD", "NEXTCOUPON", "ISSUESIZE",  "BUYBACKPRICE", "BUYBACKDATE",
+                           "ISIN",        "LATNAME",      "REGNUMBER",  "QUOTEBASIS", "SECTYPE",      "CURRENCYID"};
             CachedTable cache(tdef, false, columns);
             std::string why;
             EXPECT_TRUE(cache.apply(a, &why)) << why;
@@ -309,7 +348,8 @@ TEST_F(SimProtocol, UserTablesOpenReadAndCloseWithTheTerminalsParameterTexts) {
                  {"ACCOUNT_BALANCE", "T010001     FIRM01      " + b12}};
     for (const auto& c : opens) {
         SCOPED_TRACE(std::string(c.name) + "|" + c.params);
-        EXPECT_EQ(client->post("open", json{{"sessionid", sid}, {"name", c.name}, {"params", c.params}}).body, R"({"result":"1"})");
+        EXPECT_EQ(client->post("open", json{{"sessionid", sid}, {"name", c.name}, {"params", c.params}}).body,
+                  R"({"result":"1"})");
         json a = table(sid, c.name, c.params);
         EXPECT_EQ(a["params"], c.params);
         EXPECT_GT(a["records"].size(), 0u);
@@ -320,10 +360,12 @@ TEST_F(SimProtocol, UserTablesOpenReadAndCloseWithTheTerminalsParameterTexts) {
     for (const auto& r : rows3["records"]) orderNo = pieces(r["r"])[0];
     ASSERT_FALSE(orderNo.empty());
     std::string padded = std::string(12 - orderNo.size(), '0') + orderNo;
-    std::string repo = "REPOUA4000900011" + ravo_pad("R007", 12) + "0007" + "0000000010" + "000155000" + std::string(16, '0') +
-                       std::string(9, '0');
+    std::string repo = "REPOUA4000900011" + ravo_pad("R007", 12) + "0007" + "0000000010" + "000155000" +
+                       std::string(16, '0') + std::string(9, '0');
     for (const auto& [name, params] : std::vector<std::pair<std::string, std::string>>{
-             {"SEC_SETTLECODE", "BNDSUA4000900011"}, {"ONEORDER", padded}, {"REPO2PARAMS", repo},
+             {"SEC_SETTLECODE", "BNDSUA4000900011"},
+             {"ONEORDER", padded},
+             {"REPO2PARAMS", repo},
              {"ACCOUNT_BALANCE", "T010001     FIRM01      BRST        "}}) {
         SCOPED_TRACE(name);
         json t = table(sid, name, params);
@@ -337,13 +379,20 @@ TEST_F(SimProtocol, UserTablesOpenReadAndCloseWithTheTerminalsParameterTexts) {
 
     // Another firm's account or order is not shown.
     int64_t other = client->login("TRADER2");
-    EXPECT_EQ(client->post("table", json{{"sessionid", other}, {"name", "ACCOUNT_BALANCE"}, {"params", "T010001     FIRM01      " + b12}, {"ver", 0}})
+    EXPECT_EQ(client
+                  ->post("table", json{{"sessionid", other},
+                                       {"name", "ACCOUNT_BALANCE"},
+                                       {"params", "T010001     FIRM01      " + b12},
+                                       {"ver", 0}})
                   .body.rfind(R"({"error":"(203) )", 0),
               0u);
-    EXPECT_EQ(client->post("read", json{{"sessionid", other}, {"name", "ONEORDER"}, {"params", padded}}).body.rfind(R"({"error":"(202) )", 0), 0u);
+    EXPECT_EQ(client->post("read", json{{"sessionid", other}, {"name", "ONEORDER"}, {"params", padded}})
+                  .body.rfind(R"({"error":"(202) )", 0),
+              0u);
 
     EXPECT_EQ(client->post("close", json{{"sessionid", sid}, {"name", "*"}, {"params", ""}}).body, R"({"result":"1"})");
-    EXPECT_EQ(client->post("close", json{{"sessionid", sid}, {"name", "ORDERS"}, {"params", ""}}).body, R"({"result":"1"})");
+    EXPECT_EQ(client->post("close", json{{"sessionid", sid}, {"name", "ORDERS"}, {"params", ""}}).body,
+              R"({"result":"1"})");
 }
 
 TEST_F(SimProtocol, FirmsSeeOnlyTheirOwnPrivateRows) {
@@ -393,8 +442,12 @@ TEST_F(SimProtocol, LogOutEndsTheSessionAndTheUsersTableFollows) {
     EXPECT_EQ(client->post("logout", json{{"sessionid", sid}}).body, R"({"result":"1"})");
     EXPECT_EQ(loggedOn("TRADER1"), "0");
     for (const char* res : {"logout", "metadata", "securities", "seccurr", "bridgetable"})
-        EXPECT_EQ(client->post(res, json{{"sessionid", sid}}).body, R"({"error":"(102) Session is not found or has expired."})") << res;
-    EXPECT_EQ(client->post("table", json{{"sessionid", sid}, {"name", "ORDERS"}, {"params", ""}, {"ver", 0}}).body.rfind(R"({"error":"(102) )", 0), 0u);
+        EXPECT_EQ(client->post(res, json{{"sessionid", sid}}).body,
+                  R"({"error":"(102) Session is not found or has expired."})")
+            << res;
+    EXPECT_EQ(client->post("table", json{{"sessionid", sid}, {"name", "ORDERS"}, {"params", ""}, {"ver", 0}})
+                  .body.rfind(R"({"error":"(102) )", 0),
+              0u);
 }
 
 TEST_F(SimProtocol, ErrorsAreCompactCodedAndNamed) {
@@ -408,10 +461,16 @@ TEST_F(SimProtocol, ErrorsAreCompactCodedAndNamed) {
         {"table", "{", R"({"error":"(100) )", 200},
         {"table", "[1,2]", R"({"error":"(100) )", 200},
         {"table", R"({"sessionid":"12","name":"ORDERS","params":"","ver":0})", R"({"error":"(101) )", 200},
-        {"table", R"({"sessionid":)" + std::to_string(sid) + R"(,"name":"ORDERS","params":"","ver":"0"})", R"({"error":"(101) )", 200},
-        {"table", R"({"sessionid":)" + std::to_string(sid) + R"(,"name":"NO_SUCH","params":"","ver":0})", R"({"error":"(201) )", 200},
-        {"table", R"({"sessionid":)" + std::to_string(sid) + R"(,"name":"REPORTS","params":"BOTH","ver":0})", R"({"error":"(202) )", 200},
-        {"table", R"({"sessionid":)" + std::to_string(sid) + R"(,"name":"EXT_ORDERBOOK","params":"EQBRNOPE          N","ver":0})", R"({"error":"(202) )", 200},
+        {"table", R"({"sessionid":)" + std::to_string(sid) + R"(,"name":"ORDERS","params":"","ver":"0"})",
+         R"({"error":"(101) )", 200},
+        {"table", R"({"sessionid":)" + std::to_string(sid) + R"(,"name":"NO_SUCH","params":"","ver":0})",
+         R"({"error":"(201) )", 200},
+        {"table", R"({"sessionid":)" + std::to_string(sid) + R"(,"name":"REPORTS","params":"BOTH","ver":0})",
+         R"({"error":"(202) )", 200},
+        {"table",
+         R"({"sessionid":)" + std::to_string(sid) +
+             R"(,"name":"EXT_ORDERBOOK","params":"EQBRNOPE          N","ver":0})",
+         R"({"error":"(202) )", 200},
         {"refresh", R"({"sessionid":)" + std::to_string(sid) + R"(,"tables":{}})", R"({"error":"(101) )", 200},
         {"exec", R"({"sessionid":1})", R"({"error":"(107) )", 404},
         {"login/extra", "{}", R"({"error":"(107) )", 404},
@@ -437,11 +496,14 @@ TEST_F(SimProtocol, ErrorsAreCompactCodedAndNamed) {
 TEST_F(SimProtocol, ARefreshListsOnlyChangedKeysAndSkipsKeysThatNameNothing) {
     int64_t sid = client->login("TRADER1");
     json orders = table(sid, "ORDERS"), trades = table(sid, "ALL_TRADES");
-    json body = {{"sessionid", sid},
-                 {"tables", json::array({json{{"name", "ORDERS"}, {"params", ""}, {"ver", orders["ver"]}},
-                                         json{{"name", "ALL_TRADES"}, {"params", ""}, {"ver", 0}},
-                                         json{{"name", "NO_SUCH"}, {"params", ""}, {"ver", 0}},
-                                         json{{"name", "ACCOUNT_BALANCE"}, {"params", "T020001     FIRM02      BRST        "}, {"ver", 0}}})}};
+    json body = {
+        {"sessionid", sid},
+        {"tables",
+         json::array(
+             {json{{"name", "ORDERS"}, {"params", ""}, {"ver", orders["ver"]}},
+              json{{"name", "ALL_TRADES"}, {"params", ""}, {"ver", 0}},
+              json{{"name", "NO_SUCH"}, {"params", ""}, {"ver", 0}},
+              json{{"name", "ACCOUNT_BALANCE"}, {"params", "T020001     FIRM02      BRST        "}, {"ver", 0}}})}};
     Reply r = client->post("refresh", body);
     ASSERT_EQ(r.status, 200);
     json keys = parse(r.body);

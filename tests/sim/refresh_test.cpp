@@ -37,19 +37,34 @@ TEST(SimRefresh, IncrementsRebuildEveryTableAfterMarketActivity) {
         return parse(r.body);
     };
     const std::string b12(12, ' ');
-    std::vector<std::pair<std::string, std::string>> keys = {
-        {"ORDERS", ""}, {"QUOTES", b12}, {"POSITIONS", b12}, {"FIRM_HOLDING_TOTAL", b12 + b12}, {"TRADES", ""},
-        {"ALL_TRADES", ""}, {"SECURITIES", ""}, {"INDEXES", ""}, {"BCMESSAGES", ""}, {"NEGDEALS", "SENDED"},
-        {"NEGDEALS", "RECEIVED"}, {"TRADETIME", ""}, {"USERS", ""}, {"EXT_ORDERBOOK", "EQBRBRST          N"},
-        {"EXT_ORDERBOOK", "BNDSUA4000900011  N"}, {"QUOTEBOOK", "EQQTKRPE        "}, {"QUOTEBOOK", "EQQTBRST        "},
-        {"NEGDEALBOOK", "EQN2BRSTB1      " + b12 + b12}, {"REPO_QUOTEBOOK", "REPO" + std::string(26, ' ')},
-        {"ACCOUNT_BALANCE", "T010001     FIRM01      " + b12}};
+    std::vector<std::pair<std::string, std::string>> keys = {{"ORDERS", ""},
+                                                             {"QUOTES", b12},
+                                                             {"POSITIONS", b12},
+                                                             {"FIRM_HOLDING_TOTAL", b12 + b12},
+                                                             {"TRADES", ""},
+                                                             {"ALL_TRADES", ""},
+                                                             {"SECURITIES", ""},
+                                                             {"INDEXES", ""},
+                                                             {"BCMESSAGES", ""},
+                                                             {"NEGDEALS", "SENDED"},
+                                                             {"NEGDEALS", "RECEIVED"},
+                                                             {"TRADETIME", ""},
+                                                             {"USERS", ""},
+                                                             {"EXT_ORDERBOOK", "EQBRBRST          N"},
+                                                             {"EXT_ORDERBOOK", "BNDSUA4000900011  N"},
+                                                             {"QUOTEBOOK", "EQQTKRPE        "},
+                                                             {"QUOTEBOOK", "EQQTBRST        "},
+                                                             {"NEGDEALBOOK", "EQN2BRSTB1      " + b12 + b12},
+                                                             {"REPO_QUOTEBOOK", "REPO" + std::string(26, ' ')},
+                                                             {"ACCOUNT_BALANCE", "T010001     FIRM01      " + b12}};
     std::vector<Tracked> tables;
     for (const auto& [name, params] : keys) {
         bool keyless = name == "EXT_ORDERBOOK";  // the terminal keys order books on versions
-        std::vector<std::string> cols = name == "SECURITIES" ? securitiesColumns(schema.table(name)) : std::vector<std::string>{};
+        std::vector<std::string> cols =
+            name == "SECURITIES" ? securitiesColumns(schema.table(name)) : std::vector<std::string>{};
         tables.push_back({name, params, CachedTable(schema.table(name), keyless, cols)});
-        if (name != "ORDERS" && name != "TRADES") client.post("open", json{{"sessionid", sid}, {"name", name}, {"params", params}});
+        if (name != "ORDERS" && name != "TRADES")
+            client.post("open", json{{"sessionid", sid}, {"name", name}, {"params", params}});
         std::string why;
         ASSERT_TRUE(tables.back().cache.apply(fetch(name, params, 0), &why)) << name << ": " << why;
     }
@@ -57,7 +72,8 @@ TEST(SimRefresh, IncrementsRebuildEveryTableAfterMarketActivity) {
     for (int round = 0; round < 10; ++round) {
         server->exchange().stepActivity(120);
         json body = {{"sessionid", sid}, {"tables", json::array()}};
-        for (const auto& t : tables) body["tables"].push_back({{"name", t.name}, {"params", t.params}, {"ver", t.cache.version()}});
+        for (const auto& t : tables)
+            body["tables"].push_back({{"name", t.name}, {"params", t.params}, {"ver", t.cache.version()}});
         json changed = parse(client.post("refresh", body).body);
         ASSERT_TRUE(changed.is_array());
         std::set<std::string> listed(changed.begin(), changed.end());
@@ -72,7 +88,8 @@ TEST(SimRefresh, IncrementsRebuildEveryTableAfterMarketActivity) {
             std::string why;
             ASSERT_TRUE(t.cache.apply(inc, &why)) << why;
             bool keyless = t.name == "EXT_ORDERBOOK";
-            std::vector<std::string> cols = t.name == "SECURITIES" ? securitiesColumns(schema.table(t.name)) : std::vector<std::string>{};
+            std::vector<std::string> cols =
+                t.name == "SECURITIES" ? securitiesColumns(schema.table(t.name)) : std::vector<std::string>{};
             CachedTable fresh(schema.table(t.name), keyless, cols);
             ASSERT_TRUE(fresh.apply(fetch(t.name, t.params, 0), &why)) << why;
             EXPECT_EQ(t.cache.rows(), fresh.rows());
@@ -93,7 +110,8 @@ TEST(SimRefresh, AReopenedTableFromVersionZeroStartsWithAClear) {
     Client client(server->rootUrl());
     int64_t sid = client.login("MANAGER1");
     auto load = [&](int64_t ver) {
-        return parse(client.post("table", json{{"sessionid", sid}, {"name", "ORDERS"}, {"params", ""}, {"ver", ver}}).body);
+        return parse(
+            client.post("table", json{{"sessionid", sid}, {"name", "ORDERS"}, {"params", ""}, {"ver", ver}}).body);
     };
     json first = load(0);
     server->exchange().stepActivity(50);
@@ -113,9 +131,15 @@ TEST(SimRefresh, SecuritiesTextAndItsTableShareOneVersion) {
     std::string text = client.post("securities", json{{"sessionid", sid}}).body;
     int64_t ver = std::stoll(text.substr(0, text.find('\n')));
     server->exchange().stepActivity(80);
-    json keys = parse(client.post("refresh", json{{"sessionid", sid}, {"tables", json::array({json{{"name", "SECURITIES"}, {"params", ""}, {"ver", ver}}})}}).body);
+    json keys =
+        parse(client
+                  .post("refresh",
+                        json{{"sessionid", sid},
+                             {"tables", json::array({json{{"name", "SECURITIES"}, {"params", ""}, {"ver", ver}}})}})
+                  .body);
     EXPECT_EQ(keys, json::array({"SECURITIES|"}));
-    json inc = parse(client.post("table", json{{"sessionid", sid}, {"name", "SECURITIES"}, {"params", ""}, {"ver", ver}}).body);
+    json inc = parse(
+        client.post("table", json{{"sessionid", sid}, {"name", "SECURITIES"}, {"params", ""}, {"ver", ver}}).body);
     ASSERT_FALSE(inc["records"].empty());
     for (const auto& r : inc["records"]) {
         EXPECT_GT(r["v"].get<int64_t>(), ver);

@@ -26,7 +26,8 @@ size_t onHeader(char* p, size_t size, size_t n, void* user) {
     if (colon != std::string::npos) {
         std::string name = line.substr(0, colon), value = line.substr(colon + 1);
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.pop_back();
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+            value.pop_back();
         while (!value.empty() && value.front() == ' ') value.erase(0, 1);
         (*static_cast<std::map<std::string, std::string>*>(user))[name] = value;
     }
@@ -49,8 +50,10 @@ bool valueFits(const std::string& type, int size, const std::string& v) {
         if (dot == std::string::npos) return digits(v, start, v.size());
         return digits(v, start, dot) && digits(v, dot + 1, v.size());
     }
-    if (type == "DATE") return v.size() == 10 && v[4] == '-' && v[7] == '-' && digits(v, 0, 4) && digits(v, 5, 7) && digits(v, 8, 10);
-    if (type == "TIME") return v.size() == 8 && v[2] == ':' && v[5] == ':' && digits(v, 0, 2) && digits(v, 3, 5) && digits(v, 6, 8);
+    if (type == "DATE")
+        return v.size() == 10 && v[4] == '-' && v[7] == '-' && digits(v, 0, 4) && digits(v, 5, 7) && digits(v, 8, 10);
+    if (type == "TIME")
+        return v.size() == 8 && v[2] == ':' && v[5] == ':' && digits(v, 0, 2) && digits(v, 3, 5) && digits(v, 6, 8);
     std::size_t chars = 0;
     for (unsigned char ch : v) chars += (ch & 0xC0) != 0x80;
     return chars <= static_cast<std::size_t>(size);
@@ -139,7 +142,8 @@ std::vector<std::string> split(const std::string& text, char sep, bool keepEmpty
 std::map<int, std::string> pieces(const std::string& record) {
     std::map<int, std::string> out;
     for (const auto& p : split(record, '\x7f', false)) {
-        if (p.size() < 2 || !std::isdigit(static_cast<unsigned char>(p[0])) || !std::isdigit(static_cast<unsigned char>(p[1])))
+        if (p.size() < 2 || !std::isdigit(static_cast<unsigned char>(p[0])) ||
+            !std::isdigit(static_cast<unsigned char>(p[1])))
             return {};
         out[(p[0] - '0') * 10 + (p[1] - '0')] = p.substr(2);
     }
@@ -164,7 +168,8 @@ std::map<std::string, std::string> Schema::named(const std::string& table, const
     std::map<std::string, std::string> out;
     const auto& fields = tables_.at(table).at("fields");
     for (const auto& [ix, value] : pieces(record))
-        if (ix < static_cast<int>(fields.size())) out[fields[static_cast<std::size_t>(ix)].at("name").get<std::string>()] = value;
+        if (ix < static_cast<int>(fields.size()))
+            out[fields[static_cast<std::size_t>(ix)].at("name").get<std::string>()] = value;
     return out;
 }
 
@@ -188,7 +193,8 @@ bool CachedTable::apply(const nlohmann::json& answer, std::string* why) {
         if (why) *why = w;
         return false;
     };
-    if (!answer.contains("ver") || !answer.contains("records") || !answer["records"].is_array()) return fail("no ver or records");
+    if (!answer.contains("ver") || !answer.contains("records") || !answer["records"].is_array())
+        return fail("no ver or records");
     int64_t ver = answer["ver"].get<int64_t>();
     const auto& recs = answer["records"];
     if (version_ >= ver && recs.empty()) return true;
@@ -210,7 +216,8 @@ bool CachedTable::apply(const nlohmann::json& answer, std::string* why) {
         for (const auto& [ix, val] : p) {
             if (ix >= static_cast<int>(fieldCount_)) return fail("field number beyond the table");
             if (!allowed_.count(ix)) return fail("a piece for a column the cache table does not have");
-            if (!valueFits(types_[static_cast<std::size_t>(ix)].first, types_[static_cast<std::size_t>(ix)].second, val))
+            if (!valueFits(types_[static_cast<std::size_t>(ix)].first, types_[static_cast<std::size_t>(ix)].second,
+                           val))
                 return fail("value \"" + val + "\" does not fit field " + names_[static_cast<std::size_t>(ix)]);
         }
         std::string key;

@@ -6,15 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace simtest {
 
 struct Reply {
-    long status = 0;       // 0 when the transport failed
+    long status = 0;  // 0 when the transport failed
     int curlCode = 0;
     std::string body;
     std::map<std::string, std::string> headers;  // names in lower case
@@ -28,7 +28,9 @@ public:
     Client& operator=(const Client&) = delete;
 
     Reply post(const std::string& resource, const std::string& body, long timeoutMs = 5000);
-    Reply post(const std::string& resource, const nlohmann::json& body) { return post(resource, body.dump(-1, ' ', true)); }
+    Reply post(const std::string& resource, const nlohmann::json& body) {
+        return post(resource, body.dump(-1, ' ', true));
+    }
     Reply get(const std::string& resource, long timeoutMs = 5000);
 
     // Logs on and returns the session id; fails the test when the log-on fails.

@@ -14,8 +14,14 @@ TTempHome::TTempHome() : oldData_(qgetenv("XDG_DATA_HOME")), oldCache_(qgetenv("
 }
 
 TTempHome::~TTempHome() {
-    if (oldData_.isNull()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", oldData_);
-    if (oldCache_.isNull()) qunsetenv("XDG_CACHE_HOME"); else qputenv("XDG_CACHE_HOME", oldCache_);
+    if (oldData_.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData_);
+    if (oldCache_.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", oldCache_);
 }
 
 QByteArray ReadFileBytes(const QString& fileName) {

@@ -1,9 +1,9 @@
 // The books: the two-sided ladder, its totals and boundary, side columns and colours,
 // the default action by side and the parameters taken from a row or from the book itself.
 
+#include "tables/book_tables.h"
 #include "memtable/memory_table.h"
 #include "table_fixture.h"
-#include "tables/book_tables.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 
@@ -40,8 +40,9 @@ protected:
         Exec("DELETE FROM " + table);
         int ver = 1000;
         for (const TBookRow& r : rows)
-            Exec("INSERT INTO " + table + " (SECBOARD, SECCODE, BUYSELL, PRICE, QUANTITY, MYORDERS, VER) "
-                 "VALUES ('EQBR', 'PLAG', :P1, :P2, :P3, :P4, :P5)",
+            Exec("INSERT INTO " + table +
+                     " (SECBOARD, SECCODE, BUYSELL, PRICE, QUANTITY, MYORDERS, VER) "
+                     "VALUES ('EQBR', 'PLAG', :P1, :P2, :P3, :P4, :P5)",
                  {QString(r.side), r.price, r.quantity, r.mine, ++ver});
         book.Refresh(true);
         book.WaitForRead();
@@ -177,9 +178,11 @@ TEST_F(Books, QuotebookTakesTheOppositeSideAndMarksTheFirm) {
     const QString table = book->GetCacheTableName();
     ASSERT_FALSE(table.isEmpty());
     Exec("DELETE FROM " + table);
-    Exec("INSERT INTO " + table + " (SECBOARD, SECCODE, BUYSELL, QUOTENO, FIRMID, SETTLECODE, QUANTITY, PRICE, VER) "
+    Exec("INSERT INTO " + table +
+         " (SECBOARD, SECCODE, BUYSELL, QUOTENO, FIRMID, SETTLECODE, QUANTITY, PRICE, VER) "
          "VALUES ('EQN2', 'PLAG', 'B', 1, 'FIRM01', 'T2', 12, 30000, 5001)");
-    Exec("INSERT INTO " + table + " (SECBOARD, SECCODE, BUYSELL, QUOTENO, FIRMID, SETTLECODE, QUANTITY, PRICE, VER) "
+    Exec("INSERT INTO " + table +
+         " (SECBOARD, SECCODE, BUYSELL, QUOTENO, FIRMID, SETTLECODE, QUANTITY, PRICE, VER) "
          "VALUES ('EQN2', 'PLAG', 'S', 2, 'FIRM02', 'T2', 8, 31000, 5002)");
     book->Refresh(true);
     book->WaitForRead();

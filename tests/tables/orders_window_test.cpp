@@ -25,7 +25,7 @@ int64_t Enter(ravo::sim::Server& server, const char* user, char side, int64_t pr
 }  // namespace
 
 TEST_F(OrdersWindow, ShowsCaptionsOwnRowsAndStatusIcons) {
-    const int64_t mine = Enter(*server, "TRADER1", 'B', 10005, 7);        // rests far below the market
+    const int64_t mine = Enter(*server, "TRADER1", 'B', 10005, 7);         // rests far below the market
     const int64_t colleague = Enter(*server, "MANAGER1", 'S', 999990, 3);  // rests far above it
     ASSERT_GT(mine, 0);
     ASSERT_GT(colleague, 0);

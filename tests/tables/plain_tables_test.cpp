@@ -1,24 +1,22 @@
 // The plain table windows on a cache filled by a real log-on to the in-process simulator.
 
+#include "tables/plain_tables.h"
 #include "cache/cache_data.h"
 #include "cache/cache_queries.h"
 #include "cache/cache_snapshot.h"
 #include "data/classifier.h"
-#include "memtable/memory_table.h"
 #include "data/trade_data.h"
+#include "memtable/memory_table.h"
 #include "meta/metadata.h"
 #include "ravosim/exchange.h"
 #include "table_fixture.h"
-#include "tables/plain_tables.h"
 #include "tables/table_broker.h"
 
 #include <map>
 
 namespace {
 
-QStringList Words(const char* text) {
-    return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+QStringList Words(const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 class PlainTablesTest : public TTablesTest {
 protected:
@@ -41,8 +39,7 @@ protected:
         for (int r = 1; r <= table.GetRecordCount(); ++r) {
             table.SetRecNo(r);
             bool found = true;
-            for (const auto& [column, value] : values)
-                found = found && table.GetString(column) == value;
+            for (const auto& [column, value] : values) found = found && table.GetString(column) == value;
             if (found) {
                 table.CurrentRow = r - 1;
                 return true;
@@ -68,7 +65,7 @@ protected:
 struct TKindColumns {
     const char* Kind;
     const char* Columns;
-    const char* Caption; // null: the metadata table's caption
+    const char* Caption;  // null: the metadata table's caption
 };
 
 const TKindColumns KindColumns[] = {
@@ -96,8 +93,7 @@ const TKindColumns KindColumns[] = {
      "REPORTNO REPORTTIME STATUS VALUE CURRENCYID TRDACCID CPFIRMID CPFIRM CPTRDACCID WITHDRAWTIME "
      "USERID REPORTDATE",
      "Sent Reports"},
-    {"RECEIVEDREPORTS",
-     "REPORTNO REPORTTIME VALUE CURRENCYID TRDACCID CPFIRMID CPFIRM CPTRDACCID REPORTDATE",
+    {"RECEIVEDREPORTS", "REPORTNO REPORTTIME VALUE CURRENCYID TRDACCID CPFIRMID CPFIRM CPTRDACCID REPORTDATE",
      "Received Reports"},
     {"USTRADES",
      "TRADENO STATUS TYPE CPFIRMID TRADEDATE SETTLEDATE REPOTRADENO SECBOARD SECCODE BUYSELL AMOUNT "
@@ -116,14 +112,9 @@ const TKindColumns KindColumns[] = {
      "ACCRUEDINT VALUE_ACCINT PRICE_ACCINT CPFIRMID CPFIRM MATCHREF PRICE2 REPOTERM REPORATE REPOVALUE "
      "REPO2VALUE STARTDISCOUNT LOWERDISCOUNT UPPERDISCOUNT REFUNDRATE ENTRYTYPE",
      "Received Negdeals"},
-    {"POSITIONS",
-     "BANKACCID CURRCODE OPENBAL CURRENTPOS PLANNEDPOS ORDERBUY ORDERSELL NETTO",
-     "Positions by Money"},
-    {"SECPOS",
-     "SECCODE OPENBAL CURRENTPOS PLANNEDPOSBUY PLANNEDPOSSELL USQTYB USQTYS",
-     "Positions by Securities"},
-    {"SECACCOUNTPOS",
-     "SECCODE ACCOUNT OPENBAL CURRENTPOS PLANNEDPOSBUY PLANNEDPOSSELL PLANNED USQTYB USQTYS",
+    {"POSITIONS", "BANKACCID CURRCODE OPENBAL CURRENTPOS PLANNEDPOS ORDERBUY ORDERSELL NETTO", "Positions by Money"},
+    {"SECPOS", "SECCODE OPENBAL CURRENTPOS PLANNEDPOSBUY PLANNEDPOSSELL USQTYB USQTYS", "Positions by Securities"},
+    {"SECACCOUNTPOS", "SECCODE ACCOUNT OPENBAL CURRENTPOS PLANNEDPOSBUY PLANNEDPOSSELL PLANNED USQTYB USQTYS",
      "T010001 - Current positions on securities on trading accounts"},
     {"QUOTES",
      "QUOTENO QUOTETIME STATUS SECCODE SECBOARD SETTLECODE PERIOD BUYSELL PRICE CURRENCYID QUANTITY "
@@ -172,7 +163,7 @@ const std::map<QString, QString> OwnCaptions = {
     {"BRIDGE_CLIENTS.CODE", "Код клієнта"},
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PlainTablesTest, EveryPlainKindQueriesTheCacheWithItsColumnsInOrder) {
     // The transaction log's cache table comes with the first transaction sent; make it here.
@@ -207,8 +198,7 @@ TEST_F(PlainTablesTest, EveryPlainKindQueriesTheCacheWithItsColumnsInOrder) {
         messages.Messages.clear();
 
         QStringList names;
-        for (const auto& f : table->Fields())
-            names << f->Name;
+        for (const auto& f : table->Fields()) names << f->Name;
         EXPECT_EQ(names, Words(k.Columns));
 
         ASSERT_NE(table->MetaTable, nullptr);
@@ -264,8 +254,7 @@ TEST_F(PlainTablesTest, AccountPositionsSubscribeTheirAccountAndShowItsHoldings)
 }
 
 TEST_F(PlainTablesTest, TradingAccountsNeverListTheExchangeAccount) {
-    ASSERT_EQ(Scalar("select count(*) from TRDACC where TRDACCID = 'EXT'").toInt(), 1)
-        << "the demo firm has one";
+    ASSERT_EQ(Scalar("select count(*) from TRDACC where TRDACCID = 'EXT'").toInt(), 1) << "the demo firm has one";
     std::unique_ptr<TTrdTable> table = OpenKind("TRDACC");
     ASSERT_GT(table->GetRecordCount(), 0);
     EXPECT_FALSE(GoTo(*table, "TRDACCID", "EXT"));
@@ -356,7 +345,7 @@ TEST_F(PlainTablesTest, ReportParametersTakeTheCounterpartySide) {
 
 TEST_F(PlainTablesTest, DescriptionsShowTheFaceValueInMoney) {
     std::unique_ptr<TTrdTable> table = OpenKind("SECUNIQ");
-    const std::pair<const char*, const char*> cases[] = {{"BRST", "0.25"}, // 4 decimals
+    const std::pair<const char*, const char*> cases[] = {{"BRST", "0.25"},  // 4 decimals
                                                          {"UA4000900011", "1 000.00"}};
     for (const auto& [code, face] : cases) {
         ASSERT_TRUE(GoTo(*table, "SECCODE", code)) << code;
@@ -369,9 +358,10 @@ TEST_F(PlainTablesTest, PreviousPriceAndChangeOnlyAgainstASaneControlPrice) {
     const std::pair<int, bool> cases[] = {{25, false}, {20, false}, {19, true}};
     for (const auto& [factor, shown] : cases) {
         SCOPED_TRACE(factor);
-        Exec("update SECURITIES set MARKETPRICE = 10000, PREVPRICE = :P, CHANGE = 500 "
-             "where SECBOARD = 'EQBR' and SECCODE = 'BRST'",
-             {{"P", qint64(10000) * factor}});
+        Exec(
+            "update SECURITIES set MARKETPRICE = 10000, PREVPRICE = :P, CHANGE = 500 "
+            "where SECBOARD = 'EQBR' and SECCODE = 'BRST'",
+            {{"P", qint64(10000) * factor}});
         table->Refresh(false);
         table->WaitForRead();
         ASSERT_TRUE(GoTo(*table, {{"SECCODE", "BRST"}, {"BOARDID", "EQBR"}}));
@@ -387,8 +377,9 @@ TEST_F(PlainTablesTest, ZeroDivisorsLeaveTheWindowWithItsRows) {
     const int secRows = secs->GetRecordCount(), tradeRows = trades->GetRecordCount();
     ASSERT_GT(secRows, 0);
     ASSERT_GT(tradeRows, 0);
-    Exec("update SECURITIES set MARKETPRICE = 0, PREVPRICE = 100, BID = 30000, OFFER = 40000 "
-         "where SECBOARD = 'EQBR' and SECCODE = 'BRST'");
+    Exec(
+        "update SECURITIES set MARKETPRICE = 0, PREVPRICE = 100, BID = 30000, OFFER = 40000 "
+        "where SECBOARD = 'EQBR' and SECCODE = 'BRST'");
     Exec("update SECURITIES set BID = 0 where SECBOARD = 'EQBR' and SECCODE = 'KRPE'");
     Exec("update ALL_TRADES set QUANTITY = 0 where TRADENO = (select min(TRADENO) from ALL_TRADES)");
     secs->Refresh(false);
@@ -405,9 +396,10 @@ TEST_F(PlainTablesTest, ZeroDivisorsLeaveTheWindowWithItsRows) {
 }
 
 TEST_F(PlainTablesTest, MessagesAreSentOrReceivedForTheUserAndUnreadOnesBold) {
-    Exec("insert into BCMESSAGES (FROMUSER, MSGTIME, URGENCY, TOUSER, TOFIRM, MSGTEXT, VER, USR_I) "
-         "values (:F, '11:00:00', 'N', 'ADMIN1', 'RVX', 'from me', 900000001, 0)",
-         {{"F", "TRADER1"}});
+    Exec(
+        "insert into BCMESSAGES (FROMUSER, MSGTIME, URGENCY, TOUSER, TOFIRM, MSGTEXT, VER, USR_I) "
+        "values (:F, '11:00:00', 'N', 'ADMIN1', 'RVX', 'from me', 900000001, 0)",
+        {{"F", "TRADER1"}});
     std::unique_ptr<TTrdTable> table = OpenKind("BCMESSAGES");
     const TTrdField* sentRecv = table->Fields().FieldByName("SENTRECV");
 
@@ -433,11 +425,13 @@ TEST_F(PlainTablesTest, TransactionLogNamesTheTransactionAndItsOutcome) {
     ASSERT_TRUE(CacheData->CreateTable("TRANSLOG", QString(), "TRANSLOG"));
     ASSERT_GT(MetaData->Transactions().Count(), 0);
     const TMDTransactionItem* known = MetaData->Transactions().At(0);
-    Exec("insert into TRANSLOG (TRANSNO, SENT, ACTION, PARAMETERS, STATUS, REPLY, VER) "
-         "values (1, '11:00:00', :A, 'x', 1, 'done', 1)",
-         {{"A", known->name}});
-    Exec("insert into TRANSLOG (TRANSNO, SENT, ACTION, PARAMETERS, STATUS, REPLY, VER) "
-         "values (2, '11:00:01', 'NO_SUCH', 'y', 0, 'refused', 2)");
+    Exec(
+        "insert into TRANSLOG (TRANSNO, SENT, ACTION, PARAMETERS, STATUS, REPLY, VER) "
+        "values (1, '11:00:00', :A, 'x', 1, 'done', 1)",
+        {{"A", known->name}});
+    Exec(
+        "insert into TRANSLOG (TRANSNO, SENT, ACTION, PARAMETERS, STATUS, REPLY, VER) "
+        "values (2, '11:00:01', 'NO_SUCH', 'y', 0, 'refused', 2)");
     std::unique_ptr<TTrdTable> table = OpenKind("TRANSLOG");
     ASSERT_EQ(table->GetRecordCount(), 2);
     table->SetRecNo(1);
@@ -446,8 +440,7 @@ TEST_F(PlainTablesTest, TransactionLogNamesTheTransactionAndItsOutcome) {
     table->SetRecNo(2);
     EXPECT_EQ(Text(*table, "ACTION"), "NO_SUCH");
     EXPECT_EQ(Text(*table, "STATUS"), "-");
-    for (const auto& f : table->Fields())
-        EXPECT_TRUE(f->Has(foNoSort)) << f->Name.toStdString();
+    for (const auto& f : table->Fields()) EXPECT_TRUE(f->Has(foNoSort)) << f->Name.toStdString();
 }
 
 TEST_F(PlainTablesTest, ValuesTheServerLeftEmptyShowEmpty) {
@@ -462,8 +455,8 @@ TEST_F(PlainTablesTest, ValuesTheServerLeftEmptyShowEmpty) {
         secs->SetRecNo(r);
         const QString code = secs->GetString("SECCODE");
         const QString board = secs->GetString("BOARDID");
-        const QVariant matdate = Scalar("select MATDATE from SECURITIES where SECCODE = :C and SECBOARD = :B",
-                                        {{"C", code}, {"B", board}});
+        const QVariant matdate =
+            Scalar("select MATDATE from SECURITIES where SECCODE = :C and SECBOARD = :B", {{"C", code}, {"B", board}});
         if (!matdate.isNull()) continue;
         ++empty;
         EXPECT_EQ(Text(*secs, "MATDATE"), "") << code.toStdString();

@@ -1,5 +1,6 @@
 // The table model over the cache: its query, its texts, its filters, its exports.
 
+#include "tables/trd_table.h"
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
 #include "core/atomic_file.h"
@@ -7,7 +8,6 @@
 #include "table_fixture.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
-#include "tables/trd_table.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,12 +33,14 @@ class TradeTable : public TTablesTest {
 protected:
     void SetUp() override {
         TTablesTest::SetUp();
-        Exec("CREATE TABLE TT_ROWS (ID INTEGER, \"DATE\" DATE, NAME VARCHAR(40) CHARACTER SET UTF8, PRICE BIGINT, "
-             "QTY INTEGER, SECCODE CHAR(12) CHARACTER SET UTF8, BUYSELL CHAR(1), VER INTEGER, USR_I INTEGER, "
-             "USR_S VARCHAR(10), USR_SGN VARCHAR(10))");
+        Exec(
+            "CREATE TABLE TT_ROWS (ID INTEGER, \"DATE\" DATE, NAME VARCHAR(40) CHARACTER SET UTF8, PRICE BIGINT, "
+            "QTY INTEGER, SECCODE CHAR(12) CHARACTER SET UTF8, BUYSELL CHAR(1), VER INTEGER, USR_I INTEGER, "
+            "USR_S VARCHAR(10), USR_SGN VARCHAR(10))");
         const QDate today = QDate::currentDate();
         Exec("INSERT INTO TT_ROWS VALUES (1, :P1, 'O''Brien; Ltd', 12345, 0, 'PLAG', 'B', 11, 0, NULL, NULL)", {today});
-        Exec("INSERT INTO TT_ROWS VALUES (2, :P1, '50%_off', 0, 5, 'PLAG', 'S', 12, 0, NULL, NULL)", {QDate(2026, 1, 2)});
+        Exec("INSERT INTO TT_ROWS VALUES (2, :P1, '50%_off', 0, 5, 'PLAG', 'S', 12, 0, NULL, NULL)",
+             {QDate(2026, 1, 2)});
         Exec("INSERT INTO TT_ROWS VALUES (3, NULL, 'plain \"quoted\"', 1234567, 1234, 'BRST', 'B', 13, 0, NULL, NULL)");
     }
 
@@ -89,7 +91,8 @@ TEST_F(TradeTable, WhereLinesJoinFixedConditionAndFiltersWithAnd) {
     t->Fields().FieldByName("QTY")->Filter()->Values = {"2|1"};
     t->Fields().FieldByName("SECCODE")->Filter()->Values = {"PLAG", "BRST"};
     const QString two = t->BuildSQL();
-    EXPECT_TRUE(two.contains("where\r\n  (T0.QTY > CAST(:P1 AS DOUBLE PRECISION))\r\n  and (T0.SECCODE in (:P2,:P3))\r\n"))
+    EXPECT_TRUE(
+        two.contains("where\r\n  (T0.QTY > CAST(:P1 AS DOUBLE PRECISION))\r\n  and (T0.SECCODE in (:P2,:P3))\r\n"))
         << two.toStdString();
     t->Refresh(true);
     t->WaitForRead();
@@ -121,16 +124,13 @@ TEST_F(TradeTable, TypedConditionsTakeValuesLiterally) {
         QStringList ids;
     };
     const Case cases[] = {
-        {"NAME", "6|50%_", {"2"}},          // contains: % and _ are plain characters
-        {"NAME", "6|%", {"2"}},
-        {"NAME", "6|O'B", {"1"}},
-        {"NAME", "6|\"quoted\"", {"3"}},
-        {"NAME", "1|plain", {"1", "2", "3"}},
-        {"QTY", "10|1|5", {"2"}},           // between
-        {"QTY", "9|0", {"1"}},              // equal or empty
-        {"DATE", "0|02.01.2026", {"2"}},
-        {"DATE", "7|", {"3"}},              // is empty
-        {"PRICE", "2|1", {"1", "3"}},       // compared with the price scaled by the security's decimals
+        {"NAME", "6|50%_", {"2"}},  // contains: % and _ are plain characters
+        {"NAME", "6|%", {"2"}},          {"NAME", "6|O'B", {"1"}},
+        {"NAME", "6|\"quoted\"", {"3"}}, {"NAME", "1|plain", {"1", "2", "3"}},
+        {"QTY", "10|1|5", {"2"}},                                // between
+        {"QTY", "9|0", {"1"}},                                   // equal or empty
+        {"DATE", "0|02.01.2026", {"2"}}, {"DATE", "7|", {"3"}},  // is empty
+        {"PRICE", "2|1", {"1", "3"}},  // compared with the price scaled by the security's decimals
         {"PRICE", "4|1.3", {"1", "2"}},
     };
     for (const Case& c : cases) {
@@ -218,13 +218,15 @@ TEST_F(TradeTable, FillParamsTakesColumnsUserValuesAndDefaults) {
     t->WaitForRead();
     TMemTable set;
     set.Fields()->BeginDeclare();
-    set.Fields()->AddFieldDecls("SECCODE STRING(12)\r\nQTY INTEGER\r\nWHO STRING(12)\r\nNOTE STRING(20)\r\nKEEP STRING(5)");
+    set.Fields()->AddFieldDecls(
+        "SECCODE STRING(12)\r\nQTY INTEGER\r\nWHO STRING(12)\r\nNOTE STRING(20)\r\nKEEP STRING(5)");
     set.Fields()->EndDeclare();
     set.Append();
     set.SetAsString("KEEP", "kept");
     t->SetCurrentRow(1);  // the second row
-    t->FillParams({{"SECCODE", "%SECCODE"}, {"QTY", "%QTY"}, {"WHO", "%%userid"}, {"NOTE", "as is"}, {"KEEP", "%NOCOLUMN"}},
-                  &set, 0);
+    t->FillParams(
+        {{"SECCODE", "%SECCODE"}, {"QTY", "%QTY"}, {"WHO", "%%userid"}, {"NOTE", "as is"}, {"KEEP", "%NOCOLUMN"}}, &set,
+        0);
     EXPECT_EQ(set.DisplayText("SECCODE"), "PLAG");
     EXPECT_EQ(set.AsInteger("QTY"), 5);
     EXPECT_EQ(set.DisplayText("WHO"), "TRADER1");
@@ -313,9 +315,11 @@ TEST_F(TradeTable, ReadingOnlyNewerRowsKeepsTheRowsAndOrderOfAFullRead) {
     // A thousand and more orders, copies of the market's own with new numbers and versions.
     auto fill = [&](int first) {
         for (int i = 0; i < 1200; ++i)
-            Exec("INSERT INTO " + orders + " (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, USERID, VER) "
-                 "VALUES (:P1, 'O', :P2, 'EQBR', :P3, :P4, :P5, 'TRADER1', :P6)",
-                 {first + i, i % 3 ? "PLAG" : "BRST", i % 2 ? "B" : "S", 30000 + (i % 13) * 10, i % 50 + 1, 800000 + i});
+            Exec(
+                "INSERT INTO " + orders +
+                    " (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, USERID, VER) "
+                    "VALUES (:P1, 'O', :P2, 'EQBR', :P3, :P4, :P5, 'TRADER1', :P6)",
+                {first + i, i % 3 ? "PLAG" : "BRST", i % 2 ? "B" : "S", 30000 + (i % 13) * 10, i % 50 + 1, 800000 + i});
     };
     TCacheTableItem* item = CacheSnapshot->Tables().FindByAlias(orders);
     ASSERT_NE(item, nullptr);
@@ -353,10 +357,13 @@ TEST_F(TradeTable, ReadingOnlyNewerRowsKeepsTheRowsAndOrderOfAFullRead) {
         const int incremental = live->IncrementalCount();
 
         // Rows change (a new price moves them), new rows come.
-        Exec("UPDATE " + orders + " SET PRICE = PRICE + 12345, VER = 1000000 + MOD(ORDERNO, 1000) WHERE MOD(ORDERNO, 97) = 0");
+        Exec("UPDATE " + orders +
+             " SET PRICE = PRICE + 12345, VER = 1000000 + MOD(ORDERNO, 1000) WHERE MOD(ORDERNO, 97) = 0");
         Exec("UPDATE " + orders + " SET STATUS = 'M', VER = 1050000 + MOD(ORDERNO, 1000) WHERE MOD(ORDERNO, 89) = 0");
-        Exec("INSERT INTO " + orders + " (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, VER) "
-             "SELECT FIRST 10 ORDERNO + 9000000, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE - 7, QUANTITY, 1100000 + VER FROM " +
+        Exec("INSERT INTO " + orders +
+             " (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, VER) "
+             "SELECT FIRST 10 ORDERNO + 9000000, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE - 7, QUANTITY, 1100000 + "
+             "VER FROM " +
              orders + " ORDER BY ORDERNO");
         stamp(1200000);
         const int queries = live->RefreshCount();
@@ -368,7 +375,8 @@ TEST_F(TradeTable, ReadingOnlyNewerRowsKeepsTheRowsAndOrderOfAFullRead) {
 
         // An emptied table is read whole again.
         CacheData->ClearTableSynch("ORDERS", "", orders);
-        Exec("INSERT INTO " + orders + " (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, VER) "
+        Exec("INSERT INTO " + orders +
+             " (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, VER) "
              "VALUES (1, 'O', 'PLAG', 'EQBR', 'B', 30000, 1, 1)");
         stamp(1300000);
         EXPECT_TRUE(live->CheckCacheVersion());

@@ -13,8 +13,8 @@
 #include "tables/trd_table.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 
 namespace {
@@ -168,7 +168,8 @@ TEST_F(WindowRead, ALogOffDuringHeavyRefreshAndAFirstReadLeavesNoThreadOrConnect
     EXPECT_FALSE(orders->RowsComplete() && orders->GetRecordCount() == 30000);
     orders.reset();
     EXPECT_LE(WaitForThreads(before.size()), before.size())
-        << "threads left behind: " << Threads().join(',').toStdString() << "; before: " << before.join(',').toStdString();
+        << "threads left behind: " << Threads().join(',').toStdString()
+        << "; before: " << before.join(',').toStdString();
     const QString log = LogText();
     EXPECT_FALSE(log.contains("\tERROR\t")) << log.right(3000).toStdString();
 }

@@ -27,48 +27,48 @@ private:
 
 // Error codes of the simulator's answers.
 namespace err {
-constexpr int BadRequest = 100;      // body is not a JSON object
-constexpr int BadMember = 101;       // a member is missing or of the wrong type
-constexpr int NoSession = 102;       // unknown, expired or closed session
-constexpr int BadLogon = 103;        // wrong user or password
-constexpr int UserLocked = 104;      // user not active
-constexpr int LogonsRefused = 105;   // log-ons refused for now
-constexpr int TooLarge = 106;        // request body over the limit
-constexpr int NoResource = 107;      // unknown resource
-constexpr int BadMethod = 108;       // wrong HTTP method
-constexpr int Internal = 109;        // unexpected failure
-constexpr int NoTable = 201;         // unknown table
-constexpr int BadParams = 202;       // parameters that name nothing
-constexpr int Denied = 203;          // another firm's data
-constexpr int TooManyTables = 204;   // the server's table limit
-constexpr int BadBoards = 205;       // board selection refused
+constexpr int BadRequest = 100;     // body is not a JSON object
+constexpr int BadMember = 101;      // a member is missing or of the wrong type
+constexpr int NoSession = 102;      // unknown, expired or closed session
+constexpr int BadLogon = 103;       // wrong user or password
+constexpr int UserLocked = 104;     // user not active
+constexpr int LogonsRefused = 105;  // log-ons refused for now
+constexpr int TooLarge = 106;       // request body over the limit
+constexpr int NoResource = 107;     // unknown resource
+constexpr int BadMethod = 108;      // wrong HTTP method
+constexpr int Internal = 109;       // unexpected failure
+constexpr int NoTable = 201;        // unknown table
+constexpr int BadParams = 202;      // parameters that name nothing
+constexpr int Denied = 203;         // another firm's data
+constexpr int TooManyTables = 204;  // the server's table limit
+constexpr int BadBoards = 205;      // board selection refused
 }  // namespace err
 
 struct ExchangeOptions {
     uint64_t seed = 1;
-    double activity = 0;             // market changes per second of the background generator
-    std::string terminalVersion;     // announced in the log-on; the terminal's own version means "no update"
+    double activity = 0;          // market changes per second of the background generator
+    std::string terminalVersion;  // announced in the log-on; the terminal's own version means "no update"
     std::chrono::seconds sessionIdle{1800};
     std::chrono::seconds viewIdle{600};
     std::size_t maxViews = 20000;
-    std::optional<int> clockStart;   // seconds of the day the exchange clock starts at
+    std::optional<int> clockStart;  // seconds of the day the exchange clock starts at
 };
 
 // One order for the matching engine (tests and the generator).
 struct OrderEntry {
     std::string firm, user, account, board, security, clientCode, brokerRef;
-    char side = 'B';        // B or S
-    char mktLimit = 'L';    // L limit, M market
-    char immCancel = ' ';   // blank queue, W withdraw remainder, N immediate or cancel
-    int64_t price = 0;      // units of 10^-decimals
-    int64_t quantity = 0;   // lots
+    char side = 'B';       // B or S
+    char mktLimit = 'L';   // L limit, M market
+    char immCancel = ' ';  // blank queue, W withdraw remainder, N immediate or cancel
+    int64_t price = 0;     // units of 10^-decimals
+    int64_t quantity = 0;  // lots
 };
 
 struct ExchangeStats {
     uint64_t changedRows = 0;  // rows that got a new version in any table
     uint64_t actions = 0;      // market changes made
     uint64_t trades = 0;
-    int32_t version = 0;       // the server's last version
+    int32_t version = 0;  // the server's last version
     std::size_t views = 0, sessions = 0;
 };
 

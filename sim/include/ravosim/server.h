@@ -13,23 +13,23 @@
 namespace ravo::sim {
 
 enum class FaultKind {
-    Delay,         // answer late
-    Drop,          // close the connection without an answer
-    Http500,       // HTTP 500 with a text body
-    Malformed,     // a broken JSON text instead of the answer
-    Halt,          // {"halt":N,...}
-    RefuseLogon,   // log-ons answered with an error
-    Silence,       // never answer (until the fault is cleared or the server stops)
+    Delay,        // answer late
+    Drop,         // close the connection without an answer
+    Http500,      // HTTP 500 with a text body
+    Malformed,    // a broken JSON text instead of the answer
+    Halt,         // {"halt":N,...}
+    RefuseLogon,  // log-ons answered with an error
+    Silence,      // never answer (until the fault is cleared or the server stops)
 };
 
 struct Fault {
     FaultKind kind = FaultKind::Delay;
-    std::string resource;                     // empty: every resource
-    double rate = 1.0;                        // share of matching requests hit, 0..1
-    int count = -1;                           // requests to hit; -1 = no limit
-    std::chrono::milliseconds delay{1000};    // Delay
-    std::chrono::seconds after{0};            // takes effect this long after it was added
-    int halt = 1;                             // Halt
+    std::string resource;                        // empty: every resource
+    double rate = 1.0;                           // share of matching requests hit, 0..1
+    int count = -1;                              // requests to hit; -1 = no limit
+    std::chrono::milliseconds delay{1000};       // Delay
+    std::chrono::seconds after{0};               // takes effect this long after it was added
+    int halt = 1;                                // Halt
     std::string body = "Internal server error";  // Http500
 };
 
@@ -46,17 +46,17 @@ struct MarketFill {
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    int port = 0;                                   // 0: an ephemeral port
-    std::string serverPath = "TradeEngine";          // routed lower-cased: /<path>/cs/<resource>
-    std::string scenarioText;                       // empty: the demo scenario
-    std::string metadataText;                       // empty: the built-in description; any other decides
-                                                    // the tables' fields, their order and their numbers
+    int port = 0;                            // 0: an ephemeral port
+    std::string serverPath = "TradeEngine";  // routed lower-cased: /<path>/cs/<resource>
+    std::string scenarioText;                // empty: the demo scenario
+    std::string metadataText;                // empty: the built-in description; any other decides
+                                             // the tables' fields, their order and their numbers
     ExchangeOptions exchange;
     std::size_t maxBodyBytes = 64 * 1024;
-    int threads = 64;                               // each open connection holds one
-    std::function<void(const std::string&)> log;    // one line per request; none = silent
+    int threads = 64;                             // each open connection holds one
+    std::function<void(const std::string&)> log;  // one line per request; none = silent
     std::vector<Fault> faults;
-    std::string tlsCertFile;                        // both set: HTTPS with this certificate and key
+    std::string tlsCertFile;  // both set: HTTPS with this certificate and key
     std::string tlsKeyFile;
     MarketFill fill;
 };
@@ -69,7 +69,8 @@ public:
     Server& operator=(const Server&) = delete;
 
     void start();  // binds and serves in the background; throws std::runtime_error
-    void stop();   // drops every connection; the market and sessions stay, and start() serves them again on the same port
+    void
+    stop();  // drops every connection; the market and sessions stay, and start() serves them again on the same port
     int port() const;
     std::string rootUrl() const;  // http://host:port/<path in lower case>
 
