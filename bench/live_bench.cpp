@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
     const TRateFigures high = Measure(*server, probe, items, 10000 / rowsPerChange, seconds, watchdog);
     std::printf(
         "  p99 at 1,000 rows/s: %.0f ms (goal %lld ms); longest stall at 10,000 rows/s: %lld ms (goal %lld ms)\n"
-        "  longest main-thread step of the cache writer: %lld ms\n",
+        "  longest batch of the cache writer (its own thread): %lld ms\n",
         low.p99, static_cast<long long>(kP99GoalMs), static_cast<long long>(high.longestStallMs),
         static_cast<long long>(kStallGoalMs), static_cast<long long>(CacheData->Writer()->LongestStepMs()));
     results.Add("p99_1k_ms", low.p99);
