@@ -466,16 +466,21 @@ void TTableList::RefreshTable(const QString& key) {
     TCacheWriter* writer = CacheData ? CacheData->Writer() : nullptr;
     if (writer) writer->RefreshThreads().Add(raw);
     job->thread = std::thread([raw, writer] {
-        Guarded(
-            QStringLiteral("TableRefreshThread.Execute error"),
-            [&] {
-                raw->item->TakeAgain();
-                do {
-                    raw->worker->Refresh(false);
-                } while (!raw->worker->Terminated() && raw->item->TakeAgain());
-            },
-            TShowError::No);
-        raw->item->EndRefresh();
+        raw->item->TakeAgain();
+        for (;;) {
+            Guarded(
+                QStringLiteral("TableRefreshThread.Execute error"),
+                [&] {
+                    do {
+                        raw->worker->Refresh(false);
+                    } while (!raw->worker->Terminated() && raw->item->TakeAgain());
+                },
+                TShowError::No);
+            raw->item->EndRefresh();
+            // A change reported after the loop's last look, while the refresh was still marked
+            // busy, would otherwise wait for the next poll.
+            if (raw->worker->Terminated() || !raw->item->TakeAgain() || !raw->item->TryBeginRefresh()) break;
+        }
         if (writer) writer->RefreshThreads().Remove(raw);
         raw->done = true;
     });
