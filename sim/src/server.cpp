@@ -110,6 +110,31 @@ std::string lower(std::string s) {
     return s;
 }
 
+// A terminal opens a connection per table it refreshes, all at the same poll. The HTTP library
+// listens with a backlog of 5, so the kernel drops connection requests beyond it and each dropped
+// one waits a second to be sent again; a real server's backlog is far larger. Listening again on
+// the same socket only changes its backlog.
+void widenBacklog(int serverPort) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        auto fd = parseInteger(e->d_name);
+        if (!fd || *fd < 0) continue;
+        const int s = static_cast<int>(*fd);
+        int listening = 0;
+        socklen_t len = sizeof listening;
+        if (getsockopt(s, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+        sockaddr_storage local{};
+        socklen_t ll = sizeof local;
+        if (getsockname(s, reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
+        int port = -1;
+        if (local.ss_family == AF_INET) port = ntohs(reinterpret_cast<const sockaddr_in&>(local).sin_port);
+        if (local.ss_family == AF_INET6) port = ntohs(reinterpret_cast<const sockaddr_in6&>(local).sin6_port);
+        if (port == serverPort) ::listen(s, 1024);
+    }
+    closedir(dir);
+}
+
 // Shuts connections to the server's port down: one (by the peer's port) or all (peer port -1).
 // The HTTP library does not hand sockets to handlers, so they are found among the process's
 // descriptors by both of their ends. Shutting down leaves closing to the library.
@@ -465,6 +490,7 @@ void Server::start() {
             throw std::runtime_error("cannot listen on " + m.opt.host + ":" + std::to_string(port));
         m.port = port;
     }
+    widenBacklog(m.port);
     {
         std::lock_guard<std::mutex> g(m.faultMu);
         m.stopping = false;
