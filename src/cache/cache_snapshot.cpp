@@ -3,6 +3,7 @@
 #include "core/app_folders.h"
 #include "core/atomic_file.h"
 #include "core/exception.h"
+#include "core/fifo.h"
 #include "core/format.h"
 #include "core/guard.h"
 #include "core/json.h"
@@ -13,9 +14,7 @@
 #include "meta/sql_names.h"
 #include "net/user.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 #include <algorithm>
 #include <limits>
 
@@ -168,8 +167,7 @@ TCacheSnapshot::~TCacheSnapshot() {
 
 void TCacheSnapshot::VersionChanged() {
     if (State() == psLoading || State() == psDestroying || UpdateCount() > 0) return;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
+    if (!IsMainThread()) {
         Save();  // a loading thread: no event loop to wait for
         return;
     }

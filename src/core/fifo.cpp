@@ -17,6 +17,14 @@ bool IsMainThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
+void RunOnMainThread(std::function<void()> call) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    else
+        call();
+}
+
 // ---- TSemaphore ----
 
 TSemaphore::TSemaphore(int32_t initial, int32_t maximum) : count_(initial), maximum_(maximum) {}

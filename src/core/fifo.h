@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -150,3 +151,6 @@ private:
 };
 
 bool IsMainThread();
+// Runs a call on the main thread's event loop, queued from any thread; at once when there is no
+// application or the caller is the main thread.
+void RunOnMainThread(std::function<void()> call);

@@ -3,6 +3,7 @@
 #include "cache/cache_data.h"
 #include "core/events.h"
 #include "core/exception.h"
+#include "core/fifo.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "core/message_service.h"
@@ -10,10 +11,6 @@
 #include "net/alert_monitor.h"
 #include "net/profile.h"
 #include "net/user.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
 
 TTradeData* TradeData = nullptr;
 
@@ -86,21 +83,8 @@ bool TTradeData::ActionExecute(TDAction* action) {
     return false;
 }
 
-namespace {
-
-// Runs a call on the main thread, queued; at once when there is no event loop to queue it to.
-void OnMainThread(std::function<void()> call) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread())
-        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
-    else
-        call();
-}
-
-}  // namespace
-
 void TTradeData::DoOnInitialization(const QString& text, int32_t progress) {
-    OnMainThread([self = self_, text, progress] {
+    RunOnMainThread([self = self_, text, progress] {
         TTradeData* data = *self;
         if (!data) return;
         try {
@@ -122,7 +106,7 @@ void TTradeData::StartInit(std::function<void(bool ok)> done) {
         const bool ok = Load();
         loadedOk_ = ok;
         loaded_ = true;
-        OnMainThread([self = self_, done, ok] {
+        RunOnMainThread([self = self_, done, ok] {
             if (*self && done) done(ok);
         });
     });

@@ -4,6 +4,7 @@
 #include "cache/cache_snapshot.h"
 #include "cache/cache_workers.h"
 #include "core/exception.h"
+#include "core/fifo.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "core/message_service.h"
@@ -16,8 +17,6 @@
 #include "net/user.h"
 #include "tables/param_set.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QSet>
 #include <QTimer>
 
@@ -325,14 +324,9 @@ void TTrdTable::StartRead(bool keepPosition, bool whole) {
     read_ = read;
     // Handed to the main thread; the table may be gone by then (the token says so there).
     auto tell = [self = self_, read](bool final) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, read, final] {
-                if (TTrdTable* table = *self) final ? table->FinishRead(read) : table->ShowFirstPage(read);
-            },
-            Qt::QueuedConnection);
+        RunOnMainThread([self, read, final] {
+            if (TTrdTable* table = *self) final ? table->FinishRead(read) : table->ShowFirstPage(read);
+        });
     };
     TCacheReader* reader = CacheData->Reader();
     reader->Post([reader, read, tell] {

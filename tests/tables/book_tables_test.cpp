@@ -147,16 +147,7 @@ TEST_F(Books, EmptyOrderbookStillSuppliesBoardAndSecurity) {
 TEST_F(Books, OwnOrderFromTheServerIsMarked) {
     auto book = OpenBook("ORDERBOOK", "EQBR", "PLAG");
     ASSERT_NE(book, nullptr);
-    ravo::sim::OrderEntry order;
-    order.firm = "FIRM01";
-    order.user = "TRADER1";
-    order.account = "T010001";
-    order.board = "EQBR";
-    order.security = "PLAG";
-    order.side = 'B';
-    order.price = 10005;  // far below the market: it rests
-    order.quantity = 7;
-    ASSERT_GT(server->exchange().enterOrder(order), 0);
+    ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 7), 0);  // far below the market: it rests
     Settle(1500);
     Run(700);
     bool found = false;

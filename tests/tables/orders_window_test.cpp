@@ -9,24 +9,11 @@ namespace {
 
 using OrdersWindow = TTablesTest;
 
-int64_t Enter(ravo::sim::Server& server, const char* user, char side, int64_t price, int64_t quantity) {
-    ravo::sim::OrderEntry order;
-    order.firm = "FIRM01";
-    order.user = user;
-    order.account = "T010001";
-    order.board = "EQBR";
-    order.security = "PLAG";
-    order.side = side;
-    order.price = price;
-    order.quantity = quantity;
-    return server.exchange().enterOrder(order);
-}
-
 }  // namespace
 
 TEST_F(OrdersWindow, ShowsCaptionsOwnRowsAndStatusIcons) {
-    const int64_t mine = Enter(*server, "TRADER1", 'B', 10005, 7);         // rests far below the market
-    const int64_t colleague = Enter(*server, "MANAGER1", 'S', 999990, 3);  // rests far above it
+    const int64_t mine = EnterOrder(*server, "TRADER1", 'B', 10005, 7);         // rests far below the market
+    const int64_t colleague = EnterOrder(*server, "MANAGER1", 'S', 999990, 3);  // rests far above it
     ASSERT_GT(mine, 0);
     ASSERT_GT(colleague, 0);
     auto orders = TrdTablesBroker->MakeTable("ORDERS", nullptr);

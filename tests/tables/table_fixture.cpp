@@ -4,6 +4,7 @@
 #include "cache/cache_queries.h"
 #include "cache/cache_snapshot.h"
 #include "cache/cache_workers.h"
+#include "ravosim/exchange.h"
 
 void TTablesTest::SetUp() {
     TLogonTest::SetUp();
@@ -36,6 +37,19 @@ void TTablesTest::Exec(const QString& sql, std::initializer_list<QVariant> value
     std::vector<std::pair<QString, QVariant>> named;
     for (const QVariant& v : values) named.emplace_back(QStringLiteral("P%1").arg(named.size() + 1), v);
     Exec(sql, named);
+}
+
+int64_t EnterOrder(ravo::sim::Server& server, const char* user, char side, int64_t price, int64_t quantity) {
+    ravo::sim::OrderEntry order;
+    order.firm = "FIRM01";
+    order.user = user;
+    order.account = "T010001";
+    order.board = "EQBR";
+    order.security = "PLAG";
+    order.side = side;
+    order.price = price;
+    order.quantity = quantity;
+    return server.exchange().enterOrder(order);
 }
 
 QString TTablesTest::CacheAlias(const QString& name, const QString& params) {

@@ -7,9 +7,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
+
+// An order of FIRM01's account T010001 on EQBR PLAG, entered on the server as the user; its number.
+int64_t EnterOrder(ravo::sim::Server& server, const char* user, char side, int64_t price, int64_t quantity);
 
 class TTablesTest : public TLogonTest {
 protected:

@@ -79,16 +79,7 @@ protected:
 
     // An order of the user's, so that ORDERS has a row to copy.
     void EnterOrder() {
-        ravo::sim::OrderEntry order;
-        order.firm = "FIRM01";
-        order.user = "TRADER1";
-        order.account = "T010001";
-        order.board = "EQBR";
-        order.security = "PLAG";
-        order.side = 'B';
-        order.price = 10005;
-        order.quantity = 7;
-        ASSERT_GT(server->exchange().enterOrder(order), 0);
+        ASSERT_GT(::EnterOrder(*server, "TRADER1", 'B', 10005, 7), 0);
         Settle(1500);
     }
 
