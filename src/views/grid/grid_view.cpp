@@ -1,0 +1,3 @@
+#include "views/grid/grid_view.h"
+
+TRavoGridView::TRavoGridView(QWidget* parent) : QTableView(parent) {}
