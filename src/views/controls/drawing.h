@@ -1,0 +1,30 @@
+#pragma once
+
+// The drawing routines the own controls, the grid and the window pager share.
+
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+
+class QPainter;
+class QRect;
+
+// A colour stored as 0x00BBGGRR.
+QColor ColourOf(uint32_t colorRef);
+
+// Alignments of DrawAlignedText.
+enum TTextAlignment : int { taLeft = 0, taRight = 1, taCentre = 2 };
+
+// Text with a clear background; disabled text is embossed (highlight offset by one pixel, then
+// shadow). Flags are Qt alignment and text flags.
+void DrawText3D(QPainter& painter, const QRect& rect, const QString& text, bool enabled, int flags);
+// Word-wrapped text placed in the rectangle by the alignment and centred vertically; with
+// ellipsis, text that does not fit ends in "...".
+void DrawAlignedText(QPainter& painter, const QRect& rect, const QString& text, bool ellipsis, int alignment,
+                     bool enabled);
+// Text turned by the angle in degrees (counter-clockwise), as the captions at a window's left.
+void DrawRotatedText(QPainter& painter, const QRect& rect, const QString& text, bool enabled, int flags, int angle);
+// A two-colour gradient: horizontal (first at the left) for directions 0 and 2, vertical (first at
+// the top) for 1 and 3; other directions draw nothing.
+void FillGradient(QPainter& painter, const QRect& rect, const QColor& first, int direction, const QColor& second);
