@@ -231,6 +231,14 @@ void TTrdFields::Clear() {
     index_.clear();
 }
 
+void TTrdFields::Move(int from, int to) {
+    const int n = Count();
+    if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
+    auto field = std::move(items_[static_cast<size_t>(from)]);
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, std::move(field));
+}
+
 int TTrdFields::IndexOf(const TTrdField* field) const {
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i].get() == field) return static_cast<int>(i);
