@@ -1,0 +1,31 @@
+#pragma once
+
+// "Edit Sheet": a sheet's name (not empty, at most 64 characters, not another sheet's) and icon.
+
+#include <QDialog>
+#include <QStringList>
+
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+class TdlgEditSheet : public QDialog {
+    Q_OBJECT
+public:
+    // otherNames: the names of the other sheets.
+    TdlgEditSheet(QWidget* parent, const QStringList& otherNames, const QString& name, int imageIndex);
+    QString SheetName() const;
+    int ImageIndex() const;
+
+private:
+    void Check();
+    QStringList others_;
+    QLineEdit* name_;
+    QLabel* hint_;
+    QListWidget* icons_;
+    QDialogButtonBox* buttons_;
+};
+
+// True when the user confirmed; name and image then hold the choice.
+bool ExecuteEditSheet(QWidget* parent, const QStringList& otherNames, QString& name, int& imageIndex);
