@@ -65,14 +65,7 @@ void TRavoMdiWindow::SetIcon(const QIcon& icon) {
 void TRavoMdiWindow::SetCaptionPosition(TMdiCaptionPosition position) {
     if (captionPosition_ == position) return;
     captionPosition_ = position;
-    if (state_ == TMdiWindowState::Minimized) {
-        // The collapsed band turns with the caption.
-        const int t = MinimizedThickness();
-        const QSize n = normalBounds_.size();
-        ApplyGeometry(
-            PlaceFixed(QRect(pos(), position == TMdiCaptionPosition::Top ? QSize(n.width(), t) : QSize(t, n.height())),
-                       PageSize()));
-    }
+    if (state_ == TMdiWindowState::Minimized) ApplyGeometry(CollapsedBand(pos()));  // turns with the caption
     LayoutChildren();
     update();
 }
@@ -159,14 +152,7 @@ void TRavoMdiWindow::SetState(TMdiWindowState state) {
     switch (state) {
     case TMdiWindowState::Normal: ApplyGeometry(PlaceNormal(normalBounds_, PageSize(), rules_)); break;
     case TMdiWindowState::Maximized: FollowPage(); break;
-    case TMdiWindowState::Minimized: {
-        const int t = MinimizedThickness();
-        const QRect n = normalBounds_;
-        const QRect band = captionPosition_ == TMdiCaptionPosition::Top ? QRect(n.x(), n.y(), n.width(), t)
-                                                                        : QRect(n.x(), n.y(), t, n.height());
-        ApplyGeometry(PlaceFixed(band, PageSize()));
-        break;
-    }
+    case TMdiWindowState::Minimized: ApplyGeometry(CollapsedBand(normalBounds_.topLeft())); break;
     }
     LayoutChildren();
     update();
@@ -275,6 +261,14 @@ int TRavoMdiWindow::Scaled(int pixels) const { return int(std::lround(pixels * C
 int TRavoMdiWindow::ButtonSize() const { return std::max(kButton96, Scaled(kButton96)); }
 
 int TRavoMdiWindow::MinimizedThickness() const { return CaptionSize() + 5; }
+
+QRect TRavoMdiWindow::CollapsedBand(const QPoint& at) const {
+    // As wide (or high, for a left caption) as in the normal state.
+    const int t = MinimizedThickness();
+    const QSize n = normalBounds_.size();
+    const QSize size = captionPosition_ == TMdiCaptionPosition::Top ? QSize(n.width(), t) : QSize(t, n.height());
+    return PlaceFixed(QRect(at, size), PageSize());
+}
 
 int TRavoMdiWindow::FrameWidth() const { return state_ == TMdiWindowState::Normal ? 4 : 2; }
 
@@ -468,7 +462,10 @@ bool TRavoMdiWindow::event(QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::ParentChange) WatchParent();
-    if (event->type() == QEvent::FontChange) LayoutChildren();
+    if (event->type() == QEvent::FontChange) {
+        if (state_ == TMdiWindowState::Minimized) ApplyGeometry(CollapsedBand(pos()));
+        LayoutChildren();
+    }
     return QWidget::event(event);
 }
 

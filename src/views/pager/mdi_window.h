@@ -130,6 +130,7 @@ private:
     QColor CaptionColour() const;
     int Scaled(int pixels) const;
     int MinimizedThickness() const;
+    QRect CollapsedBand(const QPoint& at) const;
     QSize PageSize() const;
     int HitTest(const QPoint& pos) const;
     void ApplyGeometry(const QRect& bounds);
