@@ -1,25 +1,126 @@
 #include "views/controls/drawing.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLinearGradient>
 #include <QPainter>
-#include <QRect>
+#include <QPalette>
+#include <QTextLayout>
+
+#include <cmath>
 
 QColor ColourOf(uint32_t colorRef) {
     return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF));
 }
 
-void DrawText3D(QPainter& painter, const QRect& rect, const QString& text, bool, int flags) {
-    painter.drawText(rect, flags, text);
+namespace {
+
+int HorizontalFlag(int alignment) {
+    switch (alignment) {
+    case taRight: return Qt::AlignRight;
+    case taCentre: return Qt::AlignHCenter;
+    default: return Qt::AlignLeft;
+    }
 }
 
-void DrawAlignedText(QPainter& painter, const QRect& rect, const QString& text, bool, int alignment, bool enabled) {
-    const int h = alignment == taRight ? Qt::AlignRight : alignment == taCentre ? Qt::AlignHCenter : Qt::AlignLeft;
-    DrawText3D(painter, rect, text, enabled, h | Qt::AlignVCenter | Qt::TextWordWrap);
+// Word-wrapped lines that fit the rectangle's height (at least one); the last one shown ends in
+// "..." when text is left over or it is wider than the rectangle.
+void DrawElidedWrapped(QPainter& painter, const QRect& rect, const QString& text, bool enabled, int hFlag) {
+    const QFontMetrics metrics(painter.font());
+    QTextLayout layout(text, painter.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const int lineHeight = metrics.height();
+    const int maxLines = std::max(1, rect.height() / std::max(1, lineHeight));
+    layout.beginLayout();
+    QList<QString> lines;
+    int end = 0;
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(rect.width());
+        lines.append(text.mid(line.textStart(), line.textLength()));
+        end = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    if (lines.isEmpty()) return;
+    if (end < text.size()) lines.last() = lines.last() + text.mid(end);
+    lines.last() = metrics.elidedText(lines.last().trimmed(), Qt::ElideRight, rect.width());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRect lineRect(rect.left(), rect.top() + int(i) * lineHeight, rect.width(), lineHeight);
+        DrawText3D(painter, lineRect, lines[i].trimmed(), enabled, hFlag | Qt::AlignTop | Qt::TextSingleLine);
+    }
 }
 
-void DrawRotatedText(QPainter& painter, const QRect& rect, const QString& text, bool enabled, int flags, int) {
-    DrawText3D(painter, rect, text, enabled, flags);
+}  // namespace
+
+void DrawText3D(QPainter& painter, const QRect& rect, const QString& text, bool enabled, int flags) {
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    if (enabled) {
+        painter.drawText(rect, flags, text);
+    } else {
+        const QPalette palette = QGuiApplication::palette();
+        painter.setPen(palette.color(QPalette::Light));
+        painter.drawText(rect.translated(1, 1), flags, text);
+        painter.setPen(palette.color(QPalette::Dark));
+        painter.drawText(rect, flags, text);
+    }
+    painter.restore();
 }
 
-void FillGradient(QPainter& painter, const QRect& rect, const QColor& first, int, const QColor&) {
-    painter.fillRect(rect, first);
+QRect AlignedTextRect(const QRect& rect, const QSize& textSize, int alignment, bool ellipsis) {
+    QRect r(rect.topLeft(), textSize);
+    if (alignment == taCentre) {
+        const int free = rect.width() - textSize.width();
+        if (free > 0) {
+            r.translate(free / 2, 0);
+        } else if (ellipsis) {
+            r.setRight(rect.right());
+        }
+    } else {
+        r.setLeft(rect.left());
+        r.setRight(rect.right());
+    }
+    const int freeHeight = rect.height() - textSize.height();
+    r.translate(0, freeHeight > 0 ? freeHeight / 2 - 1 : -1);
+    return r;
+}
+
+void DrawAlignedText(QPainter& painter, const QRect& rect, const QString& text, bool ellipsis, int alignment,
+                     bool enabled) {
+    const int hFlag = HorizontalFlag(alignment);
+    const QFontMetrics metrics(painter.font());
+    const QRect measured = metrics.boundingRect(rect, hFlag | Qt::TextWordWrap, text);
+    const QRect placed = AlignedTextRect(rect, measured.size(), alignment, ellipsis);
+    if (ellipsis && (measured.width() > rect.width() || measured.height() > rect.height())) {
+        DrawElidedWrapped(painter, placed.intersected(rect), text, enabled, hFlag);
+        return;
+    }
+    DrawText3D(painter, placed, text, enabled, hFlag | Qt::AlignTop | Qt::TextWordWrap);
+}
+
+void DrawRotatedText(QPainter& painter, const QRect& rect, const QString& text, bool enabled, int flags, int angle) {
+    // The text is laid out in the rectangle as seen along the turned baseline: a quarter turn
+    // swaps its sides, so a caption at a window's left reads bottom to top along the full height.
+    const double radians = angle * M_PI / 180.0;
+    const bool upright = std::abs(std::cos(radians)) >= std::abs(std::sin(radians));
+    const QSize size = upright ? rect.size() : rect.size().transposed();
+    painter.save();
+    painter.translate(QRectF(rect).center());
+    painter.rotate(-angle);
+    const QRect turned(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+    DrawText3D(painter, turned, text, enabled, flags);
+    painter.restore();
+}
+
+void FillGradient(QPainter& painter, const QRect& rect, const QColor& first, int direction, const QColor& second) {
+    if (direction < 0 || direction > 3 || rect.isEmpty()) return;
+    const bool horizontal = direction == 0 || direction == 2;
+    QLinearGradient gradient(
+        rect.topLeft(), horizontal ? QPointF(rect.right() + 1, rect.top()) : QPointF(rect.left(), rect.bottom() + 1));
+    gradient.setColorAt(0, first);
+    gradient.setColorAt(1, second);
+    painter.fillRect(rect, gradient);
 }

@@ -3,12 +3,13 @@
 // The drawing routines the own controls, the grid and the window pager share.
 
 #include <QColor>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
 
 class QPainter;
-class QRect;
 
 // A colour stored as 0x00BBGGRR.
 QColor ColourOf(uint32_t colorRef);
@@ -28,3 +29,8 @@ void DrawRotatedText(QPainter& painter, const QRect& rect, const QString& text, 
 // A two-colour gradient: horizontal (first at the left) for directions 0 and 2, vertical (first at
 // the top) for 1 and 3; other directions draw nothing.
 void FillGradient(QPainter& painter, const QRect& rect, const QColor& first, int direction, const QColor& second);
+
+// Where DrawAlignedText puts text whose word-wrapped extent is textSize: centred text moves right
+// by half the free width (not at all when wider, then cut at the right with ellipsis), left and
+// right text keep the full width; every text is centred vertically one pixel high.
+QRect AlignedTextRect(const QRect& rect, const QSize& textSize, int alignment, bool ellipsis);
