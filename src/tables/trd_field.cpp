@@ -237,6 +237,14 @@ int TTrdFields::IndexOf(const TTrdField* field) const {
     return -1;
 }
 
+void TTrdFields::Move(int from, int to) {
+    const int n = Count();
+    if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
+    auto field = std::move(items_[static_cast<size_t>(from)]);
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, std::move(field));
+}
+
 TTrdField* TTrdFields::FieldByName(const QString& name) const {
     return index_.value(name.trimmed().toUpper(), nullptr);
 }
