@@ -165,7 +165,7 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     TTrdField* Field(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
     int IndexOf(const TTrdField* field) const;
-    // Moves a field to another place in the order (a column dragged or a stored order).
+    // Moves a field to another place, as the user moves its column (indexes out of range do nothing).
     void Move(int from, int to);
     TTrdField* FieldByName(const QString& name) const;
     bool HasActiveFilter() const;

@@ -1,0 +1,24 @@
+#pragma once
+
+// Paints a grid's cells from what the model answers: the fill, the icon, the text (bold rows,
+// stars for numbers that do not fit), the thin grid lines, a book's boundary line and the
+// focused cell's frame.
+
+#include <QStyledItemDelegate>
+
+class TRavoGridModel;
+class QTableView;
+
+class TRavoGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TRavoGridDelegate(TRavoGridModel* model, QTableView* view);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    static QColor GridLineColour() { return QColor(0xDC, 0xDC, 0xDC); }
+
+private:
+    TRavoGridModel* model_;
+    QTableView* view_;
+};
