@@ -1,0 +1,224 @@
+// Sheets on screen over real tables: pages and windows follow the sheet list, what the user does
+// in the pager reaches the table windows, and the layout comes back into the pager as saved.
+
+#include "views/sheets/sheets.h"
+#include "support/message_recorder.h"
+#include "table_fixture.h"
+#include "tables/param_set.h"
+#include "tables/table_broker.h"
+#include "tables/trd_table.h"
+#include "views/forms/dialog_positions.h"
+#include "views/grid/grid_view.h"
+#include "views/pager/mdi_pager.h"
+#include "views/pager/mdi_statbar.h"
+#include "views/pager/mdi_window.h"
+#include "views/pager/mdi_wnd_item.h"
+#include "views/sheets/desktop.h"
+#include "views/sheets/setup_sheets_dialog.h"
+#include "views/sheets/sheet_list.h"
+#include "views/sheets/sheets_toolbar.h"
+#include "views/sheets/table_window.h"
+#include "views/sheets/user_layout.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class SheetsOnScreen : public TTablesTest {
+protected:
+    void SetUp() override {
+        TTablesTest::SetUp();
+        window = std::make_unique<QMainWindow>();
+        pager = new TRavoMdiPager(window.get());
+        toolbar = new TSheetsToolbar(window.get());
+        window->setCentralWidget(pager);
+        window->addToolBar(Qt::BottomToolBarArea, toolbar);
+        window->resize(1000, 700);
+        window->show();
+        sheets = std::make_unique<TSheets>(list);
+        sheets->OnSheetSelected = [this](TSheetItem* s) { selected << (s ? s->Caption() : QString()); };
+    }
+    void TearDown() override {
+        sheets.reset();
+        list.Clear();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TTablesTest::TearDown();
+    }
+    static std::unique_ptr<TBaseParamSet> Book(const char* board, const char* security) {
+        auto set = TrdTablesBroker->MakeTableParamSet("ORDERBOOK");
+        if (set->FindField("SECBOARD")) set->SetAsString("SECBOARD", board);
+        if (set->FindField("BOARDID")) set->SetAsString("BOARDID", board);
+        set->SetAsString("SECCODE", security);
+        return set;
+    }
+    static void WaitRows(TTableWindow* w) {
+        ASSERT_TRUE(w->Table()->WaitForRead());
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<QMainWindow> window;
+    TRavoMdiPager* pager = nullptr;
+    TSheetsToolbar* toolbar = nullptr;
+    TSheetList list;
+    std::unique_ptr<TSheets> sheets;
+    QStringList selected;
+};
+
+}  // namespace
+
+TEST_F(SheetsOnScreen, SheetsBecomePagesAndWindowsShowTheirTables) {
+    TSheetItem* market = list.Add(QString(), "Market", true, 0);
+    TSheetItem* firm = list.Add(QString(), "Firm", false, 1);
+    TTableWindow* secs = market->Windows().Add(QString(), "SECS", nullptr, QRect(0, 0, 480, 300), false, false);
+    TTableWindow* book =
+        market->Windows().Add(QString(), "ORDERBOOK", Book("EQBR", "BRST").get(), QRect(488, 0, 320, 400), false, true);
+    ASSERT_TRUE(secs && book);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    WaitRows(secs);
+    WaitRows(book);
+
+    ASSERT_EQ(pager->Pages().Count(), 2);
+    EXPECT_EQ(pager->ActivePage(), market->Page);
+    EXPECT_EQ(market->Page->Idn(), market->Id());
+    ASSERT_NE(secs->WndItem, nullptr);
+    EXPECT_EQ(secs->WndItem->Window()->Caption(), secs->Table()->GetCaption());
+    EXPECT_EQ(secs->WndItem->Window()->NormalBounds(), QRect(0, 0, 480, 296)) << "snapped to the 8-pixel grid";
+    EXPECT_GT(secs->Table()->GetRecordCount(), 0);
+    EXPECT_EQ(secs->WndItem->Grid()->model()->rowCount(), secs->Table()->GetRecordCount());
+    EXPECT_EQ(secs->WndItem->Grid()->Table(), secs->Table());
+    EXPECT_FALSE(book->WndItem->Window()->CanMaximize());
+    EXPECT_TRUE(book->WndItem->StatusBarVisible());
+    EXPECT_EQ(market->Windows().Active(), book);
+
+    // The toolbar: a button per sheet with its Alt shortcut; a click shows the sheet.
+    ASSERT_NE(firm->Button, nullptr);
+    EXPECT_EQ(market->Button->shortcut(), QKeySequence("Alt+1"));
+    EXPECT_EQ(firm->Button->shortcut(), QKeySequence("Alt+2"));
+    firm->Button->trigger();
+    EXPECT_EQ(list.Active(), firm);
+    EXPECT_EQ(pager->ActivePage(), firm->Page);
+    EXPECT_EQ(selected.last(), "Firm");
+    EXPECT_TRUE(toolbar->BackAction()->isEnabled());
+    toolbar->BackAction()->trigger();
+    EXPECT_EQ(list.Active(), market);
+
+    // A window opened on the active sheet shows at once and becomes active.
+    TTableWindow* trades = sheets->OpenWindow("ALLTRADES", nullptr);
+    ASSERT_NE(trades, nullptr);
+    ASSERT_NE(trades->WndItem, nullptr);
+    EXPECT_EQ(sheets->ActiveWindow(), trades);
+}
+
+TEST_F(SheetsOnScreen, ThePagerDrivesTheTableWindows) {
+    TSheetItem* a = list.Add(QString(), "A", true, -1);
+    TSheetItem* b = list.Add(QString(), "B", false, -1);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    TTableWindow* orders = sheets->OpenWindow("ORDERS", nullptr);
+    TTableWindow* secs = sheets->OpenWindow("SECS", nullptr);
+    ASSERT_TRUE(orders && secs);
+
+    // Moved and resized in the pager: the table window keeps the place for the layout.
+    orders->WndItem->Window()->SetBounds(QRect(64, 32, 400, 240));
+    EXPECT_EQ(orders->Bounds(), QRect(64, 32, 400, 240));
+    orders->WndItem->Window()->Maximize();
+    EXPECT_TRUE(orders->IsMaximized());
+    EXPECT_EQ(orders->Bounds(), QRect(64, 32, 400, 240)) << "the normal place is kept while maximised";
+
+    // Moved to another sheet.
+    ASSERT_TRUE(sheets->MoveWindowToSheet(secs, b));
+    EXPECT_EQ(a->Windows().Count(), 1);
+    ASSERT_EQ(b->Windows().Count(), 1);
+    EXPECT_EQ(b->Windows().At(0), secs);
+    EXPECT_EQ(b->Windows().Active(), secs);
+    EXPECT_EQ(secs->WndItem->Window()->parentWidget(), b->Page->Container());
+
+    // Closed in the pager: the table window goes; the last one tells the sheet is empty.
+    selected.clear();
+    orders->WndItem->Window()->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(a->Windows().Count(), 0);
+    EXPECT_EQ(a->Windows().Active(), nullptr);
+    EXPECT_EQ(selected, QStringList{"A"});
+}
+
+TEST_F(SheetsOnScreen, ALayoutComesBackIntoThePager) {
+    TSheetItem* a = list.Add(QString(), "A", true, -1);
+    list.Add(QString(), "B", false, -1);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    TTableWindow* orders = sheets->OpenWindow("ORDERS", nullptr);
+    TTableWindow* secs = sheets->OpenWindow("SECS", nullptr);
+    ASSERT_TRUE(orders && secs);
+    orders->WndItem->Window()->SetBounds(QRect(16, 24, 400, 200));
+    secs->WndItem->Window()->SetBounds(QRect(424, 24, 320, 240));
+    sheets->SetCaptionLeft(secs, true);
+    orders->WndItem->Window()->Activate();
+    ASSERT_EQ(a->Windows().Active(), orders);
+
+    TDesktop desktop;
+    TDialogs dialogs;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("layout.json");
+    ASSERT_TRUE(TUserLayout(list, desktop, dialogs).SaveFile(file));
+
+    // Loaded while the sheets are shown: the pages and windows are made again.
+    ASSERT_TRUE(TUserLayout(list, desktop, dialogs).LoadFile(file));
+    sheets->Show();
+    ASSERT_EQ(list.Count(), 2);
+    ASSERT_EQ(pager->Pages().Count(), 2);
+    TSheetItem* again = list.At(0);
+    ASSERT_EQ(again->Windows().Count(), 2);
+    TTableWindow* orders2 = again->Windows().At(0);
+    TTableWindow* secs2 = again->Windows().At(1);
+    ASSERT_TRUE(orders2->WndItem && secs2->WndItem);
+    EXPECT_EQ(orders2->WndItem->Window()->NormalBounds(), QRect(16, 24, 400, 200));
+    EXPECT_EQ(secs2->WndItem->Window()->CaptionPosition(), TMdiCaptionPosition::Left);
+    EXPECT_EQ(again->Windows().Active(), orders2);
+    EXPECT_EQ(pager->ActiveWindow(), orders2->WndItem);
+}
+
+TEST_F(SheetsOnScreen, SetupRenamesDeletesAndClosesWindowsAndTheLimitHolds) {
+    TSheetItem* a = list.Add("A", "A", true, -1);
+    list.Add("B", "B", false, -1);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    TTableWindow* orders = sheets->OpenWindow("ORDERS", nullptr);
+    TTableWindow* secs = sheets->OpenWindow("SECS", nullptr);
+    ASSERT_TRUE(orders && secs);
+
+    TdlgSetupSheets dialog(window.get(), TSheetsSetup::Of(list));
+    dialog.OnApply = [this](const TSheetsSetup& setup) { sheets->ApplySetup(setup); };
+    dialog.ModifySheet("Alpha", 2);
+    dialog.AddSheet("C", -1);
+    TSheetsSetup setup = dialog.Setup();
+    setup.ClosedWindows << orders->Id();
+    setup.Sheets.erase(setup.Sheets.begin() + 1);  // B
+    TdlgSetupSheets edited(window.get(), setup);
+    edited.OnApply = dialog.OnApply;
+    edited.Apply();
+
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.At(0), a);
+    EXPECT_EQ(a->Caption(), "Alpha");
+    EXPECT_EQ(a->ImageIndex(), 2);
+    EXPECT_EQ(list.At(1)->Caption(), "C");
+    ASSERT_EQ(a->Windows().Count(), 1);
+    EXPECT_EQ(a->Windows().At(0), secs);
+    EXPECT_NE(secs->WndItem, nullptr);
+    EXPECT_EQ(pager->Pages().Count(), 2);
+    EXPECT_EQ(a->Button->text(), "Alpha");
+
+    TMessageRecorder messages;
+    while (list.Count() < MaxSheets) ASSERT_NE(sheets->NewSheet(QString(), -1), nullptr);
+    EXPECT_EQ(sheets->NewSheet(QString(), -1), nullptr);
+    EXPECT_EQ(messages.Texts(), QStringList{"More sheets can not be opened"});
+    EXPECT_EQ(list.Count(), MaxSheets);
+}
