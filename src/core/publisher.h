@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TDPublisherEvent {
@@ -34,6 +35,7 @@ public:
 
 private:
     TDPublisherEvent* FindEvent(int32_t eventId) const;
+    bool IsSubscribed(IDObject* subscriber, int32_t eventId) const;
     std::vector<std::unique_ptr<TDPublisherEvent>> events_;
 };
 
@@ -44,13 +46,26 @@ public:
     virtual void OnNotify(int32_t eventId, intptr_t param) = 0;
 };
 
-// Stands in for a form on publishers: passes every notification to the form.
+// Stands in for a form on publishers: passes every notification to the form. It remembers the
+// publishers it joined and leaves them all when it goes, so a form destroyed without
+// unsubscribing is never told again; a publisher that goes first is forgotten.
 class TBasicFormSubscriber : public TDObject {
 public:
     explicit TBasicFormSubscriber(IFormNotifiable* form = nullptr) : form_(form) {}
+    ~TBasicFormSubscriber() override;
+    TBasicFormSubscriber(const TBasicFormSubscriber&) = delete;
+    TBasicFormSubscriber& operator=(const TBasicFormSubscriber&) = delete;
+
     void SetForm(IFormNotifiable* form) { form_ = form; }
     void Notify(int32_t eventId, intptr_t param) override;
 
+    void Subscribe(TDPublisher* publisher, int32_t eventId);
+    void Unsubscribe(TDPublisher* publisher, int32_t eventId);
+
 private:
+    friend class TDPublisher;
+    void PublisherGone(TDPublisher* publisher);
+
     IFormNotifiable* form_;
+    std::vector<std::pair<TDPublisher*, int32_t>> joined_;
 };
