@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
@@ -152,7 +154,15 @@ void TdlgDialog::Arrange() {
     }
     const bool checkShown = !chbCheck_->isHidden();
     const int checkWidth = checkShown ? chbCheck_->sizeHint().width() : 0;
-    const int width = std::max(Scale(419), margin + checkWidth + (checkShown ? margin : 0) + rowWidth + margin);
+    int width = std::max(Scale(419), margin + checkWidth + (checkShown ? margin : 0) + rowWidth + margin);
+
+    // A word the label can not break (a path, an address) widens the dialog up to the screen.
+    int longestWord = 0;
+    for (const QString& word : message_.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, label_->fontMetrics().horizontalAdvance(word) + 1);
+    int widest = labelLeft + longestWord + labelRight;
+    if (QScreen* screen = this->screen()) widest = std::min(widest, screen->availableGeometry().width() * 9 / 10);
+    width = std::max(width, widest);
 
     const int labelWidth = width - labelLeft - labelRight;
     const int labelHeight = label_->heightForWidth(labelWidth);

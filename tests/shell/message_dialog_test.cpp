@@ -129,6 +129,15 @@ TEST(MessageDialogTest, OneLineGivesTheLowestHeightAndTenLinesGrow) {
     const int labelHeight = ten.findChild<QLabel*>(QStringLiteral("labMessage"))->height();
     EXPECT_GE(labelHeight, 10 * ten.fontMetrics().lineSpacing());
     EXPECT_EQ(ten.height(), labelHeight + 76);
+
+    // A path the label can not wrap widens the dialog instead of being cut.
+    const QString path = QStringLiteral("/home/trader/.local/share/RavoQuillet/cache/") + QString(16, QLatin1Char('x'));
+    TdlgDialog wide;
+    wide.SetMessage(QStringLiteral("Cannot open ") + path);
+    wide.show();
+    auto* label = wide.findChild<QLabel*>(QStringLiteral("labMessage"));
+    EXPECT_GT(wide.width(), 419);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(path));
 }
 
 TEST(MessageDialogTest, CheckBoxShowsOnlyWithText) {

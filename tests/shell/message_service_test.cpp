@@ -139,3 +139,14 @@ TEST_F(MessageServiceTest, ButtonsReadTheActiveLanguage) {
     AskYesNoCancel(QStringLiteral("?"));
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Так"), QStringLiteral("Ні"), QStringLiteral("Закрити")}));
 }
+
+TEST_F(MessageServiceTest, WaitCursorIsSetOnceAndResetFully) {
+    SetWaitCursor();
+    SetWaitCursor();
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ResetCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ResetCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
