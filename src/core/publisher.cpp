@@ -1,14 +1,13 @@
 #include "core/publisher.h"
 
 #include <algorithm>
+#include <utility>
 
 TDPublisher::TDPublisher() { events_.push_back(std::make_unique<TDPublisherEvent>(0)); }
 
+// Only the form subscribers that asked are told: any other subscriber may be gone already.
 TDPublisher::~TDPublisher() {
-    for (const auto& event : events_) {
-        for (IDObject* s : event->Subscribers())
-            if (auto* form = dynamic_cast<TBasicFormSubscriber*>(s)) form->PublisherGone(this);
-    }
+    for (TBasicFormSubscriber* form : std::exchange(watchers_, {})) form->PublisherGone(this);
 }
 
 TDPublisherEvent* TDPublisher::FindEvent(int32_t eventId) const {
@@ -65,12 +64,17 @@ void TBasicFormSubscriber::Notify(int32_t eventId, intptr_t param) {
 }
 
 TBasicFormSubscriber::~TBasicFormSubscriber() {
-    for (const auto& [publisher, eventId] : joined_) publisher->Unsubscribe(this, eventId);
+    for (const auto& [publisher, eventId] : joined_) {
+        publisher->Unsubscribe(this, eventId);
+        std::erase(publisher->watchers_, this);
+    }
 }
 
 void TBasicFormSubscriber::Subscribe(TDPublisher* publisher, int32_t eventId) {
     if (!publisher) return;
     publisher->Subscribe(this, eventId);
+    if (std::find(publisher->watchers_.begin(), publisher->watchers_.end(), this) == publisher->watchers_.end())
+        publisher->watchers_.push_back(this);
     const std::pair<TDPublisher*, int32_t> entry{publisher, eventId};
     if (std::find(joined_.begin(), joined_.end(), entry) == joined_.end()) joined_.push_back(entry);
 }
@@ -79,6 +83,9 @@ void TBasicFormSubscriber::Unsubscribe(TDPublisher* publisher, int32_t eventId) 
     if (!publisher) return;
     publisher->Unsubscribe(this, eventId);
     joined_.erase(std::remove(joined_.begin(), joined_.end(), std::pair{publisher, eventId}), joined_.end());
+    const bool stillJoined = std::any_of(joined_.begin(), joined_.end(),
+                                         [publisher](const auto& entry) { return entry.first == publisher; });
+    if (!stillJoined) std::erase(publisher->watchers_, this);
 }
 
 void TBasicFormSubscriber::PublisherGone(TDPublisher* publisher) {

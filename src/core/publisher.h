@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class TBasicFormSubscriber;
+
 class TDPublisherEvent {
 public:
     explicit TDPublisherEvent(int32_t id) : id_(id) {}
@@ -36,7 +38,10 @@ public:
 private:
     TDPublisherEvent* FindEvent(int32_t eventId) const;
     bool IsSubscribed(IDObject* subscriber, int32_t eventId) const;
+    friend class TBasicFormSubscriber;
     std::vector<std::unique_ptr<TDPublisherEvent>> events_;
+    // Form subscribers to tell when this publisher goes first.
+    std::vector<TBasicFormSubscriber*> watchers_;
 };
 
 // What a form offers to its subscriber.

@@ -83,6 +83,15 @@ TEST(FormsTest, PublisherGoneFirstLeavesTheFormSafe) {
     EXPECT_EQ(told, std::vector<int>{2});
 }
 
+TEST(FormsTest, PublisherOutlivingAFormThatLeftIsSafe) {
+    TDPublisher publisher;
+    auto form = std::make_unique<TRecordingForm>();
+    form->Subscribe(&publisher, 6);
+    form->Unsubscribe(&publisher, 6);
+    form.reset();
+    // The publisher goes last and must not reach back to the freed form's subscriber.
+}
+
 TEST(FormsTest, RestoredPlaceIsKeptInsideTheDesktop) {
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
