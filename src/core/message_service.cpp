@@ -1,25 +1,31 @@
 #include "core/message_service.h"
 
+#include "core/exception.h"
+#include "core/format.h"
 #include "core/log.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
-
 #include <QSet>
+#include <QThread>
 
 #include <atomic>
 #include <mutex>
 
 namespace {
 
-// Without a user interface a message can only be logged.
+bool IsQuestion(const TMessageRequest& request) {
+    return request.Kind == TMessageKind::Confirmation || request.Kind == TMessageKind::QuestionCancel;
+}
+
+// Without a user interface a message can only be logged; a question is answered No
+// (Cancel when it offers ignoring).
 class THeadlessMessageService : public IMessageService {
 public:
-    TMessageAnswer ShowMessage(TMessageKind kind, const QString& text, const QString&) override {
-        Log(QStringLiteral("Message: ") + text, kind == TMessageKind::Error ? llError : llInfo);
-        return kind == TMessageKind::Confirmation || kind == TMessageKind::QuestionCancel ? TMessageAnswer::No
-                                                                                          : TMessageAnswer::Ok;
+    TMessageAnswer ShowMessage(TMessageRequest& request) override {
+        Log(QStringLiteral("Message: ") + request.Text, request.Kind == TMessageKind::Error ? llError : llInfo);
+        if (!request.IgnoreCaption.isEmpty()) return TMessageAnswer::Cancel;
+        return IsQuestion(request) ? TMessageAnswer::No : TMessageAnswer::Ok;
     }
 };
 
@@ -27,6 +33,11 @@ THeadlessMessageService headless;
 std::mutex pendingLock;
 QSet<QString> pending;
 std::atomic<IMessageService*> installed{nullptr};
+
+bool OnWorkerThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread();
+}
 
 }  // namespace
 
@@ -37,27 +48,81 @@ IMessageService& MessageService() {
     return s ? *s : headless;
 }
 
-TMessageAnswer ShowMessage(TMessageKind kind, const QString& text, const QString& caption) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
-        // Windows belong to the main thread: the message waits for it, once however often a
-        // burst of workers repeats it; nothing is answered.
+TMessageAnswer ShowRequest(TMessageRequest& request) {
+    if (OnWorkerThread()) {
         {
             std::lock_guard lock(pendingLock);
-            if (pending.contains(text)) return TMessageAnswer::Ok;
-            pending.insert(text);
+            if (pending.contains(request.Text)) return TMessageAnswer::Ok;
+            pending.insert(request.Text);
         }
         QMetaObject::invokeMethod(
-            app,
-            [kind, text, caption] {
+            QCoreApplication::instance(),
+            [request]() mutable {
                 {
                     std::lock_guard lock(pendingLock);
-                    pending.remove(text);
+                    pending.remove(request.Text);
                 }
-                MessageService().ShowMessage(kind, text, caption);
+                MessageService().ShowMessage(request);
             },
             Qt::QueuedConnection);
         return TMessageAnswer::Ok;
     }
-    return MessageService().ShowMessage(kind, text, caption);
+    return MessageService().ShowMessage(request);
+}
+
+TMessageAnswer ShowMessage(TMessageKind kind, const QString& text, const QString& caption) {
+    TMessageRequest request;
+    request.Kind = kind;
+    request.Text = text;
+    request.Caption = caption;
+    return ShowRequest(request);
+}
+
+TMessageAnswer MsgBox(const QString& text, TMessageKind kind) { return ShowMessage(kind, text); }
+
+void ShowErrorFmt(const QString& format, std::initializer_list<QVariant> args) { ShowError(Format(format, args)); }
+
+void ShowExceptionMsg(const QString& text, const std::exception* error) {
+    if (error) ShowError(text + QStringLiteral(": ") + ExceptionMessage(*error));
+}
+
+bool Confirm(const QString& text) { return MsgBox(text, TMessageKind::Confirmation) == TMessageAnswer::Yes; }
+
+bool ConfirmFmt(const QString& format, std::initializer_list<QVariant> args) { return Confirm(Format(format, args)); }
+
+bool ConfirmWithCheck(const QString& text, const QString& checkText, bool& checked) {
+    TMessageRequest request;
+    request.Kind = TMessageKind::Confirmation;
+    request.Text = text;
+    request.CheckText = checkText;
+    request.Checked = checked;
+    if (ShowRequest(request) != TMessageAnswer::Yes) return false;
+    checked = request.Checked;
+    return true;
+}
+
+TMessageAnswer AskYesNoCancel(const QString& text) { return MsgBox(text, TMessageKind::QuestionCancel); }
+
+TMessageAnswer AskYesIgnore(const QString& text, const QString& ignoreCaption) {
+    TMessageRequest request;
+    request.Kind = TMessageKind::Confirmation;
+    request.Text = text;
+    request.IgnoreCaption = ignoreCaption;
+    return ShowRequest(request);
+}
+
+void SetWaitCursor() {
+    if (OnWorkerThread()) return;
+    MessageService().SetWaitCursor(true);
+    ProcessMessages();
+}
+
+void ResetCursor() {
+    if (OnWorkerThread()) return;
+    MessageService().SetWaitCursor(false);
+    ProcessMessages();
+}
+
+void ProcessMessages() {
+    if (QCoreApplication::instance() && !OnWorkerThread()) QCoreApplication::processEvents();
 }

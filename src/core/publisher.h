@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
+
+class TBasicFormSubscriber;
 
 class TDPublisherEvent {
 public:
@@ -34,7 +37,11 @@ public:
 
 private:
     TDPublisherEvent* FindEvent(int32_t eventId) const;
+    bool IsSubscribed(IDObject* subscriber, int32_t eventId) const;
+    friend class TBasicFormSubscriber;
     std::vector<std::unique_ptr<TDPublisherEvent>> events_;
+    // Form subscribers to tell when this publisher goes first.
+    std::vector<TBasicFormSubscriber*> watchers_;
 };
 
 // What a form offers to its subscriber.
@@ -44,13 +51,26 @@ public:
     virtual void OnNotify(int32_t eventId, intptr_t param) = 0;
 };
 
-// Stands in for a form on publishers: passes every notification to the form.
+// Stands in for a form on publishers: passes every notification to the form. It remembers the
+// publishers it joined and leaves them all when it goes, so a form destroyed without
+// unsubscribing is never told again; a publisher that goes first is forgotten.
 class TBasicFormSubscriber : public TDObject {
 public:
     explicit TBasicFormSubscriber(IFormNotifiable* form = nullptr) : form_(form) {}
+    ~TBasicFormSubscriber() override;
+    TBasicFormSubscriber(const TBasicFormSubscriber&) = delete;
+    TBasicFormSubscriber& operator=(const TBasicFormSubscriber&) = delete;
+
     void SetForm(IFormNotifiable* form) { form_ = form; }
     void Notify(int32_t eventId, intptr_t param) override;
 
+    void Subscribe(TDPublisher* publisher, int32_t eventId);
+    void Unsubscribe(TDPublisher* publisher, int32_t eventId);
+
 private:
+    friend class TDPublisher;
+    void PublisherGone(TDPublisher* publisher);
+
     IFormNotifiable* form_;
+    std::vector<std::pair<TDPublisher*, int32_t>> joined_;
 };

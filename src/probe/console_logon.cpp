@@ -14,9 +14,11 @@ bool TConsoleLogonUI::AskLogon(TLogonAnswers& answers) {
 
 bool TConsoleLogonUI::AskBoards(TSelectBoardsModel& model) { return model.Choose(Boards); }
 
-TMessageAnswer TConsoleMessageService::ShowMessage(TMessageKind kind, const QString& text, const QString&) {
-    if (kind == TMessageKind::Error) ++Errors;
-    std::fprintf(stderr, "ravo-probe: %s\n", text.toUtf8().constData());
-    return kind == TMessageKind::Confirmation || kind == TMessageKind::QuestionCancel ? TMessageAnswer::No
-                                                                                      : TMessageAnswer::Ok;
+TMessageAnswer TConsoleMessageService::ShowMessage(TMessageRequest& request) {
+    if (request.Kind == TMessageKind::Error) ++Errors;
+    std::fprintf(stderr, "ravo-probe: %s\n", request.Text.toUtf8().constData());
+    if (!request.IgnoreCaption.isEmpty()) return TMessageAnswer::Cancel;
+    return request.Kind == TMessageKind::Confirmation || request.Kind == TMessageKind::QuestionCancel
+               ? TMessageAnswer::No
+               : TMessageAnswer::Ok;
 }

@@ -17,6 +17,6 @@ public:
 // Messages go to the standard error stream.
 class TConsoleMessageService : public IMessageService {
 public:
-    TMessageAnswer ShowMessage(TMessageKind kind, const QString& text, const QString& caption) override;
+    TMessageAnswer ShowMessage(TMessageRequest& request) override;
     int Errors = 0;
 };

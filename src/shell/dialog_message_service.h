@@ -2,8 +2,21 @@
 
 #include "core/message_service.h"
 
-// Messages shown as dialogs.
+class QWidget;
+
+// Messages shown as dialogs: the platform's message box until the translator exists, the
+// program's own dialog afterwards.
 class TDialogMessageService : public IMessageService {
 public:
-    TMessageAnswer ShowMessage(TMessageKind kind, const QString& text, const QString& caption) override;
+    ~TDialogMessageService() override;
+    TMessageAnswer ShowMessage(TMessageRequest& request) override;
+    void SetWaitCursor(bool wait) override;
+
+private:
+    bool waiting_ = false;
 };
+
+// The platform's message box in the style of the kind.
+TMessageAnswer ShowPlatformBox(TMessageRequest& request, QWidget* parent);
+// The program's dialog.
+TMessageAnswer ShowMessageDialog(TMessageRequest& request, QWidget* parent);

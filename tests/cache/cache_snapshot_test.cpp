@@ -418,9 +418,9 @@ TEST_F(CacheSnapshotTest, SaveErrorBoxMaySaveAgain) {
     auto snapshot = Snapshot();
     struct TReentrant : TMessageRecorder {
         std::function<void()> During;
-        TMessageAnswer ShowMessage(TMessageKind kind, const QString& text, const QString& caption) override {
+        TMessageAnswer ShowMessage(TMessageRequest& request) override {
             if (auto during = std::exchange(During, nullptr)) during();
-            return TMessageRecorder::ShowMessage(kind, text, caption);
+            return TMessageRecorder::ShowMessage(request);
         }
     } boxes;
     boxes.During = [&] { EXPECT_FALSE(snapshot->Save()); };

@@ -1,8 +1,12 @@
 #include "support/message_recorder.h"
 
-TMessageAnswer TMessageRecorder::ShowMessage(TMessageKind kind, const QString& text, const QString&) {
-    Messages.push_back({kind, text});
-    return kind == TMessageKind::Confirmation || kind == TMessageKind::QuestionCancel ? Answer : TMessageAnswer::Ok;
+TMessageAnswer TMessageRecorder::ShowMessage(TMessageRequest& request) {
+    Messages.push_back({request.Kind, request.Text, request.CheckText, request.Checked, request.IgnoreCaption});
+    const bool question = request.Kind == TMessageKind::Confirmation || request.Kind == TMessageKind::QuestionCancel ||
+                          !request.IgnoreCaption.isEmpty();
+    if (!question) return TMessageAnswer::Ok;
+    if (!request.CheckText.isEmpty()) request.Checked = CheckAnswer;
+    return Answer;
 }
 
 QStringList TMessageRecorder::Texts() const {

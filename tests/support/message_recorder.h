@@ -14,13 +14,21 @@ public:
     TMessageRecorder() { SetMessageService(this); }
     ~TMessageRecorder() override { SetMessageService(nullptr); }
 
-    TMessageAnswer ShowMessage(TMessageKind kind, const QString& text, const QString& caption) override;
+    TMessageAnswer ShowMessage(TMessageRequest& request) override;
+    void SetWaitCursor(bool wait) override { WaitCursor = wait; }
 
     struct Entry {
         TMessageKind Kind;
         QString Text;
+        QString CheckText;
+        bool Checked = false;  // as the caller preset it
+        QString IgnoreCaption;
     };
     std::vector<Entry> Messages;
+    // The answer to questions (a message without a question answers Ok).
     TMessageAnswer Answer = TMessageAnswer::Yes;
+    // The state the check box is left in.
+    bool CheckAnswer = false;
+    bool WaitCursor = false;
     QStringList Texts() const;
 };

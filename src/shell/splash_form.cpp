@@ -1,0 +1,37 @@
+#include "shell/splash_form.h"
+
+#include "core/message_service.h"
+#include "shell/splash_picture.h"
+#include "views/forms/form_support.h"
+
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TfrmSplash> splash;
+
+}  // namespace
+
+TfrmSplash::TfrmSplash(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("frmSplash"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new TSplashPicture(true, this));
+    const QSize size = SplashPictureSize();
+    setFixedSize(ScalePixels(*this, size.width()), ScalePixels(*this, size.height()));
+    CenterOnScreen(*this);
+}
+
+void ShowSplash() {
+    if (splash) return;
+    splash = std::make_unique<TfrmSplash>();
+    splash->show();
+    ProcessMessages();
+}
+
+void HideSplash() { splash.reset(); }
+
+TfrmSplash* Splash() { return splash.get(); }

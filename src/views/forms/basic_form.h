@@ -1,0 +1,38 @@
+#pragma once
+
+// The base of the program's dialogs.
+//
+// A concrete form builds its widgets in its constructor and calls Initialize() at its end:
+// that runs the virtual Translate and starts the stay-on-top delay, which the base constructor
+// can not do because the form's own overrides do not exist yet.
+
+#include "views/forms/form_support.h"
+
+#include <QDialog>
+
+class TfrmBasic : public QDialog, public IFormNotifiable {
+    Q_OBJECT
+public:
+    explicit TfrmBasic(QWidget* parent = nullptr);
+    ~TfrmBasic() override;
+
+    // Milliseconds after creation at which the form comes to the front and stays on top; 0: never.
+    virtual int StayOnTopDelay() const { return 0; }
+    void OnNotify(int32_t eventId, intptr_t param) override;
+    // Sets the form's texts; `translated` tells whether a translation is active.
+    virtual void Translate(bool translated);
+    // The main window calls it on every open form before it closes.
+    virtual void CancelForm() { reject(); }
+
+    void Subscribe(TDPublisher* publisher, int32_t eventId) { subscriptions_.Subscribe(publisher, eventId); }
+    void Unsubscribe(TDPublisher* publisher, int32_t eventId) { subscriptions_.Unsubscribe(publisher, eventId); }
+    void SavePosition(TDialogs& store) const { SaveFormPosition(*this, store); }
+    void RestorePosition(const TDialogs& store) { RestoreFormPosition(*this, store); }
+    int Scale(int pixels) const { return ScalePixels(*this, pixels); }
+
+protected:
+    void Initialize();
+
+private:
+    TFormSubscriptions subscriptions_{this};
+};
