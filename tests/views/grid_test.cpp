@@ -6,7 +6,9 @@
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
+#include "views/controls/drawing.h"
 #include "views/grid/grid_fit.h"
+#include "views/grid/grid_fixed_columns.h"
 #include "views/grid/grid_header.h"
 #include "views/grid/grid_model.h"
 #include "views/grid/grid_view.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -374,4 +377,32 @@ TEST_F(Grid, DoubleClickAndTypingAreReported) {
     QApplication::sendEvent(grid.get(), &down);
     EXPECT_EQ(typed, "P");
     EXPECT_EQ(grid->FocusedRow(), std::min(1, grid->GridModel()->rowCount() - 1)) << "arrows still move";
+}
+
+TEST_F(Grid, FixedColumnsStayAtTheLeftWhileScrolling) {
+    ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 2), 0);
+    ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10010, 2), 0);
+    Settle(1500);
+    Show("ORDERS");
+    ASSERT_GE(grid->GridModel()->rowCount(), 2);
+    grid->resize(500, 300);
+    QApplication::processEvents();
+    TRavoGridFixedColumns* fixed = grid->FixedColumns();
+    EXPECT_FALSE(fixed->isVisible()) << "unscrolled, the grid's own fixed columns are in place";
+
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(fixed->isVisible());
+    int width = 0;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->Column(c).Fixed && !grid->isColumnHidden(c)) width += grid->columnWidth(c);
+    EXPECT_EQ(fixed->geometry(), QRect(0, 0, width, grid->Header()->height() + grid->viewport()->height()));
+
+    // The number column is painted at the left edge with its fixed-column fill.
+    const int number = grid->ColumnIndexByName("ORDERNO");
+    const QImage shot = grid->grab().toImage();
+    const QRect cell = grid->visualRect(grid->GridModel()->index(1, number));
+    EXPECT_LT(cell.left(), 0) << "the grid's own column has scrolled away";
+    const QColor fill = ColourOf(grid->GridModel()->FillColour(1, number, false, false));
+    EXPECT_EQ(shot.pixelColor(grid->viewport()->mapTo(grid.get(), QPoint(2, cell.top() + 3))), fill);
 }

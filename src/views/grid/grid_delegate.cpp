@@ -13,10 +13,6 @@ const QString kNoRoom = QStringLiteral("******************");
 constexpr int kTextMargin = 3;
 constexpr int kIconSize = 16;
 
-Qt::Alignment HorizontalOf(int alignment) {
-    return alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-}
-
 }  // namespace
 
 TRavoGridDelegate::TRavoGridDelegate(TRavoGridModel* model, QTableView* view)
@@ -27,13 +23,23 @@ QSize TRavoGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     return QSize(50, std::max(16, option.fontMetrics.height() + 2));
 }
 
+const QFontMetrics& TRavoGridDelegate::Metrics(const QFont& font, bool bold) const {
+    if (!regularMetrics_ || regular_ != font) {
+        regular_ = font;
+        bold_ = font;
+        bold_.setBold(true);
+        regularMetrics_.emplace(regular_);
+        boldMetrics_.emplace(bold_);
+    }
+    return bold ? *boldMetrics_ : *regularMetrics_;
+}
+
 void TRavoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QRect rect = option.rect;
     const bool selected = (option.state & QStyle::State_Selected) != 0;
     const bool current = view_->currentIndex() == index;
     const TRavoGridCell cell = model_->Cell(index.row(), index.column(), selected, current);
 
-    painter->save();
     if (cell.Fill.isValid()) painter->fillRect(rect, cell.Fill);
 
     QRect text = rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
@@ -42,19 +48,34 @@ void TRavoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         cell.Icon.paint(painter, icon);
         text.setLeft(icon.right() + 1 + kTextMargin);
     }
-    if (!cell.Text.isEmpty()) {
-        QFont font = option.font;
-        if (cell.Bold) font.setBold(true);
-        painter->setFont(font);
+    if (!cell.Text.isEmpty() && text.width() > 0) {
+        // One line placed by hand: no layout per cell, so a screen of cells paints quickly.
+        const QFontMetrics& fm = Metrics(option.font, cell.Bold);
+        painter->setFont(cell.Bold ? bold_ : regular_);
         painter->setPen(option.palette.color(QPalette::Text));
-        const QFontMetrics fm(font);
-        if (fm.horizontalAdvance(cell.Text) <= text.width()) {
-            painter->drawText(text, int(HorizontalOf(cell.Alignment) | Qt::AlignVCenter), cell.Text);
-        } else if (cell.OwnerDraw) {
-            painter->drawText(text.adjusted(0, 1, 0, 0), int(Qt::AlignLeft | Qt::AlignVCenter), kNoRoom);
+        const int baseline = rect.top() + (rect.height() - fm.height()) / 2 + fm.ascent();
+        QString shown = cell.Text;
+        int width = fm.horizontalAdvance(shown);
+        int alignment = cell.Alignment;
+        const bool stars = width > text.width() && cell.OwnerDraw;
+        if (stars) {
+            // A number never shows cut: stars from the left edge, one pixel down.
+            shown = kNoRoom;
+            alignment = taLeft;
+        } else if (width > text.width()) {
+            shown = fm.elidedText(cell.Text, Qt::ElideRight, text.width());
+            width = fm.horizontalAdvance(shown);
+        }
+        const int x = alignment == taRight    ? text.right() + 1 - width
+                      : alignment == taCentre ? text.left() + (text.width() - width) / 2
+                                              : text.left();
+        if (stars) {
+            painter->save();
+            painter->setClipRect(text);
+            painter->drawText(QPoint(x, baseline + 1), shown);
+            painter->restore();
         } else {
-            painter->drawText(text, int(HorizontalOf(cell.Alignment) | Qt::AlignVCenter),
-                              fm.elidedText(cell.Text, Qt::ElideRight, text.width()));
+            painter->drawText(QPoint(x, baseline), shown);
         }
     }
 
@@ -76,7 +97,7 @@ void TRavoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QPen pen(focused ? option.palette.color(QPalette::Active, QPalette::Highlight) : QColor(0x80, 0x80, 0x80));
         if (!focused) pen.setStyle(Qt::DotLine);
         painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
         painter->drawRect(rect.adjusted(0, 0, -1, -1));
     }
-    painter->restore();
 }

@@ -4,7 +4,10 @@
 // stars for numbers that do not fit), the thin grid lines, a book's boundary line and the
 // focused cell's frame.
 
+#include <QFontMetrics>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 class TRavoGridModel;
 class QTableView;
@@ -19,6 +22,11 @@ public:
     static QColor GridLineColour() { return QColor(0xDC, 0xDC, 0xDC); }
 
 private:
+    // Text metrics of the grid's font, regular and bold, kept between cells.
+    const QFontMetrics& Metrics(const QFont& font, bool bold) const;
+
     TRavoGridModel* model_;
+    mutable QFont regular_, bold_;
+    mutable std::optional<QFontMetrics> regularMetrics_, boldMetrics_;
     QTableView* view_;
 };

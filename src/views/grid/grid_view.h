@@ -16,6 +16,7 @@
 
 class QTimer;
 class TRavoGridDelegate;
+class TRavoGridFixedColumns;
 class TRavoGridHeader;
 class TRavoGridModel;
 class TTrdTable;
@@ -76,6 +77,11 @@ public:
     // The filter dialogs of a field: true when the user changed the filter.
     std::function<bool(TRavoGridView&, int fieldIndex)> FilterHandler;
 
+    // Takes a header's clicks as the grid's own (the fixed columns' header).
+    void AttachHeader(TRavoGridHeader* header);
+    // The view that keeps the fixed columns at the left while the grid scrolls.
+    TRavoGridFixedColumns* FixedColumns() const { return fixed_; }
+
     // The model (for the window side and tests).
     TRavoGridModel* GridModel() const { return model_; }
 
@@ -95,6 +101,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void updateGeometries() override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -115,6 +122,7 @@ private:
     TRavoGridHeader* header_;
     TRavoGridDelegate* delegate_;
     QTimer* busyTimer_;
+    TRavoGridFixedColumns* fixed_ = nullptr;
     TRavoGridSortOrders sortOrders_;
     TRavoGridFilters filters_;
     int popupColumn_ = -1;
