@@ -182,8 +182,10 @@ TEST_F(Grid, HeaderClicksSortThroughTheTableAndKeepTheRow) {
 
     Click(grid->Header()->viewport(), HeaderPoint("PRICE"));
     EXPECT_EQ(table->SortFields, (std::vector<std::pair<QString, bool>>{{"PRICE", false}}));
-    EXPECT_TRUE(table->Reading() || table->RefreshCount() > 0);
+    ASSERT_TRUE(table->Reading()) << "the table reads on its own thread";
+    EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::WaitCursor) << "the hourglass while it reads";
     table->WaitForRead();
+    EXPECT_FALSE(grid->viewport()->testAttribute(Qt::WA_SetCursor)) << "and the arrow again once it is in";
     EXPECT_TRUE(table->BuildSQL().contains("PRICE")) << table->BuildSQL().toStdString();
     EXPECT_EQ(VersionAt(grid->FocusedRow()), version) << "the selected row keeps the focus after the sort";
     EXPECT_EQ(grid->FocusedColumn(), grid->ColumnIndexByName("PRICE"));
@@ -314,8 +316,9 @@ TEST_F(Grid, ColumnsMovedResizedAndFittedReachTheTable) {
     const int quantity = grid->ColumnIndexByName("QUANTITY");
     TTrdFields& fields = table->Fields();
 
+    EXPECT_EQ(header->sectionSize(price), qRound(fields.FieldByName("PRICE")->Width * grid->WidthScale()));
     header->resizeSection(price, 133);
-    EXPECT_EQ(fields.FieldByName("PRICE")->Width, 133);
+    EXPECT_EQ(fields.FieldByName("PRICE")->Width, qRound(133 / grid->WidthScale())) << "the width the field keeps";
 
     // QUANTITY dragged before PRICE.
     header->moveSection(header->visualIndex(quantity), header->visualIndex(price));

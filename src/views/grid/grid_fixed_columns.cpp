@@ -1,8 +1,10 @@
 #include "views/grid/grid_fixed_columns.h"
 
+#include "views/grid/grid_delegate.h"
 #include "views/grid/grid_header.h"
 #include "views/grid/grid_view.h"
 
+#include <QPainter>
 #include <QScrollBar>
 
 TRavoGridFixedColumns::TRavoGridFixedColumns(TRavoGridView* grid) : QTableView(grid), grid_(grid) {
@@ -71,4 +73,10 @@ void TRavoGridFixedColumns::Sync() {
     verticalScrollBar()->setValue(grid_->verticalScrollBar()->value());
     show();
     raise();
+}
+
+void TRavoGridFixedColumns::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    static_cast<TRavoGridDelegate*>(grid_->itemDelegate())->PaintLines(*this, painter);
 }

@@ -15,6 +15,9 @@ public:
     // Columns, widths, order, height and place taken from the grid.
     void Sync();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     TRavoGridView* grid_;
 };

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTimer>
 
 TRavoGridView::TRavoGridView(QWidget* parent)
@@ -52,7 +53,8 @@ TRavoGridView::TRavoGridView(QWidget* parent)
     AttachHeader(header_);
     connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (column < ColumnCount()) {
-            if (TTrdField* field = Column(column).Field; field && !updating_) field->Width = size;
+            if (TTrdField* field = Column(column).Field; field && !updating_)
+                field->Width = qRound(size / WidthScale());
         }
         UpdateHeaderHeight();
         if (fixed_) fixed_->Sync();
@@ -89,6 +91,11 @@ void TRavoGridView::AttachHeader(TRavoGridHeader* header) {
     connect(header, &TRavoGridHeader::ColumnClicked, this, &TRavoGridView::OnColumnClicked);
     connect(header, &TRavoGridHeader::FilterClicked, this, &TRavoGridView::OnFilterClicked);
     connect(header, &TRavoGridHeader::ColumnRightClicked, this, [this](int column) { popupColumn_ = column; });
+}
+
+double TRavoGridView::WidthScale() const {
+    // Ten digits took 67 pixels in the font the widths were chosen for.
+    return std::max(1.0, fontMetrics().horizontalAdvance(QStringLiteral("0123456789")) / 67.0);
 }
 
 void TRavoGridView::updateGeometries() {
@@ -340,4 +347,10 @@ void TRavoGridView::keyPressEvent(QKeyEvent* event) {
 
 void TRavoGridView::keyboardSearch(const QString&) {
     // Typing opens the table's search instead (SearchTyped).
+}
+
+void TRavoGridView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    delegate_->PaintLines(*this, painter);
 }

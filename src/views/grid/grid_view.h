@@ -46,6 +46,9 @@ public:
     // A column's filter button in grid coordinates; empty when the column has no filter.
     QRect FilterButtonRect(int column) const;
     TRavoGridHeader* Header() const { return header_; }
+    // Field widths are pixels for the narrow font the columns were laid out with; a wider font
+    // widens every column by this much so that its values still fit (never below 1).
+    double WidthScale() const;
 
     // The header menu acts on the column last clicked with the right button.
     int PopupColumn() const { return popupColumn_; }
@@ -102,6 +105,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
