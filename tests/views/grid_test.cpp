@@ -237,7 +237,18 @@ TEST_F(Grid, FilterButtonCallsTheHandlerAndReadsAgain) {
     EXPECT_EQ(handled, -1);
     EXPECT_EQ(table->SortFields.size(), 1u);
 
+    // The hand over a header, the arrow over its filter button.
     const QRect button = grid->Header()->FilterButtonRect(account);
+    auto cursorAt = [&](const QPoint& pos) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(pos), grid->Header()->mapToGlobal(QPointF(pos)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->Header()->viewport(), &move);
+        return grid->Header()->cursor().shape();
+    };
+    EXPECT_EQ(cursorAt(HeaderPoint("ACCOUNT", 8)), Qt::PointingHandCursor);
+    EXPECT_EQ(grid->Header()->HoverColumn(), account);
+    EXPECT_EQ(cursorAt(button.center()), Qt::ArrowCursor);
+
     Click(grid->Header()->viewport(), button.center());
     table->WaitForRead();
     EXPECT_EQ(signalled, account);

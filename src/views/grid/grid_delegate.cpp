@@ -14,7 +14,7 @@ namespace {
 const QString kNoRoom = QStringLiteral("******************");
 constexpr int kTextMargin = 3;
 constexpr int kIconSize = 16;
-constexpr qsizetype kPreparedTexts = 8192;  // laid-out texts kept per weight before starting again
+constexpr qsizetype kPreparedTexts = 4096;  // about three screens of texts per weight, then start again
 
 }  // namespace
 
