@@ -6,7 +6,9 @@
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
+#include "views/controls/drawing.h"
 #include "views/grid/grid_fit.h"
+#include "views/grid/grid_fixed_columns.h"
 #include "views/grid/grid_header.h"
 #include "views/grid/grid_model.h"
 #include "views/grid/grid_view.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -179,8 +182,10 @@ TEST_F(Grid, HeaderClicksSortThroughTheTableAndKeepTheRow) {
 
     Click(grid->Header()->viewport(), HeaderPoint("PRICE"));
     EXPECT_EQ(table->SortFields, (std::vector<std::pair<QString, bool>>{{"PRICE", false}}));
-    EXPECT_TRUE(table->Reading() || table->RefreshCount() > 0);
+    ASSERT_TRUE(table->Reading()) << "the table reads on its own thread";
+    EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::WaitCursor) << "the hourglass while it reads";
     table->WaitForRead();
+    EXPECT_FALSE(grid->viewport()->testAttribute(Qt::WA_SetCursor)) << "and the arrow again once it is in";
     EXPECT_TRUE(table->BuildSQL().contains("PRICE")) << table->BuildSQL().toStdString();
     EXPECT_EQ(VersionAt(grid->FocusedRow()), version) << "the selected row keeps the focus after the sort";
     EXPECT_EQ(grid->FocusedColumn(), grid->ColumnIndexByName("PRICE"));
@@ -232,7 +237,18 @@ TEST_F(Grid, FilterButtonCallsTheHandlerAndReadsAgain) {
     EXPECT_EQ(handled, -1);
     EXPECT_EQ(table->SortFields.size(), 1u);
 
+    // The hand over a header, the arrow over its filter button.
     const QRect button = grid->Header()->FilterButtonRect(account);
+    auto cursorAt = [&](const QPoint& pos) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(pos), grid->Header()->mapToGlobal(QPointF(pos)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->Header()->viewport(), &move);
+        return grid->Header()->cursor().shape();
+    };
+    EXPECT_EQ(cursorAt(HeaderPoint("ACCOUNT", 8)), Qt::PointingHandCursor);
+    EXPECT_EQ(grid->Header()->HoverColumn(), account);
+    EXPECT_EQ(cursorAt(button.center()), Qt::ArrowCursor);
+
     Click(grid->Header()->viewport(), button.center());
     table->WaitForRead();
     EXPECT_EQ(signalled, account);
@@ -311,8 +327,9 @@ TEST_F(Grid, ColumnsMovedResizedAndFittedReachTheTable) {
     const int quantity = grid->ColumnIndexByName("QUANTITY");
     TTrdFields& fields = table->Fields();
 
+    EXPECT_EQ(header->sectionSize(price), qRound(fields.FieldByName("PRICE")->Width * grid->WidthScale()));
     header->resizeSection(price, 133);
-    EXPECT_EQ(fields.FieldByName("PRICE")->Width, 133);
+    EXPECT_EQ(fields.FieldByName("PRICE")->Width, qRound(133 / grid->WidthScale())) << "the width the field keeps";
 
     // QUANTITY dragged before PRICE.
     header->moveSection(header->visualIndex(quantity), header->visualIndex(price));
@@ -374,4 +391,32 @@ TEST_F(Grid, DoubleClickAndTypingAreReported) {
     QApplication::sendEvent(grid.get(), &down);
     EXPECT_EQ(typed, "P");
     EXPECT_EQ(grid->FocusedRow(), std::min(1, grid->GridModel()->rowCount() - 1)) << "arrows still move";
+}
+
+TEST_F(Grid, FixedColumnsStayAtTheLeftWhileScrolling) {
+    ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 2), 0);
+    ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10010, 2), 0);
+    Settle(1500);
+    Show("ORDERS");
+    ASSERT_GE(grid->GridModel()->rowCount(), 2);
+    grid->resize(500, 300);
+    QApplication::processEvents();
+    TRavoGridFixedColumns* fixed = grid->FixedColumns();
+    EXPECT_FALSE(fixed->isVisible()) << "unscrolled, the grid's own fixed columns are in place";
+
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(fixed->isVisible());
+    int width = 0;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->Column(c).Fixed && !grid->isColumnHidden(c)) width += grid->columnWidth(c);
+    EXPECT_EQ(fixed->geometry(), QRect(0, 0, width, grid->Header()->height() + grid->viewport()->height()));
+
+    // The number column is painted at the left edge with its fixed-column fill.
+    const int number = grid->ColumnIndexByName("ORDERNO");
+    const QImage shot = grid->grab().toImage();
+    const QRect cell = grid->visualRect(grid->GridModel()->index(1, number));
+    EXPECT_LT(cell.left(), 0) << "the grid's own column has scrolled away";
+    const QColor fill = ColourOf(grid->GridModel()->FillColour(1, number, false, false));
+    EXPECT_EQ(shot.pixelColor(grid->viewport()->mapTo(grid.get(), QPoint(2, cell.top() + 3))), fill);
 }

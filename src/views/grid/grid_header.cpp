@@ -141,9 +141,13 @@ void TRavoGridHeader::paintSection(QPainter* painter, const QRect& rect, int log
     painter->setPen(filter && filter->Active() ? QColor(0xFF, 0, 0) : palette().color(QPalette::ButtonText));
     const int align = column.Alignment == 1 ? Qt::AlignRight : column.Alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
     const QRect title = TitleRect(rect, logicalIndex);
-    int flags = align | Qt::AlignVCenter | (column.WrapCaption ? Qt::TextWordWrap : 0);
+    int flags = align | Qt::AlignVCenter;
     const QFontMetrics fm(font());
-    const QString text = column.WrapCaption ? column.Title : fm.elidedText(column.Title, Qt::ElideRight, title.width());
+    QString text = column.Title;
+    if (column.WrapCaption && fm.boundingRect(title, flags | Qt::TextWordWrap, text).width() <= title.width())
+        flags |= Qt::TextWordWrap;
+    else if (fm.horizontalAdvance(text) > title.width())
+        text = fm.elidedText(text, Qt::ElideRight, title.width());
     painter->drawText(title, flags, text);
 
     if (filter) {

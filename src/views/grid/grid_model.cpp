@@ -61,8 +61,6 @@ TRavoGridCell TRavoGridModel::Cell(int row, int column, bool selected, bool focu
         cell.Bold = table_->IsBoldRecord();
         const int image = table_->FieldImageIndex(field, -1);
         if (image >= 0) cell.Icon = ListImage(TImageListKind::Images16, image);
-        cell.BoundaryAbove = table_->DrawsBoundaryAbove(row + 1);
-        cell.BoundaryBelow = table_->DrawsBoundaryBelow(row + 1);
     } catch (...) {
         // Drawing never raises: the cell shows what was read.
     }

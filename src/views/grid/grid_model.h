@@ -20,8 +20,6 @@ struct TRavoGridCell {
     bool Bold = false;
     bool OwnerDraw = false;  // numbers and dates: stars when the text does not fit
     int Alignment = 0;       // 0 left, 1 right, 2 centre
-    bool BoundaryAbove = false;
-    bool BoundaryBelow = false;
 };
 
 class TRavoGridModel : public QAbstractTableModel {

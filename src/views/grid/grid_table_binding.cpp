@@ -35,7 +35,7 @@ void TRavoGridView::BindTable(TTrdTable* table) {
     for (int c = 0; c < ColumnCount(); ++c) {
         const TTrdField* field = Column(c).Field;
         if (header_->visualIndex(c) != c) header_->moveSection(header_->visualIndex(c), c);
-        header_->resizeSection(c, field->Width);
+        header_->resizeSection(c, qRound(field->Width * WidthScale()));
         header_->setSectionHidden(c, !field->Has(foVisible));
         if (field->Has(foValueFilter) || field->Has(foTypedFilter))
             filters_.Add(c)->SetActive(field->Filter() && field->Filter()->Active());

@@ -4,11 +4,13 @@
 #include "tables/trd_table.h"
 #include "views/grid/grid_delegate.h"
 #include "views/grid/grid_fit.h"
+#include "views/grid/grid_fixed_columns.h"
 #include "views/grid/grid_header.h"
 #include "views/grid/grid_model.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTimer>
 
 TRavoGridView::TRavoGridView(QWidget* parent)
@@ -48,19 +50,20 @@ TRavoGridView::TRavoGridView(QWidget* parent)
     header_->setMinimumSectionSize(8);
     header_->setStretchLastSection(false);
     header_->setSectionResizeMode(QHeaderView::Interactive);
-    connect(header_, &TRavoGridHeader::ColumnClicked, this, &TRavoGridView::OnColumnClicked);
-    connect(header_, &TRavoGridHeader::FilterClicked, this, &TRavoGridView::OnFilterClicked);
-    connect(header_, &TRavoGridHeader::ColumnRightClicked, this, [this](int column) { popupColumn_ = column; });
+    AttachHeader(header_);
     connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (column < ColumnCount()) {
-            if (TTrdField* field = Column(column).Field; field && !updating_) field->Width = size;
+            if (TTrdField* field = Column(column).Field; field && !updating_)
+                field->Width = qRound(size / WidthScale());
         }
         UpdateHeaderHeight();
+        if (fixed_) fixed_->Sync();
     });
     connect(header_, &QHeaderView::sectionMoved, this, [this](int, int, int) {
         if (updating_) return;
         ApplyFixedColumns();
         WriteColumnOrder();
+        if (fixed_) fixed_->Sync();
     });
 
     sortOrders_.OnColumnChanged = [this](int column) { RepaintHeaderColumn(column); };
@@ -69,6 +72,8 @@ TRavoGridView::TRavoGridView(QWidget* parent)
     };
     sortOrders_.OnSortingChanged = [this] { OnSortingChanged(); };
     filters_.OnColumnChanged = [this](int column) { RepaintHeaderColumn(column); };
+
+    fixed_ = new TRavoGridFixedColumns(this);
 
     // The hourglass while the table reads: the thread never waits, the cursor says so.
     busyTimer_->setInterval(100);
@@ -80,6 +85,22 @@ TRavoGridView::~TRavoGridView() {
     sortOrders_.OnAllChanged = nullptr;
     sortOrders_.OnSortingChanged = nullptr;
     filters_.OnColumnChanged = nullptr;
+}
+
+void TRavoGridView::AttachHeader(TRavoGridHeader* header) {
+    connect(header, &TRavoGridHeader::ColumnClicked, this, &TRavoGridView::OnColumnClicked);
+    connect(header, &TRavoGridHeader::FilterClicked, this, &TRavoGridView::OnFilterClicked);
+    connect(header, &TRavoGridHeader::ColumnRightClicked, this, [this](int column) { popupColumn_ = column; });
+}
+
+double TRavoGridView::WidthScale() const {
+    // Ten digits took 67 pixels in the font the widths were chosen for.
+    return std::max(1.0, fontMetrics().horizontalAdvance(QStringLiteral("0123456789")) / 67.0);
+}
+
+void TRavoGridView::updateGeometries() {
+    QTableView::updateGeometries();
+    if (fixed_) fixed_->Sync();
 }
 
 int TRavoGridView::ColumnCount() const { return model_->columnCount(); }
@@ -125,7 +146,9 @@ QRect TRavoGridView::FilterButtonRect(int column) const {
 }
 
 void TRavoGridView::RepaintHeaderColumn(int column) {
-    if (column >= 0 && column < header_->count()) header_->RepaintSection(column);
+    if (column < 0 || column >= header_->count()) return;
+    header_->RepaintSection(column);
+    if (fixed_ && fixed_->isVisible()) fixed_->horizontalHeader()->viewport()->update();
 }
 
 void TRavoGridView::SetPopupSort(int direction) {
@@ -324,4 +347,10 @@ void TRavoGridView::keyPressEvent(QKeyEvent* event) {
 
 void TRavoGridView::keyboardSearch(const QString&) {
     // Typing opens the table's search instead (SearchTyped).
+}
+
+void TRavoGridView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    delegate_->PaintLines(*this, painter);
 }

@@ -16,6 +16,7 @@
 
 class QTimer;
 class TRavoGridDelegate;
+class TRavoGridFixedColumns;
 class TRavoGridHeader;
 class TRavoGridModel;
 class TTrdTable;
@@ -45,6 +46,9 @@ public:
     // A column's filter button in grid coordinates; empty when the column has no filter.
     QRect FilterButtonRect(int column) const;
     TRavoGridHeader* Header() const { return header_; }
+    // Field widths are pixels for the narrow font the columns were laid out with; a wider font
+    // widens every column by this much so that its values still fit (never below 1).
+    double WidthScale() const;
 
     // The header menu acts on the column last clicked with the right button.
     int PopupColumn() const { return popupColumn_; }
@@ -76,6 +80,11 @@ public:
     // The filter dialogs of a field: true when the user changed the filter.
     std::function<bool(TRavoGridView&, int fieldIndex)> FilterHandler;
 
+    // Takes a header's clicks as the grid's own (the fixed columns' header).
+    void AttachHeader(TRavoGridHeader* header);
+    // The view that keeps the fixed columns at the left while the grid scrolls.
+    TRavoGridFixedColumns* FixedColumns() const { return fixed_; }
+
     // The model (for the window side and tests).
     TRavoGridModel* GridModel() const { return model_; }
 
@@ -95,6 +104,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -115,6 +126,7 @@ private:
     TRavoGridHeader* header_;
     TRavoGridDelegate* delegate_;
     QTimer* busyTimer_;
+    TRavoGridFixedColumns* fixed_ = nullptr;
     TRavoGridSortOrders sortOrders_;
     TRavoGridFilters filters_;
     int popupColumn_ = -1;
