@@ -94,8 +94,8 @@ void TRavoGridView::AttachHeader(TRavoGridHeader* header) {
 }
 
 double TRavoGridView::WidthScale() const {
-    // Ten digits took 67 pixels in the font the widths were chosen for.
-    return std::max(1.0, fontMetrics().horizontalAdvance(QStringLiteral("0123456789")) / 67.0);
+    // Ten digits took 58 pixels in the font the widths were chosen for (8 points at 96 DPI).
+    return std::max(1.0, fontMetrics().horizontalAdvance(QStringLiteral("0123456789")) / 58.0);
 }
 
 void TRavoGridView::updateGeometries() {

@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/message_service.h"
+#include "core/translator.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
@@ -194,9 +195,14 @@ bool TUserLayout::LoadFile(const QString& fileName) {
     if (!problems_.isEmpty()) {
         for (const QString& p : problems_) Log(QStringLiteral("UserLayout.LoadFile: ") + p, llWarning);
         const int shown = std::min<int>(problems_.size(), 8);
-        QString text = QStringLiteral("Parts of the layout \"%1\" could not be restored:").arg(fileName);
+        QString text = GetText(QStringLiteral("UserLayout"), QStringLiteral("Partial"),
+                               QStringLiteral("Parts of the layout \"%s\" could not be restored:"))
+                           .replace(QLatin1String("%s"), fileName);
         for (int i = 0; i < shown; ++i) text += QStringLiteral("\n") + problems_[i];
-        if (problems_.size() > shown) text += QStringLiteral("\n(%1 more in the log)").arg(problems_.size() - shown);
+        if (problems_.size() > shown)
+            text += QStringLiteral("\n") + GetText(QStringLiteral("UserLayout"), QStringLiteral("MoreInLog"),
+                                                   QStringLiteral("(%d more in the log)"))
+                                               .replace(QLatin1String("%d"), QString::number(problems_.size() - shown));
         ShowMessage(TMessageKind::Warning, text);
     }
     return read;

@@ -1,0 +1,203 @@
+// ravo-screenshots: logs on to an exchange simulator as the terminal does, lays out a sheet with
+// four windows over the live data and renders it, each message kind and the about window to PNG
+// files, so the look can be reviewed at any scale.
+
+#include "app/builder.h"
+#include "core/guarded_application.h"
+#include "core/message_service.h"
+#include "data/tables_refresh.h"
+#include "data/trade_data.h"
+#include "net/profile.h"
+#include "net/user.h"
+#include "probe/console_logon.h"
+#include "shell/about_dialog.h"
+#include "shell/message_dialog.h"
+#include "tables/param_set.h"
+#include "tables/table_broker.h"
+#include "tables/trd_table.h"
+#include "views/pager/mdi_pager.h"
+#include "views/pager/mdi_window.h"
+#include "views/pager/mdi_wnd_item.h"
+#include "views/sheets/sheet_list.h"
+#include "views/sheets/sheets.h"
+#include "views/sheets/sheets_toolbar.h"
+#include "views/sheets/table_window.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QStatusBar>
+
+#include <cstdio>
+
+namespace {
+
+int Fail(const QString& text) {
+    std::fprintf(stderr, "ravo-screenshots: %s\n", text.toUtf8().constData());
+    return 1;
+}
+
+void Wait(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool Save(QWidget& widget, const QDir& out, const QString& name) {
+    Wait(200);
+    const QString file = out.filePath(name + QStringLiteral(".png"));
+    if (!widget.grab().save(file)) return false;
+    std::printf("%s\n", file.toUtf8().constData());
+    return true;
+}
+
+std::unique_ptr<TBaseParamSet> BookOf(const QString& board, const QString& security) {
+    auto set = TrdTablesBroker->MakeTableParamSet(QStringLiteral("ORDERBOOK"));
+    if (!set) return nullptr;
+    for (const char* field : {"SECBOARD", "BOARDID"})
+        if (set->FindField(QString::fromLatin1(field))) set->SetAsString(QString::fromLatin1(field), board);
+    set->SetAsString(QStringLiteral("SECCODE"), security);
+    return set;
+}
+
+// The sheet a trader starts the day with: the market, the own orders, the trades and one book.
+bool RenderSheet(const QDir& out, const QString& board, const QString& security) {
+    QMainWindow frame;
+    frame.setWindowTitle(QStringLiteral("RAVO Quillet"));
+    auto* pager = new TRavoMdiPager(&frame);
+    auto* toolbar = new TSheetsToolbar(&frame);
+    frame.setCentralWidget(pager);
+    frame.addToolBar(Qt::BottomToolBarArea, toolbar);
+    frame.resize(1280, 800);
+    TSheetList list;
+    TSheets sheets(list);
+    list.Add(QString(), QStringLiteral("Market"), true, 0);
+    list.Add(QString(), QStringLiteral("Firm"), false, 3);
+    sheets.Attach(pager, toolbar);
+    sheets.Show();
+    frame.show();
+    Wait(300);
+    const int w = pager->width(), h = pager->height();
+    const int half = (w / 2) & ~7, upper = (h * 11 / 20) & ~7;
+    struct Window {
+        const char* code;
+        QRect bounds;
+    };
+    const Window windows[] = {
+        {"SECS", QRect(0, 0, w, upper)},
+        {"ORDERS", QRect(0, upper, half, h - upper)},
+        {"ALLTRADES", QRect(half, upper, w - half - 320, h - upper)},
+        {"ORDERBOOK", QRect(w - 320, upper, 320, h - upper)},
+    };
+    std::vector<TTableWindow*> opened;
+    for (const Window& win : windows) {
+        auto params = QLatin1String(win.code) == QLatin1String("ORDERBOOK") ? BookOf(board, security) : nullptr;
+        TTableWindow* t = sheets.OpenWindow(QString::fromLatin1(win.code), params.get());
+        if (!t) return false;
+        if (t->WndItem) t->WndItem->Window()->SetBounds(win.bounds);
+        opened.push_back(t);
+    }
+    for (TTableWindow* t : opened) t->Table()->WaitForRead();
+    Wait(2500);  // the book and the trades refresh meanwhile
+    sheets.ActivateWindow(opened[1], true);
+    const bool saved = Save(frame, out, QStringLiteral("sheet"));
+    sheets.CloseAll();
+    return saved;
+}
+
+bool RenderMessages(const QDir& out) {
+    struct Sample {
+        TMessageKind kind;
+        const char* name;
+        const char* text;
+        const char* check;
+    };
+    const Sample samples[] = {
+        {TMessageKind::Error, "message-error", "The trading server did not answer within 30 seconds.", ""},
+        {TMessageKind::Information, "message-information",
+         "The order book of BRST is not traded on the boards you selected.", ""},
+        {TMessageKind::Confirmation, "message-confirmation", "Are you sure you want to quit?", "Don't ask again"},
+        {TMessageKind::QuestionCancel, "message-question",
+         "The packet holds 12 orders that were not sent.\nSave them before closing?", ""},
+        {TMessageKind::Warning, "message-warning",
+         "Parts of the layout could not be restored:\nSheet \"Market\": no table kind \"FUTURES\"", ""},
+    };
+    for (const Sample& s : samples) {
+        TdlgDialog dialog;
+        dialog.SetKind(s.kind);
+        dialog.SetMessage(QString::fromUtf8(s.text));
+        dialog.SetCheckText(QString::fromUtf8(s.check));
+        dialog.show();
+        if (!Save(dialog, out, QString::fromLatin1(s.name))) return false;
+        dialog.hide();
+    }
+    return true;
+}
+
+bool RenderAbout(const QDir& out) {
+    TdlgAbout about(0, User && User->IsLogged() ? User->Login() : QString());
+    about.show();
+    return Save(about, out, QStringLiteral("about"));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    TGuardedApplication<QApplication> app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ravo-screenshots"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renders the terminal's windows over a simulator to PNG files."));
+    parser.addHelpOption();
+    parser.addOption(
+        {QStringLiteral("host"), QStringLiteral("Server host."), QStringLiteral("H"), QStringLiteral("127.0.0.1")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Server port."), QStringLiteral("P")});
+    parser.addOption(
+        {QStringLiteral("user"), QStringLiteral("Login."), QStringLiteral("LOGIN"), QStringLiteral("TRADER1")});
+    parser.addOption({QStringLiteral("password-env"), QStringLiteral("Environment variable holding the password."),
+                      QStringLiteral("VAR")});
+    parser.addOption({QStringLiteral("book"), QStringLiteral("Board and security of the order book."),
+                      QStringLiteral("BOARD,SEC"), QStringLiteral("EQBR,BRST")});
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the PNG files."), QStringLiteral("DIR")});
+    parser.process(app);
+    for (const char* required : {"port", "password-env", "out"})
+        if (!parser.isSet(QString::fromLatin1(required)))
+            return Fail(QStringLiteral("--%1 is required.").arg(QLatin1String(required)));
+    const QByteArray variable = parser.value(QStringLiteral("password-env")).toLocal8Bit();
+    if (!qEnvironmentVariableIsSet(variable.constData()))
+        return Fail(QStringLiteral("the environment variable %1 is not set.").arg(QString::fromLocal8Bit(variable)));
+    QDir out(parser.value(QStringLiteral("out")));
+    if (!out.mkpath(QStringLiteral("."))) return Fail(QStringLiteral("cannot make %1.").arg(out.path()));
+    const QStringList book = parser.value(QStringLiteral("book")).split(QLatin1Char(','));
+    if (book.size() != 2) return Fail(QStringLiteral("--book takes BOARD,SEC."));
+
+    TConsoleMessageService messages;
+    SetMessageService(&messages);
+    TConsoleLogonUI ui;
+    ui.Login = parser.value(QStringLiteral("user"));
+    ui.Password = qEnvironmentVariable(variable.constData());
+    int code = 0;
+    try {
+        Builder().CreateStartServices();
+        Builder().LogonUI = &ui;
+        Profile->BeginUpdate();  // this run's address only: the saved profile stays
+        TNetwork* n = Profile->Networks().Selected();
+        n->Host = parser.value(QStringLiteral("host"));
+        n->Port = static_cast<uint16_t>(parser.value(QStringLiteral("port")).toInt());
+        if (!Builder().ExecuteLoginDlg() || !User->IsLogged() || !TradeData) {
+            code = Fail(QStringLiteral("the log-on failed."));
+        } else {
+            if (!RenderSheet(out, book[0].trimmed(), book[1].trimmed())) code = Fail(QStringLiteral("the sheet."));
+            if (!RenderMessages(out)) code = Fail(QStringLiteral("the messages."));
+            if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
+        }
+        if (User && User->IsLogged()) Builder().ExecuteLogout();
+        Builder().FreeStartServices();
+    } catch (const std::exception& e) {
+        code = Fail(QString::fromUtf8(e.what()));
+    }
+    SetMessageService(nullptr);
+    return code;
+}
