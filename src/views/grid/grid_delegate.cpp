@@ -51,10 +51,14 @@ const QStaticText& TRavoGridDelegate::Prepared(const QString& text, bool bold) c
 }
 
 void TRavoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const QRect rect = option.rect;
-    const bool selected = (option.state & QStyle::State_Selected) != 0;
-    const bool current = view_->currentIndex() == index;
-    const TRavoGridCell cell = model_->Cell(index.row(), index.column(), selected, current);
+    PaintCell(*painter, option.rect, index.row(), index.column(), (option.state & QStyle::State_Selected) != 0,
+              view_->currentIndex() == index, option.font, option.palette.color(QPalette::Text));
+}
+
+void TRavoGridDelegate::PaintCell(QPainter& p, const QRect& rect, int row, int column, bool selected, bool current,
+                                  const QFont& font, const QColor& textColour) const {
+    QPainter* painter = &p;
+    const TRavoGridCell cell = model_->Cell(row, column, selected, current);
 
     if (cell.Fill.isValid()) painter->fillRect(rect, cell.Fill);
 
@@ -66,9 +70,9 @@ void TRavoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
     if (!cell.Text.isEmpty() && text.width() > 0) {
         // One line placed by hand: no layout per cell, so a screen of cells paints quickly.
-        const QFontMetrics& fm = Metrics(option.font, cell.Bold);
+        const QFontMetrics& fm = Metrics(font, cell.Bold);
         painter->setFont(cell.Bold ? bold_ : regular_);
-        painter->setPen(option.palette.color(QPalette::Text));
+        painter->setPen(textColour);
         const int top = rect.top() + (rect.height() - fm.height()) / 2;
         const QStaticText* shown = &Prepared(cell.Text, cell.Bold);
         int width = qCeil(shown->size().width());

@@ -21,6 +21,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // One cell, as paint does it, without the view's per-cell steps (the grid paints its rows
+    // itself).
+    void PaintCell(QPainter& painter, const QRect& rect, int row, int column, bool selected, bool current,
+                   const QFont& font, const QColor& textColour) const;
+
     static QColor GridLineColour() { return QColor(0xDC, 0xDC, 0xDC); }
     // After the cells of a view of the grid's model: the thin grid lines, a book's boundary line
     // and the focused cell's frame, drawn once per row and column rather than per cell.

@@ -9,6 +9,7 @@
 #include "views/grid/grid_model.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
@@ -350,7 +351,37 @@ void TRavoGridView::keyboardSearch(const QString&) {
 }
 
 void TRavoGridView::paintEvent(QPaintEvent* event) {
-    QTableView::paintEvent(event);
+    // The rows are painted here rather than by the table view, whose per-cell style and selection
+    // steps cost more than the cells themselves.
     QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, viewport()->palette().brush(QPalette::Base));
+    const int rows = model_->rowCount();
+    int first = rows > 0 ? rowAt(area.top()) : -1;
+    if (first >= 0) {
+        int last = rowAt(area.bottom());
+        if (last < 0) last = rows - 1;
+        const QHeaderView* header = horizontalHeader();
+        int firstVisual = header->visualIndexAt(area.left());
+        int lastVisual = header->visualIndexAt(area.right());
+        if (firstVisual < 0) firstVisual = 0;
+        if (lastVisual < 0) lastVisual = header->count() - 1;
+        const QModelIndex current = currentIndex();
+        const QItemSelectionModel* selection = selectionModel();
+        const QFont cellFont = font();
+        const QColor text = palette().color(QPalette::Text);
+        for (int r = first; r <= last; ++r) {
+            const bool selected = selection && selection->isRowSelected(r, rootIndex());
+            const int y = rowViewportPosition(r);
+            const int height = rowHeight(r);
+            for (int v = firstVisual; v <= lastVisual; ++v) {
+                const int c = header->logicalIndex(v);
+                if (c < 0 || header->isSectionHidden(c)) continue;
+                const QRect cell(columnViewportPosition(c), y, columnWidth(c), height);
+                delegate_->PaintCell(painter, cell, r, c, selected, current.row() == r && current.column() == c,
+                                     cellFont, text);
+            }
+        }
+    }
     delegate_->PaintLines(*this, painter);
 }
