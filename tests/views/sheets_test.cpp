@@ -8,6 +8,7 @@
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
 #include "views/forms/dialog_positions.h"
+#include "views/grid/grid_filters.h"
 #include "views/grid/grid_view.h"
 #include "views/pager/mdi_pager.h"
 #include "views/pager/mdi_statbar.h"
@@ -16,12 +17,14 @@
 #include "views/sheets/desktop.h"
 #include "views/sheets/setup_sheets_dialog.h"
 #include "views/sheets/sheet_list.h"
+#include "views/sheets/sheet_menus.h"
 #include "views/sheets/sheets_toolbar.h"
 #include "views/sheets/table_window.h"
 #include "views/sheets/user_layout.h"
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -221,4 +224,43 @@ TEST_F(SheetsOnScreen, SetupRenamesDeletesAndClosesWindowsAndTheLimitHolds) {
     EXPECT_EQ(sheets->NewSheet(QString(), -1), nullptr);
     EXPECT_EQ(messages.Texts(), QStringList{"More sheets can not be opened"});
     EXPECT_EQ(list.Count(), MaxSheets);
+}
+
+TEST_F(SheetsOnScreen, MenusSortFilterAndMoveTheWindowTheyOpenOn) {
+    list.Add(QString(), "A", true, -1);
+    TSheetItem* b = list.Add(QString(), "B", false, -1);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    TTableWindow* orders = sheets->OpenWindow("ORDERS", nullptr);
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(orders->Table()->WaitForRead());
+    TRavoGridView* grid = TSheets::GridOf(orders);
+    const int price = grid->ColumnIndexByName("PRICE");
+    const int status = grid->ColumnIndexByName("STATUS");
+    ASSERT_GE(price, 0);
+    ASSERT_GE(status, 0);
+
+    auto action = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == text) return a;
+        return nullptr;
+    };
+    QMenu* header = sheets->Menus().HeaderMenu(*orders, price);
+    ASSERT_NE(action(header, "Sort Desceding"), nullptr);
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        EXPECT_EQ(action(sheets->Menus().HeaderMenu(*orders, c), "Column Filter...")->isEnabled(),
+                  grid->Filters().FindByColumn(c) != nullptr)
+            << grid->Column(c).Name.toStdString();
+    header = sheets->Menus().HeaderMenu(*orders, price);
+    action(header, "Sort Desceding")->trigger();
+    ASSERT_FALSE(orders->Table()->SortFields.empty());
+    EXPECT_EQ(orders->Table()->SortFields[0], (std::pair<QString, bool>{"PRICE", true}));
+    EXPECT_TRUE(action(sheets->Menus().HeaderMenu(*orders, status), "Column Filter...")->isEnabled());
+
+    QMenu* caption = sheets->Menus().WindowMenu(*orders);
+    QAction* move = action(caption, "Move to Sheet");
+    ASSERT_NE(move, nullptr);
+    ASSERT_EQ(move->menu()->actions().size(), 1);
+    move->menu()->actions()[0]->trigger();
+    EXPECT_EQ(list.SheetOf(orders), b);
 }

@@ -10,6 +10,7 @@
 #include "views/pager/mdi_wnd_item.h"
 #include "views/sheets/setup_sheets_dialog.h"
 #include "views/sheets/sheet_list.h"
+#include "views/sheets/sheet_menus.h"
 #include "views/sheets/sheet_texts.h"
 #include "views/sheets/sheets_toolbar.h"
 #include "views/sheets/table_window.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QMenu>
 
 namespace {
 
@@ -29,7 +31,7 @@ TTableWindow* WindowOf(const TRavoMdiWndItem* item) {
 
 }  // namespace
 
-TSheets::TSheets(TSheetList& list, QObject* parent) : QObject(parent), list_(list) {
+TSheets::TSheets(TSheetList& list, QObject* parent) : QObject(parent), list_(list), menus_(new TSheetMenus(*this)) {
     list_.OnActiveChanged = [this](TSheetItem* sheet) { SheetActivated(sheet); };
     list_.OnAdded = [this](TSheetItem& sheet) {
         if (pager_) CreateSheetUI(sheet);
@@ -52,10 +54,19 @@ void TSheets::Attach(TRavoMdiPager* pager, TSheetsToolbar* toolbar) {
         for (int i = 0; i < list_.Count(); ++i) FreeSheetUI(*list_.At(i));
         pager_->Pages().Clear();
     }
+    if (pager_ && pager_->WndPopupMenu() == windowMenu_) pager_->SetWndPopupMenu(nullptr);
+    delete windowMenu_;
+    windowMenu_ = nullptr;
     pager_ = pager;
     toolbar_ = toolbar;
     shown_ = false;
     if (!pager_) return;
+    // The caption menu is filled for the window it opens on (right clicks activate the window).
+    windowMenu_ = new QMenu(pager_);
+    pager_->SetWndPopupMenu(windowMenu_);
+    connections_ << connect(windowMenu_, &QMenu::aboutToShow, this, [this] {
+        if (TTableWindow* window = ActiveWindow()) menus_->FillWindowMenu(*windowMenu_, *window);
+    });
     connections_ << connect(pager_, &TRavoMdiPager::WndInit, this, [this](TRavoMdiWndItem* item) { BindWindow(item); });
     connections_ << connect(pager_, &TRavoMdiPager::WndFree, this, [this](TRavoMdiWndItem* item) {
         // The user closed the window: its table window goes with it.
@@ -210,6 +221,7 @@ void TSheets::CreateWindowUI(TSheetItem& sheet, TTableWindow& window) {
         if (TRavoGridView* grid = GridOf(target)) grid->UpdateHeader();
     };
     item->Grid()->SetFitColumns(window.FitWidth);
+    menus_->Bind(window);
     KeepPlace(window);
 }
 

@@ -16,6 +16,8 @@ class TRavoMdiPager;
 class TRavoMdiWndItem;
 class TSheetItem;
 class TSheetList;
+class TSheetMenus;
+class QMenu;
 class TSheetsToolbar;
 class TTableWindow;
 struct TSheetsSetup;
@@ -60,6 +62,7 @@ public:
     void ApplySetup(const TSheetsSetup& setup);
     // The grid of a window while it is shown.
     static TRavoGridView* GridOf(const TTableWindow* window);
+    TSheetMenus& Menus() const { return *menus_; }
 
     // The main model's hooks.
     std::function<void()> OnSheetsChanged;
@@ -87,5 +90,7 @@ private:
     TSheetsToolbar* toolbar_ = nullptr;
     bool shown_ = false;
     bool building_ = false;
+    TSheetMenus* menus_;
+    QMenu* windowMenu_ = nullptr;
     QList<QMetaObject::Connection> connections_;
 };
