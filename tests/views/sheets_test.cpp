@@ -15,6 +15,8 @@
 #include "views/pager/mdi_window.h"
 #include "views/pager/mdi_wnd_item.h"
 #include "views/sheets/desktop.h"
+#include "views/sheets/edit_sheet_dialog.h"
+#include "views/sheets/go_to_window_dialog.h"
 #include "views/sheets/setup_sheets_dialog.h"
 #include "views/sheets/sheet_list.h"
 #include "views/sheets/sheet_menus.h"
@@ -23,8 +25,11 @@
 #include "views/sheets/user_layout.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -263,4 +268,38 @@ TEST_F(SheetsOnScreen, MenusSortFilterAndMoveTheWindowTheyOpenOn) {
     ASSERT_EQ(move->menu()->actions().size(), 1);
     move->menu()->actions()[0]->trigger();
     EXPECT_EQ(list.SheetOf(orders), b);
+}
+
+TEST_F(SheetsOnScreen, SheetNamesAreUniqueAndWindowsAreFoundByName) {
+    TdlgEditSheet edit(window.get(), QStringList{"Market", "Firm"}, "New", -1);
+    auto* name = edit.findChild<QLineEdit*>();
+    auto* ok = edit.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    ASSERT_TRUE(name && ok);
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
+    for (const Case c : {Case{"market", false}, Case{"  ", false}, Case{"Bonds", true}, Case{"Firm", false}}) {
+        name->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(ok->isEnabled(), c.accepted) << c.text;
+    }
+
+    TSheetItem* a = list.Add(QString(), "A", true, -1);
+    TSheetItem* b = list.Add(QString(), "B", false, -1);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    a->Windows().Add(QString(), "ORDERS", nullptr, QRect(), false, true);
+    TTableWindow* trades = b->Windows().Add(QString(), "ALLTRADES", nullptr, QRect(), false, true);
+    a->Windows().Add(QString(), "SECS", nullptr, QRect(), false, false);
+    TdlgGoToWindow go(window.get(), list);
+    EXPECT_EQ(go.VisibleCount(), 3);
+    go.SelectSheet(1);  // A
+    EXPECT_EQ(go.VisibleCount(), 2);
+    go.SelectSheet(0);
+    go.SetFilter(trades->Table()->GetShortCaption().mid(1, 4).toLower());
+    ASSERT_EQ(go.VisibleCount(), 1);
+    ASSERT_EQ(go.Chosen(), trades);
+    sheets->ActivateWindow(go.Chosen(), true);
+    EXPECT_EQ(list.Active(), b);
+    EXPECT_EQ(pager->ActiveWindow(), trades->WndItem);
 }

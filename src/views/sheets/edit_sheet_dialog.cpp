@@ -18,7 +18,7 @@ constexpr int MaxPageImages = 64;
 }  // namespace
 
 TdlgEditSheet::TdlgEditSheet(QWidget* parent, const QStringList& otherNames, const QString& name, int imageIndex)
-    : QDialog(parent), others_(otherNames) {
+    : TfrmBasic(parent), others_(otherNames) {
     setObjectName(QStringLiteral("TdlgEditSheet"));
     setWindowTitle(GetText(QStringLiteral("EditSheet"), QStringLiteral("Caption"), QStringLiteral("Edit Sheet")));
     name_ = new QLineEdit(name.left(MaxSheetName), this);
@@ -59,6 +59,7 @@ TdlgEditSheet::TdlgEditSheet(QWidget* parent, const QStringList& otherNames, con
     layout->addLayout(form);
     layout->addWidget(buttons_);
     Check();
+    Initialize();
 }
 
 QString TdlgEditSheet::SheetName() const { return name_->text().trimmed(); }

@@ -2,15 +2,15 @@
 
 // "Edit Sheet": a sheet's name (not empty, at most 64 characters, not another sheet's) and icon.
 
-#include <QDialog>
 #include <QStringList>
+#include "views/forms/basic_form.h"
 
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 
-class TdlgEditSheet : public QDialog {
+class TdlgEditSheet : public TfrmBasic {
     Q_OBJECT
 public:
     // otherNames: the names of the other sheets.

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TdlgGoToWindow::TdlgGoToWindow(QWidget* parent, const TSheetList& sheets) : QDialog(parent), sheets_(sheets) {
+TdlgGoToWindow::TdlgGoToWindow(QWidget* parent, const TSheetList& sheets) : TfrmBasic(parent), sheets_(sheets) {
     setObjectName(QStringLiteral("TdlgGoToWindow"));
     setWindowTitle(GetText(QStringLiteral("GoToWindow"), QStringLiteral("Caption"), QStringLiteral("Go To Window")));
     sheet_ = new QComboBox(this);
@@ -45,6 +45,7 @@ TdlgGoToWindow::TdlgGoToWindow(QWidget* parent, const TSheetList& sheets) : QDia
     resize(360, 420);
     Fill();
     filter_->setFocus();
+    Initialize();
 }
 
 void TdlgGoToWindow::Fill() {

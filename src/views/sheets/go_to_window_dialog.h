@@ -2,7 +2,7 @@
 
 // "Go To Window": the table windows of every sheet or of one, narrowed by a piece of their name.
 
-#include <QDialog>
+#include "views/forms/basic_form.h"
 
 class QComboBox;
 class QLineEdit;
@@ -10,7 +10,7 @@ class QListWidget;
 class TSheetList;
 class TTableWindow;
 
-class TdlgGoToWindow : public QDialog {
+class TdlgGoToWindow : public TfrmBasic {
     Q_OBJECT
 public:
     TdlgGoToWindow(QWidget* parent, const TSheetList& sheets);

@@ -40,7 +40,7 @@ TSheetsSetup TSheetsSetup::Of(const TSheetList& sheets) {
     return setup;
 }
 
-TdlgSetupSheets::TdlgSetupSheets(QWidget* parent, TSheetsSetup setup) : QDialog(parent), setup_(std::move(setup)) {
+TdlgSetupSheets::TdlgSetupSheets(QWidget* parent, TSheetsSetup setup) : TfrmBasic(parent), setup_(std::move(setup)) {
     setObjectName(QStringLiteral("TdlgSetupSheets"));
     setWindowTitle(Text("Caption", "Setup Sheets"));
     sheets_ = new QListWidget(this);
@@ -117,6 +117,7 @@ TdlgSetupSheets::TdlgSetupSheets(QWidget* parent, TSheetsSetup setup) : QDialog(
     layout->addLayout(bottom, 1);
     layout->addWidget(buttons);
     Fill(0);
+    Initialize();
 }
 
 void TdlgSetupSheets::Fill(int select) {

@@ -5,8 +5,8 @@
 
 #include "views/sheets/sheet_list.h"
 
-#include <QDialog>
 #include <QStringList>
+#include "views/forms/basic_form.h"
 
 #include <functional>
 #include <map>
@@ -28,7 +28,7 @@ struct TSheetsSetup {
     static TSheetsSetup Of(const TSheetList& sheets);
 };
 
-class TdlgSetupSheets : public QDialog {
+class TdlgSetupSheets : public TfrmBasic {
     Q_OBJECT
 public:
     TdlgSetupSheets(QWidget* parent, TSheetsSetup setup);
