@@ -4,6 +4,7 @@
 //   build/bin/bench_grid [--orders N] [--rounds N] [--in-process] [--results FILE] [--shot FILE.png]
 
 #include "app/builder.h"
+#include "bench_cache.h"
 #include "bench_logon.h"
 #include "bench_server.h"
 #include "bench_support.h"
@@ -12,6 +13,7 @@
 #include "cache/cache_snapshot.h"
 #include "cache/cache_workers.h"
 #include "core/guarded_application.h"
+#include "meta/sql_names.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
@@ -32,22 +34,6 @@
 namespace {
 
 constexpr double kScreenGoalMs = 8, kScrollGoalMs = 16, kVersionMoveGoalMs = 16;
-
-qint64 CountRows(const QString& server) {
-    const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(server, "");
-    if (!t) return 0;
-    qint64 n = 0;
-    CacheData->Reader()->Run([&] {
-        TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
-        ds->SetSQL(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t->Alias()));
-        ds->Open();
-        n = ds->Next() ? ds->Value(0).toLongLong() : 0;
-        ds->Close();
-        if (ds->Transaction().InTransaction()) ds->Transaction().Commit();
-        CacheData->Reader()->DataSets().Remove(ds);
-    });
-    return n;
-}
 
 // Copies `count` of the orders with new numbers and versions, and stamps the table's version as
 // the writer does after a batch.
@@ -74,7 +60,7 @@ bool AddOrders(int count) {
         QStringList columns, values;
         for (int i = 0; i < ds->FieldCount(); ++i) {
             const QString c = ds->FieldName(i);
-            columns << (c == "DATE" || c == "TIME" || c == "VALUE" || c == "OPEN" ? '"' + c + '"' : c);
+            columns << WrittenName(c);
             values << (c == "ORDERNO" ? QStringLiteral(":K") : c == "VER" ? QStringLiteral(":V") : columns.last());
         }
         ds->Close();

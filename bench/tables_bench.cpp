@@ -6,6 +6,7 @@
 //   build/bin/tables_bench [--orders N] [--trades N] [--no-whole-query] [--in-process] [--results FILE]
 
 #include "app/builder.h"
+#include "bench_cache.h"
 #include "bench_logon.h"
 #include "bench_server.h"
 #include "bench_support.h"
@@ -83,22 +84,6 @@ long ResidentKb() {
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
     return 0;
-}
-
-qint64 CountRows(const QString& server) {
-    const TCacheTableItem* t = CacheSnapshot->Tables().FindTable(server, "");
-    if (!t) return 0;
-    qint64 n = 0;
-    CacheData->Reader()->Run([&] {
-        TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
-        ds->SetSQL(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t->Alias()));
-        ds->Open();
-        n = ds->Next() ? ds->Value(0).toLongLong() : 0;
-        ds->Close();
-        if (ds->Transaction().InTransaction()) ds->Transaction().Commit();
-        CacheData->Reader()->DataSets().Remove(ds);
-    });
-    return n;
 }
 
 // Copies the table's existing rows with new keys until it holds n rows.
