@@ -303,3 +303,19 @@ TEST_F(SheetsOnScreen, SheetNamesAreUniqueAndWindowsAreFoundByName) {
     EXPECT_EQ(list.Active(), b);
     EXPECT_EQ(pager->ActiveWindow(), trades->WndItem);
 }
+
+TEST_F(SheetsOnScreen, TheWindowClosingFirstLeavesTheTableWindowsForTheLayout) {
+    TSheetItem* a = list.Add(QString(), "A", true, -1);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    ASSERT_NE(sheets->OpenWindow("ORDERS", nullptr), nullptr);
+    ASSERT_NE(sheets->OpenWindow("SECS", nullptr), nullptr);
+    window.reset();  // the main window goes with the pager and the toolbar
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(a->Windows().Count(), 2);
+    EXPECT_EQ(a->Windows().At(0)->WndItem, nullptr);
+    EXPECT_EQ(a->Button, nullptr);
+    sheets->CloseAll();
+    sheets.reset();
+    EXPECT_EQ(a->Windows().Count(), 2);
+}

@@ -2,6 +2,7 @@
 
 // The user's sheets: named, iconed pages of table windows, the active one and the way back.
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -36,7 +37,7 @@ public:
 
     // The user interface while the sheets are shown.
     TRavoMdiPage* Page = nullptr;
-    QAction* Button = nullptr;
+    QPointer<QAction> Button;  // goes with the toolbar
     // Told after the id, caption or image changed.
     std::function<void(TSheetItem&)> OnChanged;
 

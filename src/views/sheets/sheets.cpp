@@ -40,6 +40,8 @@ TSheets::TSheets(TSheetList& list, QObject* parent) : QObject(parent), list_(lis
     list_.OnRemoving = [this](TSheetItem& sheet) { FreeSheetUI(sheet); };
 }
 
+TRavoMdiPager* TSheets::Pager() const { return pager_; }
+
 TSheets::~TSheets() {
     CloseAll();
     list_.OnActiveChanged = nullptr;
@@ -68,12 +70,23 @@ void TSheets::Attach(TRavoMdiPager* pager, TSheetsToolbar* toolbar) {
         if (TTableWindow* window = ActiveWindow()) menus_->FillWindowMenu(*windowMenu_, *window);
     });
     connections_ << connect(pager_, &TRavoMdiPager::WndInit, this, [this](TRavoMdiWndItem* item) { BindWindow(item); });
+    connections_ << connect(pager_, &TRavoMdiPager::WndClosing, this,
+                            [this](TRavoMdiWndItem* item, TRavoMdiPage*) { closing_ = item; });
     connections_ << connect(pager_, &TRavoMdiPager::WndFree, this, [this](TRavoMdiWndItem* item) {
-        // The user closed the window: its table window goes with it.
         TTableWindow* window = WindowOf(item);
         if (!window) return;
         item->SetData(nullptr);
         window->WndItem = nullptr;
+        if (item != closing_) {
+            // The pager is going (its window closes): the table windows stay for the layout.
+            if (window->Table()) {
+                window->Table()->OnRefreshed = nullptr;
+                window->Table()->OnColumnsChanged = nullptr;
+            }
+            return;
+        }
+        // The user closed the window: its table window goes with it.
+        closing_ = nullptr;
         if (TSheetItem* sheet = list_.SheetOf(window)) {
             if (window->Table()) {
                 window->Table()->OnRefreshed = nullptr;
@@ -153,7 +166,10 @@ void TSheets::Hide() {
 }
 
 void TSheets::CloseAll() {
-    if (!pager_) return;
+    if (!pager_) {
+        for (int i = 0; i < list_.Count(); ++i) FreeSheetUI(*list_.At(i));
+        return;
+    }
     Attach(nullptr, nullptr);
 }
 
@@ -188,7 +204,10 @@ void TSheets::FreeSheetUI(TSheetItem& sheet) {
     windows.OnAdded = nullptr;
     windows.OnRemoving = nullptr;
     sheet.OnChanged = nullptr;
-    if (toolbar_) toolbar_->RemoveButton(sheet);
+    if (toolbar_)
+        toolbar_->RemoveButton(sheet);
+    else
+        sheet.Button = nullptr;
     if (sheet.Page && pager_) {
         const int index = pager_->Pages().IndexOf(sheet.Page);
         sheet.Page->SetData(nullptr);
@@ -228,6 +247,15 @@ void TSheets::CreateWindowUI(TSheetItem& sheet, TTableWindow& window) {
 void TSheets::FreeWindowUI(TTableWindow& window) {
     TRavoMdiWndItem* item = window.WndItem;
     if (!item) return;
+    if (!pager_) {
+        // The pager went with its windows: only the references are left to drop.
+        window.WndItem = nullptr;
+        if (window.Table()) {
+            window.Table()->OnRefreshed = nullptr;
+            window.Table()->OnColumnsChanged = nullptr;
+        }
+        return;
+    }
     KeepPlace(window);
     if (window.Table()) {
         window.Table()->SetBounds(window.Bounds());

@@ -5,6 +5,7 @@
 // windows and tells the main model what the user selected. Main thread only.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -29,7 +30,7 @@ public:
     ~TSheets() override;
 
     TSheetList& List() const { return list_; }
-    TRavoMdiPager* Pager() const { return pager_; }
+    TRavoMdiPager* Pager() const;
 
     // Binds the pager and the toolbar (null releases them) and builds every sheet's pages.
     void Attach(TRavoMdiPager* pager, TSheetsToolbar* toolbar);
@@ -86,10 +87,12 @@ private:
     void SheetActivated(TSheetItem* sheet);
 
     TSheetList& list_;
-    TRavoMdiPager* pager_ = nullptr;
-    TSheetsToolbar* toolbar_ = nullptr;
+    // The widgets may go first (the window that holds them is closing).
+    QPointer<TRavoMdiPager> pager_;
+    QPointer<TSheetsToolbar> toolbar_;
     bool shown_ = false;
     bool building_ = false;
+    TRavoMdiWndItem* closing_ = nullptr;  // the window the user is closing
     TSheetMenus* menus_;
     QMenu* windowMenu_ = nullptr;
     QList<QMetaObject::Connection> connections_;
