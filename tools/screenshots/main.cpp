@@ -18,6 +18,8 @@
 #include "views/pager/mdi_pager.h"
 #include "views/pager/mdi_window.h"
 #include "views/pager/mdi_wnd_item.h"
+#include "views/sheets/go_to_window_dialog.h"
+#include "views/sheets/setup_sheets_dialog.h"
 #include "views/sheets/sheet_list.h"
 #include "views/sheets/sheets.h"
 #include "views/sheets/sheets_toolbar.h"
@@ -103,7 +105,17 @@ bool RenderSheet(const QDir& out, const QString& board, const QString& security)
     for (TTableWindow* t : opened) t->Table()->WaitForRead();
     Wait(2500);  // the book and the trades refresh meanwhile
     sheets.ActivateWindow(opened[1], true);
-    const bool saved = Save(frame, out, QStringLiteral("sheet"));
+    bool saved = Save(frame, out, QStringLiteral("sheet"));
+    {
+        TdlgSetupSheets setup(&frame, TSheetsSetup::Of(list));
+        setup.show();
+        saved = Save(setup, out, QStringLiteral("setup-sheets")) && saved;
+    }
+    {
+        TdlgGoToWindow go(&frame, list);
+        go.show();
+        saved = Save(go, out, QStringLiteral("go-to-window")) && saved;
+    }
     sheets.CloseAll();
     return saved;
 }

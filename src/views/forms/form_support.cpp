@@ -4,8 +4,10 @@
 #include "core/translator.h"
 #include "views/forms/dialog_positions.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -66,4 +68,20 @@ void CenterOnScreen(QWidget& form) {
 
 int ScalePixels(const QWidget& form, int pixels) {
     return static_cast<int>(std::lround(pixels * form.logicalDpiY() / 96.0));
+}
+
+void SetUpButtons(QDialogButtonBox& buttons) {
+    const struct {
+        QDialogButtonBox::StandardButton button;
+        const char* key;
+        const char* english;
+    } captions[] = {{QDialogButtonBox::Ok, "OK.Caption", "OK"},
+                    {QDialogButtonBox::Cancel, "Cancel.Caption", "Cancel"},
+                    {QDialogButtonBox::Close, "Close.Caption", "Close"},
+                    {QDialogButtonBox::Apply, "Apply.Caption", "Apply"}};
+    for (const auto& c : captions)
+        if (QPushButton* b = buttons.button(c.button)) {
+            b->setText(GetText(QStringLiteral("Base"), QString::fromLatin1(c.key), QString::fromLatin1(c.english)));
+            b->setIcon(QIcon());
+        }
 }

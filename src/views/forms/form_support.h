@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QDialogButtonBox;
+
 class QWidget;
 class TDialogs;
 
@@ -37,3 +39,6 @@ void RestoreFormPosition(QWidget& form, const TDialogs& store);
 void CenterOnScreen(QWidget& form);
 // A pixel count laid out at 96 dots per inch, for the form's screen.
 int ScalePixels(const QWidget& form, int pixels);
+// The program's captions on a button box's standard buttons (OK, Cancel, Close, Apply), in the
+// active language, without the platform's pictures.
+void SetUpButtons(QDialogButtonBox& buttons);

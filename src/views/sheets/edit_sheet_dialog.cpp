@@ -1,6 +1,7 @@
 #include "views/sheets/edit_sheet_dialog.h"
 
 #include "core/translator.h"
+#include "views/forms/form_support.h"
 #include "views/images/image_lists.h"
 #include "views/sheets/sheet_texts.h"
 
@@ -47,6 +48,8 @@ TdlgEditSheet::TdlgEditSheet(QWidget* parent, const QStringList& otherNames, con
     if (!icons_->currentItem()) icons_->setCurrentRow(0);
 
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+
+    SetUpButtons(*buttons_);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(name_, &QLineEdit::textChanged, this, [this] { Check(); });

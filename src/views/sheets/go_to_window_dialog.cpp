@@ -2,6 +2,7 @@
 
 #include "core/translator.h"
 #include "tables/trd_table.h"
+#include "views/forms/form_support.h"
 #include "views/images/image_lists.h"
 #include "views/sheets/sheet_list.h"
 #include "views/sheets/sheet_texts.h"
@@ -27,6 +28,7 @@ TdlgGoToWindow::TdlgGoToWindow(QWidget* parent, const TSheetList& sheets) : Tfrm
     list_ = new QListWidget(this);
     list_->setIconSize(QSize(16, 16));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    SetUpButtons(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);

@@ -4,6 +4,7 @@
 #include "core/translator.h"
 #include "tables/param_set.h"
 #include "tables/trd_table.h"
+#include "views/forms/form_support.h"
 #include "views/images/image_lists.h"
 #include "views/sheets/edit_sheet_dialog.h"
 #include "views/sheets/sheet_texts.h"
@@ -58,6 +59,7 @@ TdlgSetupSheets::TdlgSetupSheets(QWidget* parent, TSheetsSetup setup) : TfrmBasi
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     apply_ = buttons->button(QDialogButtonBox::Apply);
+    SetUpButtons(*buttons);
     apply_->setEnabled(false);
 
     connect(add, &QPushButton::clicked, this, [this] {
@@ -116,6 +118,7 @@ TdlgSetupSheets::TdlgSetupSheets(QWidget* parent, TSheetsSetup setup) : TfrmBasi
     layout->addWidget(windowsCaption_);
     layout->addLayout(bottom, 1);
     layout->addWidget(buttons);
+    resize(480, 460);
     Fill(0);
     Initialize();
 }
