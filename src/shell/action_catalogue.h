@@ -1,0 +1,28 @@
+#pragma once
+
+// The main window's actions as data: name, category, caption, shortcut, what kind of action it
+// is, the table a browse action opens and the row values it takes.
+
+#include <vector>
+
+enum class TActionKind {
+    Simple,   // a command of the window (session, view, tools, data, window, grid, help)
+    Menu,     // a placeholder whose visibility carries a role's menu
+    Browse,   // opens a table kind on the current sheet
+    Execute,  // sends a server transaction
+    Group     // runs its current (or default) item
+};
+
+struct TActionSpec {
+    const char* Name;
+    const char* Category;
+    const char* Caption;
+    const char* Shortcut;  // empty: none
+    TActionKind Kind;
+    const char* Table;   // browse actions: the table kind; groups: the default action
+    const char* Params;  // "NAME=%FIELD;NAME2=%%USERID": what the action takes from the row or the session
+};
+
+// Every action of the main window, in menu order within each category.
+const std::vector<TActionSpec>& ActionCatalogue();
+const TActionSpec* FindActionSpec(const char* name);

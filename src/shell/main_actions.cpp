@@ -1,0 +1,157 @@
+#include "shell/main_actions.h"
+
+#include "core/guard.h"
+#include "core/message_service.h"
+#include "core/translator.h"
+#include "shell/action_catalogue.h"
+#include "tables/param_set.h"
+#include "tables/table_broker.h"
+#include "tables/trd_table.h"
+#include "views/grid/grid_view.h"
+#include "views/pager/mdi_page.h"
+#include "views/pager/mdi_pager.h"
+#include "views/sheets/go_to_window_dialog.h"
+#include "views/sheets/sheet_list.h"
+#include "views/sheets/sheets.h"
+#include "views/sheets/table_window.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace {
+
+TActionParams ParamsOf(const TActionSpec& spec) {
+    TActionParams params;
+    for (const QString& item : QString::fromLatin1(spec.Params).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        if (eq > 0) params.push_back({item.left(eq), item.mid(eq + 1)});
+    }
+    return params;
+}
+
+}  // namespace
+
+TMainActions::TMainActions(QWidget* owner, TSheets& sheets) : QObject(owner), sheets_(sheets) {
+    for (const TActionSpec& spec : ActionCatalogue()) list_.push_back(Make(spec, owner));
+    BindSheetCommands();
+}
+
+QAction* TMainActions::Make(const TActionSpec& spec, QWidget* owner) {
+    auto* action = new QAction(owner);
+    const QString name = QString::fromLatin1(spec.Name);
+    action->setObjectName(name);
+    action->setProperty("category", QString::fromLatin1(spec.Category));
+    action->setText(
+        GetText(QStringLiteral("Main"), name + QStringLiteral(".Caption"), QString::fromUtf8(spec.Caption)));
+    if (*spec.Shortcut) {
+        action->setShortcut(QKeySequence(QString::fromLatin1(spec.Shortcut)));
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    const TActionSpec* s = &spec;
+    switch (spec.Kind) {
+    case TActionKind::Browse:
+        connect(action, &QAction::triggered, this, [this, s] {
+            if (*s->Table)
+                Browse(*s);
+            else
+                Execute(*s);
+        });
+        break;
+    case TActionKind::Execute: connect(action, &QAction::triggered, this, [this, s] { Execute(*s); }); break;
+    case TActionKind::Group:
+        connect(action, &QAction::triggered, this, [this, s] {
+            if (QAction* item = Find(QString::fromLatin1(s->Table)); item && item->isEnabled()) item->trigger();
+        });
+        break;
+    default: break;
+    }
+    return action;
+}
+
+QAction* TMainActions::Find(const QString& name) const {
+    for (QAction* a : list_)
+        if (a->objectName() == name) return a;
+    return nullptr;
+}
+
+TTableWindow* TMainActions::Browse(const TActionSpec& spec) {
+    TTableWindow* shown = nullptr;
+    Guarded(QStringLiteral("BrowseTableExecute error"), [&] {
+        if (!sheets_.List().Active() || !TrdTablesBroker) return;
+        const QString code = QString::fromLatin1(spec.Table);
+        std::unique_ptr<TBaseParamSet> params = TrdTablesBroker->MakeTableParamSet(code);
+        TTableWindow* current = sheets_.ActiveWindow();
+        if (params && *spec.Params && current && current->Table())
+            current->Table()->FillParams(ParamsOf(spec), params.get(), 0);
+        if (TTableWindow* open = sheets_.List().FindWindow(code, params.get())) {
+            sheets_.ActivateWindow(open, true);
+            shown = open;
+            return;
+        }
+        shown = sheets_.OpenWindow(code, params.get());
+    });
+    return shown;
+}
+
+void TMainActions::Execute(const TActionSpec& spec) {
+    const QString name = QString::fromLatin1(spec.Name);
+    if (OnExecute) {
+        OnExecute(name, sheets_.ActiveWindow());
+        return;
+    }
+    QAction* action = Find(name);
+    const QString caption = action ? action->text().remove(QLatin1Char('&')) : name;
+    ShowMessage(TMessageKind::Information,
+                GetText(QStringLiteral("Main"), QStringLiteral("TransactionNotYet"),
+                        QStringLiteral("\"%s\" can not be sent from this version of the terminal yet."))
+                    .replace(QLatin1String("%s"), caption));
+}
+
+void TMainActions::BindSheetCommands() {
+    TSheets* sheets = &sheets_;
+    TSheetList* list = &sheets_.List();
+    const auto on = [this](const char* name, auto&& handler) {
+        if (QAction* a = Find(QString::fromLatin1(name))) connect(a, &QAction::triggered, this, handler);
+    };
+    on("NewSheet", [sheets] { sheets->NewSheet(QString(), -1); });
+    on("NextSheet", [list] { list->Next(); });
+    on("PrevSheet", [list] { list->Prev(); });
+    on("FirstSheet", [list] { list->First(); });
+    on("LastSheet", [list] { list->Last(); });
+    on("BackSheet", [list] { list->Back(); });
+    on("SetupSheets", [sheets] { sheets->ExecuteSetup(); });
+    on("CopyWindow", [sheets] { sheets->CopyWindow(sheets->ActiveWindow()); });
+    on("CloseWindow", [sheets] { sheets->CloseWindow(sheets->ActiveWindow()); });
+    on("WindowHeaderTop", [sheets] { sheets->SetCaptionLeft(sheets->ActiveWindow(), false); });
+    on("WindowHeaderLeft", [sheets] { sheets->SetCaptionLeft(sheets->ActiveWindow(), true); });
+    on("ColumnsFitAll", [sheets] {
+        if (TTableWindow* w = sheets->ActiveWindow()) sheets->SetFitWidth(w, !w->FitWidth);
+    });
+    on("TileWindows", [sheets] {
+        if (sheets->Pager() && sheets->Pager()->ActivePage())
+            sheets->Pager()->ActivePage()->ArrangeWindows(TArrangeMode::Tile);
+    });
+    on("CascadeWindows", [sheets] {
+        if (sheets->Pager() && sheets->Pager()->ActivePage())
+            sheets->Pager()->ActivePage()->ArrangeWindows(TArrangeMode::Cascade);
+    });
+    on("GoToWindow", [sheets, list] {
+        TdlgGoToWindow dialog(sheets->Pager() ? sheets->Pager()->window() : nullptr, *list);
+        if (dialog.exec() == QDialog::Accepted && dialog.Chosen()) sheets->ActivateWindow(dialog.Chosen(), true);
+    });
+    on("CopyCell", [sheets] {
+        if (TTableWindow* w = sheets->ActiveWindow(); w && w->Table()) w->Table()->CopyCell();
+    });
+    on("ExportToClipboard", [sheets] {
+        if (TTableWindow* w = sheets->ActiveWindow(); w && w->Table()) w->Table()->CopyTable();
+    });
+    const auto sort = [sheets](int direction) {
+        if (TRavoGridView* grid = TSheets::GridOf(sheets->ActiveWindow())) grid->SetPopupSort(direction);
+    };
+    on("SortAscending", [sort] { sort(1); });
+    on("SortDesceding", [sort] { sort(2); });
+    on("SortNothing", [sort] { sort(0); });
+    on("HeaderColumnFilter", [sheets] {
+        if (TRavoGridView* grid = TSheets::GridOf(sheets->ActiveWindow())) grid->ClickPopupFilter();
+    });
+}

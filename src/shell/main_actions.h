@@ -1,0 +1,42 @@
+#pragma once
+
+// The main window's actions, made from the catalogue: browse actions open their tables on the
+// current sheet (or show the window that already has them), execute actions hand their
+// transaction on, groups run their default item, and the sheet and window commands act on the
+// sheets.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QWidget;
+class TSheets;
+class TTableWindow;
+struct TActionSpec;
+
+class TMainActions : public QObject {
+    Q_OBJECT
+public:
+    TMainActions(QWidget* owner, TSheets& sheets);
+
+    const std::vector<QAction*>& List() const { return list_; }
+    QAction* Find(const QString& name) const;
+
+    // Opens the browse action's table on the current sheet, filled from the current row; the
+    // window that already shows that table with those values is activated instead. Null when
+    // nothing could be opened (reported as "BrowseTableExecute error").
+    TTableWindow* Browse(const TActionSpec& spec);
+
+    // Runs a transaction action; until transactions can be sent this says so.
+    std::function<void(const QString& name, TTableWindow* current)> OnExecute;
+
+private:
+    void Execute(const TActionSpec& spec);
+    void BindSheetCommands();
+    QAction* Make(const TActionSpec& spec, QWidget* owner);
+    TSheets& sheets_;
+    std::vector<QAction*> list_;
+};

@@ -1,0 +1,174 @@
+// The main window's actions over a logged-on terminal: browse actions open their tables once,
+// take the current row's values, and transaction actions say they can not be sent yet.
+
+#include "shell/main_actions.h"
+#include "shell/action_catalogue.h"
+#include "support/message_recorder.h"
+#include "table_fixture.h"
+#include "tables/param_set.h"
+#include "tables/table_broker.h"
+#include "tables/trd_table.h"
+#include "views/pager/mdi_pager.h"
+#include "views/sheets/sheet_list.h"
+#include "views/sheets/sheets.h"
+#include "views/sheets/sheets_toolbar.h"
+#include "views/sheets/table_window.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMainWindow>
+
+#include <set>
+
+namespace {
+
+class MainActions : public TTablesTest {
+protected:
+    void SetUp() override {
+        TTablesTest::SetUp();
+        window = std::make_unique<QMainWindow>();
+        auto* pager = new TRavoMdiPager(window.get());
+        auto* toolbar = new TSheetsToolbar(window.get());
+        window->setCentralWidget(pager);
+        window->addToolBar(Qt::BottomToolBarArea, toolbar);
+        window->resize(1000, 700);
+        window->show();
+        sheets = std::make_unique<TSheets>(list);
+        list.Add(QString(), "A", true, -1);
+        list.Add(QString(), "B", false, -1);
+        sheets->Attach(pager, toolbar);
+        sheets->Show();
+        actions = std::make_unique<TMainActions>(window.get(), *sheets);
+    }
+    void TearDown() override {
+        actions.reset();
+        sheets.reset();
+        list.Clear();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TTablesTest::TearDown();
+    }
+    QAction* A(const char* name) const { return actions->Find(QString::fromLatin1(name)); }
+    int Windows() const {
+        int n = 0;
+        for (int i = 0; i < list.Count(); ++i) n += list.At(i)->Windows().Count();
+        return n;
+    }
+
+    std::unique_ptr<QMainWindow> window;
+    TSheetList list;
+    std::unique_ptr<TSheets> sheets;
+    std::unique_ptr<TMainActions> actions;
+};
+
+}  // namespace
+
+TEST(ActionCatalogue, EveryActionOnceWithTheShortcutsTradersKnow) {
+    const auto& all = ActionCatalogue();
+    std::set<std::string> names;
+    for (const TActionSpec& a : all) {
+        EXPECT_TRUE(names.insert(a.Name).second) << a.Name;
+        if (a.Kind == TActionKind::Browse && *a.Table) {
+            const int kind = TableKindNumber(QString::fromLatin1(a.Table));
+            EXPECT_TRUE(kind > 0 || std::string(a.Table) == "FIRMQUOTES") << a.Name << " " << a.Table;
+        }
+        if (a.Kind == TActionKind::Group) {
+            EXPECT_NE(FindActionSpec(a.Table), nullptr) << a.Name;
+        }
+    }
+    EXPECT_EQ(all.size(), 170u);
+    const std::pair<const char*, const char*> keys[] = {
+        {"OrderFromMenu", "F2"},
+        {"NegdealFromMenu", "F3"},
+        {"ExtRepoNegdealFromMenu", "F4"},
+        {"QuoteFromMenu", "Shift+F3"},
+        {"ExtRepoQuoteFromMenu", "Shift+F4"},
+        {"WdOrders", "Delete"},
+        {"FilterActive", "Ctrl+Space"},
+        {"UseValueSets", "Ctrl+Shift+Space"},
+        {"Preferences", "Ctrl+O"},
+        {"SetupSheets", "Ctrl+B"},
+        {"TableFind", "Ctrl+F"},
+        {"ExportToFile", "Ctrl+S"},
+        {"ExportToClipboard", "Ctrl+Shift+C"},
+        {"CopyCell", "Ctrl+C"},
+        {"CopyWindow", "Ctrl+N"},
+        {"CloseWindow", "Ctrl+F4"},
+        {"GoToWindow", "Alt+0"},
+        {"NextSheet", "Alt+Right"},
+        {"PrevSheet", "Alt+Left"},
+        {"BackSheet", "Alt+Backspace"},
+        {"FullScreen", "F11"},
+        {"ExchangeReports", "F5"},
+        {"OrderPacket", "Ctrl+F2"},
+        {"SaveToPacket", "Ctrl+Shift+F2"},
+    };
+    for (const auto& [name, key] : keys) {
+        const TActionSpec* a = FindActionSpec(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(QKeySequence(QString::fromLatin1(a->Shortcut)), QKeySequence(QString::fromLatin1(key))) << name;
+    }
+}
+
+TEST_F(MainActions, BrowseOpensOnceAndBooksTakeTheRow) {
+    ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 7), 0);
+    Settle(1500);
+    A("Orders")->trigger();
+    ASSERT_EQ(Windows(), 1);
+    TTableWindow* orders = sheets->ActiveWindow();
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->Code(), "ORDERS");
+
+    // The same table again: its window is shown, also from another sheet.
+    list.SetActive(list.At(1));
+    A("Orders")->trigger();
+    EXPECT_EQ(Windows(), 1);
+    EXPECT_EQ(list.Active(), list.At(0));
+    EXPECT_EQ(sheets->ActiveWindow(), orders);
+
+    // The book of the order's security and board, opened from its row.
+    ASSERT_TRUE(orders->Table()->WaitForRead());
+    ASSERT_GT(orders->Table()->GetRecordCount(), 0);
+    orders->Table()->SetCurrentRow(0);
+    orders->Table()->SetRecNo(1);
+    const QString security = orders->Table()->GetString("SECCODE");
+    const QString board = orders->Table()->GetString("SECBOARD");
+    A("Orderbook")->trigger();
+    TTableWindow* book = sheets->ActiveWindow();
+    ASSERT_NE(book, orders);
+    ASSERT_EQ(book->Code(), "ORDERBOOK");
+    EXPECT_EQ(book->Table()->Params()->Text("SECCODE"), security);
+    EXPECT_EQ(Windows(), 2);
+}
+
+TEST_F(MainActions, TransactionsSayTheyCanNotBeSentYetAndGroupsRunTheirItem) {
+    TMessageRecorder messages;
+    A("OrderFromMenu")->trigger();
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    EXPECT_TRUE(messages.Messages[0].Text.contains("New Order")) << messages.Messages[0].Text.toStdString();
+
+    QStringList executed;
+    actions->OnExecute = [&](const QString& name, TTableWindow*) { executed << name; };
+    A("EditOrder")->setEnabled(true);
+    A("EditGroup")->trigger();
+    A("WdOrders")->setEnabled(false);
+    A("WdGroup")->trigger();
+    EXPECT_EQ(executed, QStringList{"EditOrder"}) << "a disabled item is not run through its group";
+}
+
+TEST_F(MainActions, SheetAndWindowCommandsActOnTheCurrentSheet) {
+    A("Secs")->trigger();
+    ASSERT_EQ(Windows(), 1);
+    A("CopyWindow")->trigger();
+    EXPECT_EQ(list.At(0)->Windows().Count(), 2);
+    A("CloseWindow")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(list.At(0)->Windows().Count(), 1);
+    A("NextSheet")->trigger();
+    EXPECT_EQ(list.Active(), list.At(1));
+    A("BackSheet")->trigger();
+    EXPECT_EQ(list.Active(), list.At(0));
+    A("NewSheet")->trigger();
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Active(), list.At(2));
+}
