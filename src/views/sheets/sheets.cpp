@@ -76,6 +76,7 @@ void TSheets::Attach(TRavoMdiPager* pager, TSheetsToolbar* toolbar) {
         TTableWindow* window = WindowOf(item);
         if (!window) return;
         item->SetData(nullptr);
+        item->Grid()->disconnect(this);
         window->WndItem = nullptr;
         if (item != closing_) {
             // The pager is going (its window closes): the table windows stay for the layout.
@@ -264,6 +265,7 @@ void TSheets::FreeWindowUI(TTableWindow& window) {
     }
     window.WndItem = nullptr;
     item->SetData(nullptr);
+    item->Grid()->disconnect(this);  // the grid reports its last focus change while it goes
     item->List().Delete(item);
 }
 
