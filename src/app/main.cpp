@@ -40,7 +40,11 @@ int main(int argc, char* argv[]) {
 
     std::unique_ptr<TfrmMain> mainWindow;
     Builder().ShowMainWindow = [&mainWindow] {
-        if (!mainWindow) mainWindow = std::make_unique<TfrmMain>();
+        if (!mainWindow) {
+            mainWindow = std::make_unique<TfrmMain>();
+            mainWindow->LogOn = [] { return Builder().ExecuteLoginDlg(); };
+            mainWindow->LogOff = [] { Builder().ExecuteLogout(); };
+        }
         mainWindow->show();
     };
 

@@ -117,6 +117,11 @@ TEST_F(SheetsOnScreen, SheetsBecomePagesAndWindowsShowTheirTables) {
     toolbar->BackAction()->trigger();
     EXPECT_EQ(list.Active(), market);
 
+    // A sheet added while the sheets are shown gets its button at once.
+    TSheetItem* added = list.Add(QString(), "Added", false, -1);
+    ASSERT_NE(added->Button, nullptr);
+    EXPECT_TRUE(added->Button->isVisible());
+
     // A window opened on the active sheet shows at once and becomes active.
     TTableWindow* trades = sheets->OpenWindow("ALLTRADES", nullptr);
     ASSERT_NE(trades, nullptr);

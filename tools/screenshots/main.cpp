@@ -11,6 +11,7 @@
 #include "net/user.h"
 #include "probe/console_logon.h"
 #include "shell/about_dialog.h"
+#include "shell/main_window.h"
 #include "shell/message_dialog.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
@@ -29,7 +30,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMainWindow>
 #include <QPixmap>
 #include <QStatusBar>
 
@@ -65,23 +65,20 @@ std::unique_ptr<TBaseParamSet> BookOf(const QString& board, const QString& secur
     return set;
 }
 
-// The sheet a trader starts the day with: the market, the own orders, the trades and one book.
+// The main window at work: the sheet a trader starts the day with (the market, the own orders,
+// the trades and one book), then the sheets' dialogs.
 bool RenderSheet(const QDir& out, const QString& board, const QString& security) {
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("RAVO Quillet"));
-    auto* pager = new TRavoMdiPager(&frame);
-    auto* toolbar = new TSheetsToolbar(&frame);
-    frame.setCentralWidget(pager);
-    frame.addToolBar(Qt::BottomToolBarArea, toolbar);
+    TfrmMain frame;
     frame.resize(1280, 800);
-    TSheetList list;
-    TSheets sheets(list);
-    list.Add(QString(), QStringLiteral("Market"), true, 0);
-    list.Add(QString(), QStringLiteral("Firm"), false, 3);
-    sheets.Attach(pager, toolbar);
-    sheets.Show();
     frame.show();
+    frame.BeginWork();
+    TSheets& sheets = frame.Sheets();
+    TSheetList& list = frame.SheetList();
+    if (list.Count() == 0) return false;
+    list.At(0)->SetCaption(QStringLiteral("Market"));
+    list.Add(QString(), QStringLiteral("Firm"), false, 3);
     Wait(300);
+    TRavoMdiPager* pager = sheets.Pager();
     const int w = pager->width(), h = pager->height();
     const int half = (w / 2) & ~7, upper = (h * 11 / 20) & ~7;
     struct Window {
@@ -116,7 +113,7 @@ bool RenderSheet(const QDir& out, const QString& board, const QString& security)
         go.show();
         saved = Save(go, out, QStringLiteral("go-to-window")) && saved;
     }
-    sheets.CloseAll();
+    frame.EndWork();
     return saved;
 }
 

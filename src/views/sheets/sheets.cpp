@@ -177,7 +177,7 @@ void TSheets::CloseAll() {
 void TSheets::CreateSheetUI(TSheetItem& sheet) {
     if (!pager_ || sheet.Page) return;
     const int index = list_.IndexOf(&sheet);
-    if (toolbar_) toolbar_->AddSheetButton(sheet, index);
+    if (toolbar_) toolbar_->AddSheetButton(sheet, index)->setVisible(shown_);  // a sheet added while shown shows
     TRavoMdiPage* page = pager_->AddPage();
     page->SetIdn(sheet.Id());
     page->SetData(&sheet);
