@@ -19,7 +19,8 @@ public:
     void SetName(const QString& value) override;
 
     QString Identifier;
-    QString Host = QStringLiteral("0.0.0.0");
+    // A fresh installation looks for the server on this machine; 0.0.0.0 names no server.
+    QString Host = QStringLiteral("127.0.0.1");
     uint16_t Port = 8008;
     QString Server = QStringLiteral("TradeEngine");
     // "https" for an encrypted link with verified certificates; empty or "http": plain HTTP.

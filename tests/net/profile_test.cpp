@@ -35,7 +35,7 @@ TEST(Profile, FirstStartWritesTheDefaultsAndReadsThemBack) {
         EXPECT_TRUE(profile->Init());
         ASSERT_EQ(profile->Networks().Count(), 1);
         EXPECT_EQ(profile->Networks().Selected()->Name(), "Default Connection");
-        EXPECT_EQ(profile->RootURL(), "http://0.0.0.0:8008/tradeengine");
+        EXPECT_EQ(profile->RootURL(), "http://127.0.0.1:8008/tradeengine");
     }
     TJson saved;
     ASSERT_TRUE(TPersistedObject::LoadJson(folders.Config(), saved));
