@@ -8,6 +8,7 @@
 #include "core/version.h"
 #include "shell/dialog_message_service.h"
 #include "shell/main_window.h"
+#include "shell/splash_form.h"
 #include "tables/trd_table.h"
 
 #include <QApplication>
@@ -39,24 +40,28 @@ int main(int argc, char* argv[]) {
     TTrdTable::PutOnClipboard = [](const QString& text) { QApplication::clipboard()->setText(text); };
 
     std::unique_ptr<TfrmMain> mainWindow;
-    Builder().ShowMainWindow = [&mainWindow] {
+    Builder().ShowMainWindow = [&mainWindow, quitAfterMs] {
         if (!mainWindow) {
             mainWindow = std::make_unique<TfrmMain>();
             mainWindow->LogOn = [] { return Builder().ExecuteLoginDlg(); };
             mainWindow->LogOff = [] { Builder().ExecuteLogout(); };
+            mainWindow->AutoLogonAtStart = quitAfterMs < 0;
         }
         mainWindow->show();
     };
 
+    ShowSplash();
     int code = 0;
     try {
         Builder().CreateStartServices();
         if (quitAfterMs >= 0) QTimer::singleShot(quitAfterMs, &app, &QApplication::quit);
         code = app.exec();
     } catch (const std::exception& e) {
+        HideSplash();
         ShowError(ExceptionMessage(e));
         code = 1;
     }
+    HideSplash();
     mainWindow.reset();
     try {
         Builder().FreeStartServices();

@@ -5,11 +5,13 @@
 #include "core/translator.h"
 #include "data/classifier.h"
 #include "meta/access_manager.h"
+#include "net/profile.h"
 #include "net/user.h"
 #include "shell/about_dialog.h"
 #include "shell/main_actions.h"
 #include "shell/product_title.h"
 #include "shell/server_info_dialog.h"
+#include "shell/splash_form.h"
 #include "tables/trd_table.h"
 #include "views/forms/dialog_positions.h"
 #include "views/pager/mdi_pager.h"
@@ -27,6 +29,7 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -102,6 +105,13 @@ TfrmMain::TfrmMain(QWidget* parent)
     on("ServerInfo", [] { ShowServerInfo(); });
     on("HelpAbout", [] { ShowAbout(); });
     UpdateState();
+
+    // Two seconds after the start the splash goes and, when the profile says so, the log-on opens.
+    QTimer::singleShot(2000, this, [this] {
+        HideSplash();
+        if (AutoLogonAtStart && Profile && Profile->AutoLogon() && !working_)
+            if (QAction* connect = Action("Connect"); connect && connect->isEnabled()) connect->trigger();
+    });
 }
 
 TfrmMain::~TfrmMain() {

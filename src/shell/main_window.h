@@ -33,6 +33,9 @@ public:
     // The log-on flow (true when the user is logged on) and the log-off; set by the program.
     std::function<bool()> LogOn;
     std::function<void()> LogOff;
+    // The log-on opens by itself after the start when the profile asks for it (the program sets
+    // this; tests and tools leave it off).
+    bool AutoLogonAtStart = false;
 
     // After a log-on: the rights, the user's layout and the sheets.
     void BeginWork();
