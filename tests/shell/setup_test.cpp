@@ -548,10 +548,17 @@ TEST(SetupDialog, TranslatedCaptionsAreNeverClipped) {
         EXPECT_TRUE(Child<QCheckBox>(dialog, "KeyPath")->text().startsWith(QLatin1Char(' ')));
         auto* pages = Child<QTabWidget>(dialog, "Pages");
         EXPECT_GE(pages->width(), pages->tabBar()->sizeHint().width());
+        // The pages hidden before log-on would fit as well.
+        const QSize area = pages->currentWidget()->size();
         for (int i = 0; i < pages->count(); ++i) {
+            EXPECT_GE(area.width(), pages->widget(i)->minimumSizeHint().width()) << i;
+            EXPECT_GE(area.height(), pages->widget(i)->minimumSizeHint().height()) << i;
+        }
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabVisible(i)) continue;
             pages->setCurrentIndex(i);
             for (QWidget* w : pages->widget(i)->findChildren<QWidget*>()) {
-                if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
+                if (!w->isVisible() || (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w))) continue;
                 EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
                 EXPECT_GE(w->height(), w->sizeHint().height()) << w->objectName().toStdString();
             }
