@@ -1,0 +1,564 @@
+#include "shell/setup_dialog.h"
+
+#include "core/translator.h"
+#include "core/user_profile.h"
+#include "net/profile.h"
+#include "shell/edit_key_filters.h"
+#include "shell/setup_model.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+TNetworkEditor& DefaultNetworkEditor() {
+    static TNetworkEditor editor;
+    return editor;
+}
+
+// "Description|*.a;*.b" as the file dialog's "Description (*.a *.b)".
+QString FileFilter(const QString& filter) {
+    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
+    if (bar < 0) return filter;
+    QString patterns = filter.mid(bar + 1);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return filter.left(bar) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+QString Trimmed(const QLineEdit* edit) { return edit->text().trimmed(); }
+
+// A port field's number; 0 when it holds no port.
+uint16_t PortOf(const QLineEdit* edit) {
+    bool ok = false;
+    const uint value = Trimmed(edit).toUInt(&ok);
+    return ok && value <= 65535 ? static_cast<uint16_t>(value) : 0;
+}
+
+// Signing ports of 0 show as empty fields.
+QString SigningPortText(uint16_t port) { return port == 0 ? QString() : QString::number(port); }
+
+QLineEdit* Edit(QWidget* parent, const char* name, int maxLength, std::optional<TEditKeyFilter> filter) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(maxLength);
+    if (filter) SetKeyFilter(*edit, *filter);
+    return edit;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const char* text, QWidget* buddy) {
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setBuddy(buddy);
+    return label;
+}
+
+QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
+    auto* box = new QCheckBox(QString::fromLatin1(text), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+// A translation of a control's caption (key "<name>.Caption") or its built-in text.
+void TranslateCaption(QWidget* widget, const QString& group, const QString& key) {
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(GetText(group, key, label->text()));
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(GetText(group, key, button->text()));
+    else if (auto* box = qobject_cast<QGroupBox*>(widget))
+        box->setTitle(GetText(group, key, box->title()));
+}
+
+}  // namespace
+
+TdlgSetup::TdlgSetup(TProfile& profile, TUserProfile* userProfile, QWidget* parent)
+    : TfrmBasic(parent), model_(std::make_unique<TSetupModel>(profile, userProfile)),
+      consts_(CreateStrConsts<TSetupStrConsts>()) {
+    setObjectName(QStringLiteral("dlgSetup"));
+    setWindowTitle(QStringLiteral("Options"));
+    model_->Load();
+    for (int32_t id : {TSetupModel::evNetwork, TSetupModel::evShowInTitle, TSetupModel::evSignals})
+        Subscribe(&model_->Publisher(), id);
+    ChooseKeyFile = [this] {
+        return QFileDialog::getOpenFileName(
+            this,
+            GetText(QStringLiteral("RAVO"), QStringLiteral("OpenDialog.Title"),
+                    QStringLiteral("Choose file that holds numeric signature key")),
+            QString(),
+            FileFilter(GetText(QStringLiteral("RAVO"), QStringLiteral("OpenDialog.Filter"),
+                               QStringLiteral("Private key files|*.key;*.prv;*.xml"))));
+    };
+    EditNetwork = DefaultNetworkEditor();
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("Pages"));
+    connectionPage_ = BuildConnectionPage();
+    toolsPage_ = BuildToolsPage();
+    actionsPage_ = BuildActionsPage();
+    signalsPage_ = BuildSignalsPage();
+    pages_->addTab(connectionPage_, QStringLiteral("Connection"));
+    pages_->addTab(toolsPage_, QStringLiteral("Tools"));
+    pages_->addTab(actionsPage_, QStringLiteral("Actions"));
+    pages_->addTab(signalsPage_, QStringLiteral("Signals"));
+
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons_->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Ok"));
+    buttons_->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Cancel"));
+    buttons_->button(QDialogButtonBox::Ok)->setDefault(true);
+    SetUpButtons(*buttons_);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &TdlgSetup::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &TdlgSetup::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    const int margin = Scale(8);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(pages_, 1);
+    layout->addWidget(buttons_);
+
+    Initialize();
+    // At least the designed client size; more when a language or the font needs it.
+    const QSize hint = sizeHint();
+    setFixedSize(std::max(Scale(466), hint.width()), std::max(Scale(464), hint.height()));
+    CenterOnScreen(*this);
+}
+
+TdlgSetup::~TdlgSetup() {
+    for (int32_t id : {TSetupModel::evNetwork, TSetupModel::evShowInTitle, TSetupModel::evSignals})
+        Unsubscribe(&model_->Publisher(), id);
+}
+
+QWidget* TdlgSetup::BuildConnectionPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("GeneralPage"));
+    cbProfile_ = new QComboBox(page);
+    cbProfile_->setObjectName(QStringLiteral("cbProfile"));
+    profileLabel_ = Label(page, "Profile", "Active profile:", cbProfile_);
+    append_ = new QPushButton(QStringLiteral("Add..."), page);
+    append_->setObjectName(QStringLiteral("ConnectionAppend"));
+    modify_ = new QPushButton(QStringLiteral("Modify..."), page);
+    modify_->setObjectName(QStringLiteral("ConnectionModify"));
+    delete_ = new QPushButton(QStringLiteral("Delete"), page);
+    delete_->setObjectName(QStringLiteral("ConnectionDelete"));
+    for (QPushButton* b : {append_, modify_, delete_}) b->setAutoDefault(false);
+
+    gbNetwork_ = new QGroupBox(QStringLiteral(" Connection Settings "), page);
+    gbNetwork_->setObjectName(QStringLiteral("gbNetwork"));
+    edHost_ = Edit(gbNetwork_, "edHost", 25, TEditKeyFilter::Address);
+    edPort_ = Edit(gbNetwork_, "edPort", 5, TEditKeyFilter::Port);
+    edServer_ = Edit(gbNetwork_, "edServer", 32, TEditKeyFilter::Identifier);
+    keyPath_ = Check(gbNetwork_, "KeyPath", "Signature key file:");
+    edKey_ = Edit(gbNetwork_, "edKey", 32767, std::nullopt);
+    edKey_->setReadOnly(true);
+    browse_ = new QPushButton(QStringLiteral("..."), gbNetwork_);
+    browse_->setObjectName(QStringLiteral("Browse"));
+    browse_->setToolTip(QStringLiteral("Choose file"));
+    browse_->setAutoDefault(false);
+    edServer1_ = Edit(gbNetwork_, "edServer1", 15, TEditKeyFilter::Address);
+    edPort1_ = Edit(gbNetwork_, "edPort1", 5, TEditKeyFilter::Port);
+    edServer2_ = Edit(gbNetwork_, "edServer2", 15, TEditKeyFilter::Address);
+    edPort2_ = Edit(gbNetwork_, "edPort2", 5, TEditKeyFilter::Port);
+    hostLabel_ = Label(gbNetwork_, "Host", "Host IP:", edHost_);
+    portLabel_ = Label(gbNetwork_, "Port", "TCP Port:", edPort_);
+    serverLabel_ = Label(gbNetwork_, "Server", "Server Name:", edServer_);
+    server1Label_ = Label(gbNetwork_, "Server1", "Server 1:", edServer1_);
+    port1Label_ = Label(gbNetwork_, "Port1", "TCP Port:", edPort1_);
+    server2Label_ = Label(gbNetwork_, "Server2", "Server 2:", edServer2_);
+    port2Label_ = Label(gbNetwork_, "Port2", "TCP Port:", edPort2_);
+    // Ports take five even digits and a little room.
+    const int portWidth = edPort_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + Scale(12);
+    for (QLineEdit* port : {edPort_, edPort1_, edPort2_}) port->setFixedWidth(portWidth);
+
+    auto* grid = new QGridLayout(gbNetwork_);
+    grid->addWidget(hostLabel_, 0, 0);
+    grid->addWidget(edHost_, 0, 1);
+    grid->addWidget(portLabel_, 0, 2);
+    grid->addWidget(edPort_, 0, 3);
+    grid->addWidget(serverLabel_, 1, 0);
+    grid->addWidget(edServer_, 1, 1, 1, 3);
+    grid->addWidget(keyPath_, 2, 0, 1, 4);
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(edKey_, 1);
+    keyRow->addWidget(browse_);
+    grid->addLayout(keyRow, 3, 0, 1, 4);
+    grid->addWidget(server1Label_, 4, 0);
+    grid->addWidget(edServer1_, 4, 1);
+    grid->addWidget(port1Label_, 4, 2);
+    grid->addWidget(edPort1_, 4, 3);
+    grid->addWidget(server2Label_, 5, 0);
+    grid->addWidget(edServer2_, 5, 1);
+    grid->addWidget(port2Label_, 5, 2);
+    grid->addWidget(edPort2_, 5, 3);
+    grid->setColumnStretch(1, 1);
+
+    auto* profileRow = new QHBoxLayout;
+    profileRow->addWidget(profileLabel_);
+    profileRow->addWidget(cbProfile_, 1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    for (QPushButton* b : {append_, modify_, delete_}) buttonRow->addWidget(b);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(profileRow);
+    layout->addLayout(buttonRow);
+    layout->addWidget(gbNetwork_);
+    layout->addStretch();
+
+    connect(cbProfile_, &QComboBox::currentIndexChanged, this, &TdlgSetup::ProfileChosen);
+    connect(append_, &QPushButton::clicked, this, &TdlgSetup::AppendNetwork);
+    connect(modify_, &QPushButton::clicked, this, &TdlgSetup::ModifyNetwork);
+    connect(delete_, &QPushButton::clicked, this, &TdlgSetup::DeleteNetwork);
+    connect(browse_, &QPushButton::clicked, this, &TdlgSetup::BrowseKeyFile);
+    for (QLineEdit* edit : {edHost_, edPort_, edServer_, edKey_, edServer1_, edPort1_, edServer2_, edPort2_})
+        connect(edit, &QLineEdit::textChanged, this, &TdlgSetup::FieldChanged);
+    connect(keyPath_, &QCheckBox::toggled, this, &TdlgSetup::FieldChanged);
+    return page;
+}
+
+QWidget* TdlgSetup::BuildToolsPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("ToolsPage"));
+    cbLang_ = new QComboBox(page);
+    cbLang_->setObjectName(QStringLiteral("cbLang"));
+    languageLabel_ = Label(page, "Language", "Application language:", cbLang_);
+    autoLogon_ = Check(page, "AutoLogon", "Show Login dialog at program startup");
+    confirmQuit_ = Check(page, "ConfirmQuit", "Request quit confirmation");
+    showInTitle_ = new QGroupBox(QStringLiteral(" Show in main window caption "), page);
+    showInTitle_->setObjectName(QStringLiteral("ShowInTitle"));
+    vtTitleConsts_ = new QListWidget(showInTitle_);
+    vtTitleConsts_->setObjectName(QStringLiteral("vtTitleConsts"));
+    (new QVBoxLayout(showInTitle_))->addWidget(vtTitleConsts_);
+
+    auto* languageRow = new QHBoxLayout;
+    languageRow->addWidget(languageLabel_);
+    languageRow->addWidget(cbLang_, 1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(languageRow);
+    layout->addWidget(autoLogon_);
+    layout->addWidget(confirmQuit_);
+    layout->addWidget(showInTitle_, 1);
+
+    connect(cbLang_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (filling_) return;
+        if (index < 0 && cbLang_->count() > 0) {
+            cbLang_->setCurrentIndex(0);  // comes back here with the first entry
+            return;
+        }
+        model_->Language = cbLang_->currentText();
+        UpdateOkState();
+    });
+    connect(autoLogon_, &QCheckBox::toggled, this, [this](bool on) { model_->AutoLogon = on; });
+    connect(confirmQuit_, &QCheckBox::toggled, this, [this](bool on) { model_->ConfirmQuit = on; });
+    connect(vtTitleConsts_, &QListWidget::itemChanged, this, &TdlgSetup::SwitchChanged);
+    return page;
+}
+
+QWidget* TdlgSetup::BuildActionsPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("ActionsPage"));
+    confirmTrans_ = Check(page, "ConfirmTrans", "Request confirmation before transaction execution");
+    syncTrans_ = Check(page, "SyncTrans", "Show successful transaction execution results");
+    checkUsTradeDates_ = Check(page, "CheckUsTradeDates", "Check trade settlement dates when entering reports");
+    auto* layout = new QVBoxLayout(page);
+    for (QCheckBox* box : {confirmTrans_, syncTrans_, checkUsTradeDates_}) layout->addWidget(box);
+    layout->addStretch();
+    connect(confirmTrans_, &QCheckBox::toggled, this, [this](bool on) { model_->ConfirmTrans = on; });
+    connect(syncTrans_, &QCheckBox::toggled, this, [this](bool on) { model_->SyncTrans = on; });
+    connect(checkUsTradeDates_, &QCheckBox::toggled, this, [this](bool on) { model_->CheckUsTradeDates = on; });
+    return page;
+}
+
+QWidget* TdlgSetup::BuildSignalsPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("SignalsPage"));
+    auto* layout = new QVBoxLayout(page);
+    const struct {
+        const char* name;
+        const char* text;
+        int signal;
+    } boxes[] = {
+        {"SignalSoundOn", "Enable sounds", TSignals::SoundOn},
+        {"ShowUrgentMessages", "Interrupt when urgent message received", TSignals::ShowUrgent},
+        {"SignalTaskButton", "Flash application button on the taskbar when application is inactive", TSignals::FlashOn},
+        {"RepeatSignalsOnReconnect", "Repeat signals when reconnected", TSignals::Replay},
+        {"DontShowAllMessages", "Do not show an alert when receiving messages addressed to all recipients",
+         TSignals::DontAll},
+    };
+    for (const auto& b : boxes) {
+        QCheckBox* box = Check(page, b.name, b.text);
+        layout->addWidget(box);
+        signalBoxes_.emplace_back(box, b.signal);
+        connect(box, &QCheckBox::toggled, this, [this, signal = b.signal](bool on) {
+            if (!filling_ && model_->HasUserProfile()) model_->Signals().Set(signal, on);
+        });
+    }
+    signalEvents_ = new QGroupBox(QStringLiteral(" Signal Events"), page);
+    signalEvents_->setObjectName(QStringLiteral("SignalEvents"));
+    vtSignalEvents_ = new QListWidget(signalEvents_);
+    vtSignalEvents_->setObjectName(QStringLiteral("vtSignalEvents"));
+    (new QVBoxLayout(signalEvents_))->addWidget(vtSignalEvents_);
+    layout->addWidget(signalEvents_, 1);
+    connect(vtSignalEvents_, &QListWidget::itemChanged, this, &TdlgSetup::SwitchChanged);
+    return page;
+}
+
+void TdlgSetup::Translate(bool translated) {
+    // The lists' rows come from the string constants, filled on show.
+    if (!translated) return;
+    const QString setup = QStringLiteral("BaseSetup"), ravo = QStringLiteral("RAVO");
+    setWindowTitle(GetText(setup, QStringLiteral("Caption"), windowTitle()));
+    const char* const pages[] = {"GeneralPage", "ToolsPage", "ActionsPage", "SignalsPage"};
+    for (int i = 0; i < pages_->count(); ++i)
+        pages_->setTabText(
+            i, GetText(setup, QString::fromLatin1(pages[i]) + QStringLiteral(".Caption"), pages_->tabText(i)));
+    const std::pair<QWidget*, const char*> setupCaptions[] = {
+        {gbNetwork_, "gbNetwork"},
+        {hostLabel_, "Host"},
+        {portLabel_, "Port"},
+        {serverLabel_, "Server"},
+        {profileLabel_, "Profile"},
+        {append_, "ConnectionAppend"},
+        {modify_, "ConnectionModify"},
+        {delete_, "ConnectionDelete"},
+        {languageLabel_, "Language"},
+        {autoLogon_, "AutoLogon"},
+        {confirmQuit_, "ConfirmQuit"},
+        {showInTitle_, "ShowInTitle"},
+        {findChild<QCheckBox*>(QStringLiteral("ShowUrgentMessages")), "ShowUrgentMessages"},
+        {findChild<QCheckBox*>(QStringLiteral("RepeatSignalsOnReconnect")), "RepeatSignalsOnReconnect"},
+        {findChild<QCheckBox*>(QStringLiteral("SignalTaskButton")), "SignalTaskButton"},
+        {findChild<QCheckBox*>(QStringLiteral("SignalSoundOn")), "SignalSoundOn"},
+        {confirmTrans_, "ConfirmTrans"},
+        {syncTrans_, "SyncTrans"},
+    };
+    for (const auto& [widget, key] : setupCaptions)
+        TranslateCaption(widget, setup, QString::fromLatin1(key) + QStringLiteral(".Caption"));
+    const std::pair<QWidget*, const char*> ravoCaptions[] = {
+        {server1Label_, "Server1"}, {port1Label_, "Port1"}, {server2Label_, "Server2"}, {port2Label_, "Port2"}};
+    for (const auto& [widget, key] : ravoCaptions)
+        TranslateCaption(widget, ravo, QString::fromLatin1(key) + QStringLiteral(".Caption"));
+    const QString keyPath = GetText(ravo, QStringLiteral("KeyPath.Caption"), QString());
+    if (!keyPath.isEmpty()) keyPath_->setText(QLatin1Char(' ') + keyPath);
+    browse_->setToolTip(GetText(ravo, QStringLiteral("Browse.Hint"), browse_->toolTip()));
+    TranslateCaption(findChild<QCheckBox*>(QStringLiteral("DontShowAllMessages")), QStringLiteral("Consts"),
+                     QStringLiteral("DontShowAllMessages"));
+    TranslateCaption(signalEvents_, QStringLiteral("SetupSE"), QStringLiteral("Events.Caption"));
+    TranslateCaption(checkUsTradeDates_, QStringLiteral("SetupSE"), QStringLiteral("CheckUsTradeDates.Caption"));
+}
+
+void TdlgSetup::showEvent(QShowEvent* event) {
+    if (!shown_) {
+        shown_ = true;
+        FillOnShow();
+    }
+    TfrmBasic::showEvent(event);
+}
+
+void TdlgSetup::FillOnShow() {
+    const bool logged = model_->Logged();
+    const bool mayTrade = model_->MayTrade();
+    pages_->setTabVisible(pages_->indexOf(actionsPage_), mayTrade);
+    pages_->setTabVisible(pages_->indexOf(signalsPage_), logged);
+    showInTitle_->setEnabled(logged);
+    signalEvents_->setEnabled(logged);
+
+    FillNetworks();
+
+    filling_ = true;
+    QStringList languages;
+    TLanguages::FillNames(languages);
+    cbLang_->clear();
+    cbLang_->addItems(languages);
+    cbLang_->setCurrentIndex(TLanguages::IndexOf(model_->Language));
+    autoLogon_->setChecked(model_->AutoLogon);
+    confirmQuit_->setChecked(model_->ConfirmQuit);
+
+    vtTitleConsts_->clear();
+    vtSignalEvents_->clear();
+    if (logged) {
+        const auto addRows = [](QListWidget* list, const QStringList& texts, TSwitchesChild& switches,
+                                const std::vector<int>& indexes) {
+            for (size_t i = 0; i < indexes.size(); ++i) {
+                auto* item = new QListWidgetItem(texts[static_cast<qsizetype>(i)], list);
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+                item->setData(Qt::UserRole, indexes[i]);
+                item->setCheckState(switches.Get(indexes[i]) ? Qt::Checked : Qt::Unchecked);
+            }
+        };
+        addRows(vtTitleConsts_, {consts_->UserId, consts_->UserName, consts_->UserRole, consts_->ProfileName},
+                model_->ShowInTitle(),
+                {TShowInTitle::UserID, TShowInTitle::UserName, TShowInTitle::UserRole, TShowInTitle::ProfileName});
+        if (mayTrade) {
+            addRows(vtSignalEvents_, {consts_->EventNegdeals, consts_->EventReports, consts_->EventUsTrades},
+                    model_->Signals(), {TSignals::Negdeals, TSignals::Reports, TSignals::UsTrades});
+        }
+        for (const auto& [box, signal] : signalBoxes_) box->setChecked(model_->Signals().Get(signal));
+    } else {
+        auto* item = new QListWidgetItem(GetText(QStringLiteral("Consts"), QStringLiteral("UserNotRegistered"),
+                                                 QStringLiteral("User is not registered")),
+                                         vtTitleConsts_);
+        item->setFlags(Qt::ItemIsEnabled);
+    }
+    confirmTrans_->setChecked(model_->ConfirmTrans);
+    syncTrans_->setChecked(model_->SyncTrans);
+    checkUsTradeDates_->setChecked(model_->CheckUsTradeDates);
+    filling_ = false;
+
+    pages_->setCurrentWidget(connectionPage_);
+    UpdateDeleteState();
+    UpdateOkState();
+}
+
+void TdlgSetup::FillNetworks() {
+    QStringList names;
+    model_->Networks().FillNames(names);
+    {
+        const QSignalBlocker block(cbProfile_);
+        cbProfile_->clear();
+        cbProfile_->addItems(names);
+        cbProfile_->setCurrentIndex(-1);
+    }
+    cbProfile_->setCurrentIndex(model_->SelectedIndex());
+    // Setting the index that is already chosen reports nothing.
+    if (cbProfile_->currentIndex() == -1) ProfileChosen(-1);
+}
+
+void TdlgSetup::ProfileChosen(int index) {
+    const bool chosen = index >= 0 && index < model_->Networks().Count();
+    for (QLineEdit* edit : {edHost_, edPort_, edServer_}) edit->setEnabled(chosen);
+    if (!chosen) {
+        filling_ = true;
+        for (QLineEdit* edit : {edHost_, edPort_, edServer_}) edit->clear();
+        filling_ = false;
+        UpdateKeyPart();
+        return;
+    }
+    model_->SelectIndex(index);
+    ShowNetwork();
+}
+
+void TdlgSetup::ShowNetwork() {
+    const TNetwork* n = model_->Networks().Selected();
+    if (!n) return;
+    filling_ = true;
+    edHost_->setText(n->Host);
+    edPort_->setText(QString::number(n->Port));
+    edServer_->setText(n->Server);
+    keyPath_->setChecked(n->Signing);
+    edKey_->setText(n->KeyFile);
+    edServer1_->setText(n->Host1);
+    edPort1_->setText(SigningPortText(n->Port1));
+    edServer2_->setText(n->Host2);
+    edPort2_->setText(SigningPortText(n->Port2));
+    filling_ = false;
+    UpdateKeyPart();
+}
+
+void TdlgSetup::FieldChanged() {
+    UpdateKeyPart();
+    if (filling_) return;
+    model_->EditSelected([this](TNetwork& n) {
+        n.Host = Trimmed(edHost_);
+        n.Port = PortOf(edPort_);
+        n.Server = Trimmed(edServer_);
+        n.Signing = keyPath_->isChecked();
+        n.KeyFile = Trimmed(edKey_);
+        n.Host1 = Trimmed(edServer1_);
+        n.Port1 = PortOf(edPort1_);
+        n.Host2 = Trimmed(edServer2_);
+        n.Port2 = PortOf(edPort2_);
+    });
+}
+
+void TdlgSetup::UpdateKeyPart() {
+    const bool key = keyPath_->isChecked();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edKey_, browse_, edServer1_, edPort1_, server1Label_, port1Label_})
+        w->setEnabled(key);
+    const bool second = key && !Trimmed(edServer1_).isEmpty();
+    for (QWidget* w : std::initializer_list<QWidget*>{edServer2_, edPort2_, server2Label_, port2Label_})
+        w->setEnabled(second);
+}
+
+void TdlgSetup::UpdateOkState() { buttons_->button(QDialogButtonBox::Ok)->setEnabled(model_->CanCommit()); }
+
+void TdlgSetup::UpdateDeleteState() { delete_->setEnabled(model_->CanDelete()); }
+
+void TdlgSetup::OnNotify(int32_t eventId, intptr_t) {
+    if (eventId == TSetupModel::evNetwork) UpdateDeleteState();
+    UpdateOkState();
+}
+
+void TdlgSetup::AppendNetwork() {
+    QString identifier;
+    if (!EditNetwork || !EditNetwork(model_->Networks(), identifier)) return;
+    if (TNetwork* added = model_->Networks().FindByIdentifier(identifier)) model_->Networks().Select(added);
+    FillNetworks();
+    UpdateDeleteState();
+    UpdateOkState();
+}
+
+void TdlgSetup::ModifyNetwork() {
+    const TNetwork* selected = model_->Networks().Selected();
+    if (!selected || !EditNetwork) return;
+    QString identifier = selected->Identifier;
+    if (!EditNetwork(model_->Networks(), identifier)) return;
+    FillNetworks();
+    ShowNetwork();
+    UpdateDeleteState();
+    UpdateOkState();
+}
+
+void TdlgSetup::DeleteNetwork() {
+    UpdateDeleteState();
+    if (!delete_->isEnabled() || !model_->Networks().Selected()) return;
+    model_->DeleteSelected();
+    FillNetworks();
+    UpdateOkState();
+    UpdateDeleteState();
+}
+
+void TdlgSetup::BrowseKeyFile() {
+    if (!ChooseKeyFile) return;
+    const QString file = ChooseKeyFile();
+    if (file.isEmpty()) return;
+    edKey_->setText(file);
+    UpdateOkState();
+}
+
+void TdlgSetup::SwitchChanged(QListWidgetItem* item) {
+    if (filling_ || !model_->HasUserProfile() || !(item->flags() & Qt::ItemIsUserCheckable)) return;
+    const int index = item->data(Qt::UserRole).toInt();
+    const bool on = item->checkState() == Qt::Checked;
+    if (item->listWidget() == vtTitleConsts_)
+        model_->ShowInTitle().Set(index, on);
+    else
+        model_->Signals().Set(index, on);
+}
+
+void TdlgSetup::accept() {
+    UpdateOkState();
+    if (!model_->CanCommit()) return;
+    model_->Commit();
+    TfrmBasic::accept();
+}
+
+void SetNetworkEditor(TNetworkEditor editor) { DefaultNetworkEditor() = std::move(editor); }
+
+bool ExecuteSetupDlg() {
+    if (!Profile) return false;
+    auto* dialog = new TdlgSetup(*Profile, UserProfile, QApplication::activeWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    return dialog->exec() == QDialog::Accepted;
+}
