@@ -11,6 +11,7 @@
 #include "shell/main_actions.h"
 #include "shell/product_title.h"
 #include "shell/server_info_dialog.h"
+#include "shell/setup_dialog.h"
 #include "shell/splash_form.h"
 #include "tables/trd_table.h"
 #include "views/forms/dialog_positions.h"
@@ -104,6 +105,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     on("Quit", [this] { close(); });
     on("ServerInfo", [] { ShowServerInfo(); });
     on("HelpAbout", [] { ShowAbout(); });
+    on("Preferences", [] { ExecuteSetupDlg(); });
     UpdateState();
 
     // Two seconds after the start the splash goes and, when the profile says so, the log-on opens.
