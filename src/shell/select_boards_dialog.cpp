@@ -358,7 +358,10 @@ void TdlgSelectBoards::AdaptHeight() {
     const int wanted = listHeight + chrome;
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int room = screen ? screen->availableGeometry().height() - Scale(60) : wanted + 1;
-    if (wanted < room) resize(width(), wanted);
+    if (wanted < room) {
+        resize(width(), wanted);
+        CenterOnScreen(*this);
+    }
 }
 
 void TdlgSelectBoards::Confirm() {
