@@ -6,8 +6,11 @@
 #include "core/log.h"
 #include "core/message_service.h"
 #include "core/version.h"
+#include "shell/dialog_logon_ui.h"
 #include "shell/dialog_message_service.h"
 #include "shell/main_window.h"
+#include "shell/network_dialog.h"
+#include "shell/setup_dialog.h"
 #include "shell/splash_form.h"
 #include "tables/trd_table.h"
 
@@ -50,6 +53,11 @@ int main(int argc, char* argv[]) {
         mainWindow->show();
     };
 
+    // The log-on asks its questions with dialogs; the options dialog edits connections with its own.
+    TDialogLogonUI logonUI;
+    logonUI.OnSetup = [] { ExecuteSetupDlg(); };
+    Builder().LogonUI = &logonUI;
+    SetNetworkEditor([](TNetworks& networks, QString& identifier) { return ExecuteNetworkDlg(networks, identifier); });
     ShowSplash();
     int code = 0;
     try {

@@ -3,7 +3,7 @@
 #include "core/translator.h"
 #include "core/user_profile.h"
 #include "net/profile.h"
-#include "shell/edit_key_filters.h"
+#include "shell/edit_key_filter.h"
 #include "shell/setup_model.h"
 
 #include <QApplication>
@@ -51,11 +51,11 @@ uint16_t PortOf(const QLineEdit* edit) {
 // Signing ports of 0 show as empty fields.
 QString SigningPortText(uint16_t port) { return port == 0 ? QString() : QString::number(port); }
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength, std::optional<TEditKeyFilter> filter) {
+QLineEdit* Edit(QWidget* parent, const char* name, int maxLength, std::optional<TKeyFilterKind> filter) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(maxLength);
-    if (filter) SetKeyFilter(*edit, *filter);
+    if (filter) SetKeyFilter(*edit, *filter, maxLength);
     return edit;
 }
 
@@ -156,9 +156,9 @@ QWidget* TdlgSetup::BuildConnectionPage() {
 
     gbNetwork_ = new QGroupBox(QStringLiteral(" Connection Settings "), page);
     gbNetwork_->setObjectName(QStringLiteral("gbNetwork"));
-    edHost_ = Edit(gbNetwork_, "edHost", 25, TEditKeyFilter::Address);
-    edPort_ = Edit(gbNetwork_, "edPort", 5, TEditKeyFilter::Port);
-    edServer_ = Edit(gbNetwork_, "edServer", 32, TEditKeyFilter::Identifier);
+    edHost_ = Edit(gbNetwork_, "edHost", 25, TKeyFilterKind::Address);
+    edPort_ = Edit(gbNetwork_, "edPort", 5, TKeyFilterKind::Port);
+    edServer_ = Edit(gbNetwork_, "edServer", 32, TKeyFilterKind::Identifier);
     keyPath_ = Check(gbNetwork_, "KeyPath", "Signature key file:");
     edKey_ = Edit(gbNetwork_, "edKey", 32767, std::nullopt);
     edKey_->setReadOnly(true);
@@ -166,10 +166,10 @@ QWidget* TdlgSetup::BuildConnectionPage() {
     browse_->setObjectName(QStringLiteral("Browse"));
     browse_->setToolTip(QStringLiteral("Choose file"));
     browse_->setAutoDefault(false);
-    edServer1_ = Edit(gbNetwork_, "edServer1", 15, TEditKeyFilter::Address);
-    edPort1_ = Edit(gbNetwork_, "edPort1", 5, TEditKeyFilter::Port);
-    edServer2_ = Edit(gbNetwork_, "edServer2", 15, TEditKeyFilter::Address);
-    edPort2_ = Edit(gbNetwork_, "edPort2", 5, TEditKeyFilter::Port);
+    edServer1_ = Edit(gbNetwork_, "edServer1", 15, TKeyFilterKind::Address);
+    edPort1_ = Edit(gbNetwork_, "edPort1", 5, TKeyFilterKind::Port);
+    edServer2_ = Edit(gbNetwork_, "edServer2", 15, TKeyFilterKind::Address);
+    edPort2_ = Edit(gbNetwork_, "edPort2", 5, TKeyFilterKind::Port);
     hostLabel_ = Label(gbNetwork_, "Host", "Host IP:", edHost_);
     portLabel_ = Label(gbNetwork_, "Port", "TCP Port:", edPort_);
     serverLabel_ = Label(gbNetwork_, "Server", "Server Name:", edServer_);
