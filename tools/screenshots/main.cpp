@@ -11,8 +11,10 @@
 #include "net/user.h"
 #include "probe/console_logon.h"
 #include "shell/about_dialog.h"
+#include "shell/logon_dialog.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
+#include "shell/setup_dialog.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
@@ -146,6 +148,23 @@ bool RenderMessages(const QDir& out) {
     return true;
 }
 
+// The log-on and options dialogs, as a user sees them before logging on.
+bool RenderLogonDialogs(const QDir& out) {
+    if (!Profile) return false;
+    bool saved = true;
+    {
+        TdlgLogon logon(*Profile, QStringLiteral("TRADER1"));
+        logon.show();
+        saved = Save(logon, out, QStringLiteral("logon")) && saved;
+    }
+    {
+        TdlgSetup setup(*Profile, nullptr);
+        setup.show();
+        saved = Save(setup, out, QStringLiteral("options")) && saved;
+    }
+    return saved;
+}
+
 bool RenderAbout(const QDir& out) {
     TdlgAbout about(0, User && User->IsLogged() ? User->Login() : QString());
     about.show();
@@ -190,6 +209,7 @@ int main(int argc, char* argv[]) {
     int code = 0;
     try {
         Builder().CreateStartServices();
+        if (!RenderLogonDialogs(out)) code = Fail(QStringLiteral("the log-on dialogs."));
         Builder().LogonUI = &ui;
         Profile->BeginUpdate();  // this run's address only: the saved profile stays
         TNetwork* n = Profile->Networks().Selected();
