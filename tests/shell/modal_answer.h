@@ -1,18 +1,21 @@
 #pragma once
 
-// Answers the next modal window from the event loop that runs it.
+// Answers the next modal window from the event loop that runs it; with a class name, the next
+// modal window of that class (another one showing first is left alone).
 
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
-inline void AnswerNextModal(std::function<void(QWidget*)> answer) {
+inline void AnswerNextModal(std::function<void(QWidget*)> answer, const char* className = nullptr) {
     auto* poll = new QTimer(QApplication::instance());
     poll->setInterval(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, className, answer = std::move(answer)] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible()) return;
+        if (className && !modal->inherits(className)) return;
         poll->stop();
         poll->deleteLater();
         answer(modal);
