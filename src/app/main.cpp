@@ -62,7 +62,8 @@ int main(int argc, char* argv[]) {
     int code = 0;
     try {
         Builder().CreateStartServices();
-        if (quitAfterMs >= 0) QTimer::singleShot(quitAfterMs, &app, &QApplication::quit);
+        // Smoke runs leave the loop without closing the windows, so nothing asks.
+        if (quitAfterMs >= 0) QTimer::singleShot(quitAfterMs, &app, [] { QCoreApplication::exit(0); });
         code = app.exec();
     } catch (const std::exception& e) {
         HideSplash();

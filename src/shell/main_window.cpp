@@ -2,7 +2,9 @@
 
 #include "core/app_folders.h"
 #include "core/guard.h"
+#include "core/message_service.h"
 #include "core/translator.h"
+#include "core/user_profile.h"
 #include "data/classifier.h"
 #include "meta/access_manager.h"
 #include "net/profile.h"
@@ -105,7 +107,9 @@ TfrmMain::TfrmMain(QWidget* parent)
     on("Quit", [this] { close(); });
     on("ServerInfo", [] { ShowServerInfo(); });
     on("HelpAbout", [] { ShowAbout(); });
-    on("Preferences", [] { ExecuteSetupDlg(); });
+    on("Preferences", [this] {
+        if (ExecuteSetupDlg()) UpdateState();  // the caption items may have changed
+    });
     UpdateState();
 
     // Two seconds after the start the splash goes and, when the profile says so, the log-on opens.
@@ -317,15 +321,37 @@ void TfrmMain::UpdateState() {
             if (b.Name == name) shown = b.Visible;
         bar->setVisible(working_ && shown);
     }
-    QString title = ProductTitle();
-    if (logged) title = User->Login() + QStringLiteral(" - ") + title;
-    setWindowTitle(title);
+    setWindowTitle(Title());
     statusText_->setText(
         logged ? GetText(QStringLiteral("Main"), QStringLiteral("Connected"), QStringLiteral("Connected"))
                : GetText(QStringLiteral("Main"), QStringLiteral("Disconnected"), QStringLiteral("Disconnected")));
 }
 
+QString TfrmMain::Title() const {
+    // Read from the left: login, name, role, connection, product; each as the user chose.
+    QString title = ProductTitle();
+    if (!User || !User->IsLogged() || !UserProfile) return title;
+    const TShowInTitle& show = UserProfile->ShowInTitle();
+    const TNetwork* network = Profile ? Profile->Networks().Selected() : nullptr;
+    const QString items[] = {User->Login(), User->UserName(), User->RoleName(), network ? network->Name() : QString()};
+    for (int i = TShowInTitle::ProfileName; i >= TShowInTitle::UserID; --i)
+        if (show.Get(i) && !items[i].isEmpty()) title = items[i] + QStringLiteral(" - ") + title;
+    return title;
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (Profile && Profile->ConfirmQuit()) {
+        bool dontAsk = false;
+        if (!ConfirmWithCheck(GetText(QStringLiteral("MainConsts"), QStringLiteral("ConfirmQuit"),
+                                      QStringLiteral("Are you sure you want to quit?")),
+                              GetText(QStringLiteral("MainConsts"), QStringLiteral("DontAskAgain"),
+                                      QStringLiteral("Don't ask again")),
+                              dontAsk)) {
+            event->ignore();
+            return;
+        }
+        if (dontAsk) Profile->SetConfirmQuit(false);
+    }
     if (working_) {
         EndWork();
         if (LogOff) LogOff();

@@ -42,6 +42,8 @@ public:
     // Before the log-off: the layout saved, the sheets closed.
     void EndWork();
     bool Working() const { return working_; }
+    // The caption: the items the user chose to show, then the product.
+    QString Title() const;
 
     TSheetList& SheetList() const { return *list_; }
     TSheets& Sheets() const { return *sheets_; }

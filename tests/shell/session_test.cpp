@@ -94,8 +94,21 @@ TEST_F(Session, LogOnThroughTheDialogsWorkAndTheLayoutComesBack) {
         ASSERT_EQ(window.SheetList().Count(), 1);
         ASSERT_EQ(window.SheetList().At(0)->Windows().Count(), 2);
         EXPECT_EQ(window.SheetList().At(0)->Windows().At(1)->Code(), "ORDERS");
-        window.close();
+        EXPECT_TRUE(window.windowTitle().startsWith("TRADER1 - ")) << window.windowTitle().toStdString();
+        EXPECT_TRUE(window.windowTitle().endsWith(" - RAVO Quillet"));
+
+        // Quitting asks first; No keeps the window and the session, Yes with the box ticked stops
+        // the question for next time.
+        ASSERT_TRUE(Profile->ConfirmQuit());
+        messages.Answer = TMessageAnswer::No;
+        messages.CheckAnswer = true;
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(User->IsLogged());
+        EXPECT_TRUE(Profile->ConfirmQuit());
+        messages.Answer = TMessageAnswer::Yes;
+        EXPECT_TRUE(window.close());
         EXPECT_FALSE(User->IsLogged());
+        EXPECT_FALSE(Profile->ConfirmQuit());
     }
 }
 
