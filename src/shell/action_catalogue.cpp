@@ -11,8 +11,8 @@ const char* const Book = "SECBOARD=%SECBOARD;SECCODE=%SECCODE";
 
 }  // namespace
 
-const std::vector<TActionSpec>& ActionCatalogue() {
-    static const std::vector<TActionSpec> catalogue = {
+const std::vector<TActionEntry>& ActionCatalogue() {
+    static const std::vector<TActionEntry> catalogue = {
         // Session.
         {"Connect", "Session", "&Log On...", "", S, "", ""},
         {"Disconnect", "Session", "Log &Off", "", S, "", ""},
@@ -208,8 +208,8 @@ const std::vector<TActionSpec>& ActionCatalogue() {
     return catalogue;
 }
 
-const TActionSpec* FindActionSpec(const char* name) {
-    for (const TActionSpec& a : ActionCatalogue())
+const TActionEntry* FindActionEntry(const char* name) {
+    for (const TActionEntry& a : ActionCatalogue())
         if (std::strcmp(a.Name, name) == 0) return &a;
     return nullptr;
 }

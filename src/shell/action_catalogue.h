@@ -13,7 +13,7 @@ enum class TActionKind {
     Group     // runs its current (or default) item
 };
 
-struct TActionSpec {
+struct TActionEntry {
     const char* Name;
     const char* Category;
     const char* Caption;
@@ -24,5 +24,5 @@ struct TActionSpec {
 };
 
 // Every action of the main window, in menu order within each category.
-const std::vector<TActionSpec>& ActionCatalogue();
-const TActionSpec* FindActionSpec(const char* name);
+const std::vector<TActionEntry>& ActionCatalogue();
+const TActionEntry* FindActionEntry(const char* name);

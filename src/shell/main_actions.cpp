@@ -20,9 +20,9 @@
 
 namespace {
 
-TActionParams ParamsOf(const TActionSpec& spec) {
+TActionParams ParamsOf(const TActionEntry& entry) {
     TActionParams params;
-    for (const QString& item : QString::fromLatin1(spec.Params).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& item : QString::fromLatin1(entry.Params).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = item.indexOf(QLatin1Char('='));
         if (eq > 0) params.push_back({item.left(eq), item.mid(eq + 1)});
     }
@@ -32,23 +32,23 @@ TActionParams ParamsOf(const TActionSpec& spec) {
 }  // namespace
 
 TMainActions::TMainActions(QWidget* owner, TSheets& sheets) : QObject(owner), sheets_(sheets) {
-    for (const TActionSpec& spec : ActionCatalogue()) list_.push_back(Make(spec, owner));
+    for (const TActionEntry& entry : ActionCatalogue()) list_.push_back(Make(entry, owner));
     BindSheetCommands();
 }
 
-QAction* TMainActions::Make(const TActionSpec& spec, QWidget* owner) {
+QAction* TMainActions::Make(const TActionEntry& entry, QWidget* owner) {
     auto* action = new QAction(owner);
-    const QString name = QString::fromLatin1(spec.Name);
+    const QString name = QString::fromLatin1(entry.Name);
     action->setObjectName(name);
-    action->setProperty("category", QString::fromLatin1(spec.Category));
+    action->setProperty("category", QString::fromLatin1(entry.Category));
     action->setText(
-        GetText(QStringLiteral("Main"), name + QStringLiteral(".Caption"), QString::fromUtf8(spec.Caption)));
-    if (*spec.Shortcut) {
-        action->setShortcut(QKeySequence(QString::fromLatin1(spec.Shortcut)));
+        GetText(QStringLiteral("Main"), name + QStringLiteral(".Caption"), QString::fromUtf8(entry.Caption)));
+    if (*entry.Shortcut) {
+        action->setShortcut(QKeySequence(QString::fromLatin1(entry.Shortcut)));
         action->setShortcutContext(Qt::WindowShortcut);
     }
-    const TActionSpec* s = &spec;
-    switch (spec.Kind) {
+    const TActionEntry* s = &entry;
+    switch (entry.Kind) {
     case TActionKind::Browse:
         connect(action, &QAction::triggered, this, [this, s] {
             if (*s->Table)
@@ -74,15 +74,15 @@ QAction* TMainActions::Find(const QString& name) const {
     return nullptr;
 }
 
-TTableWindow* TMainActions::Browse(const TActionSpec& spec) {
+TTableWindow* TMainActions::Browse(const TActionEntry& entry) {
     TTableWindow* shown = nullptr;
     Guarded(QStringLiteral("BrowseTableExecute error"), [&] {
         if (!sheets_.List().Active() || !TrdTablesBroker) return;
-        const QString code = QString::fromLatin1(spec.Table);
+        const QString code = QString::fromLatin1(entry.Table);
         std::unique_ptr<TBaseParamSet> params = TrdTablesBroker->MakeTableParamSet(code);
         TTableWindow* current = sheets_.ActiveWindow();
-        if (params && *spec.Params && current && current->Table())
-            current->Table()->FillParams(ParamsOf(spec), params.get(), 0);
+        if (params && *entry.Params && current && current->Table())
+            current->Table()->FillParams(ParamsOf(entry), params.get(), 0);
         if (TTableWindow* open = sheets_.List().FindWindow(code, params.get())) {
             sheets_.ActivateWindow(open, true);
             shown = open;
@@ -93,8 +93,8 @@ TTableWindow* TMainActions::Browse(const TActionSpec& spec) {
     return shown;
 }
 
-void TMainActions::Execute(const TActionSpec& spec) {
-    const QString name = QString::fromLatin1(spec.Name);
+void TMainActions::Execute(const TActionEntry& entry) {
+    const QString name = QString::fromLatin1(entry.Name);
     if (OnExecute) {
         OnExecute(name, sheets_.ActiveWindow());
         return;

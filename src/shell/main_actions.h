@@ -15,7 +15,7 @@ class QAction;
 class QWidget;
 class TSheets;
 class TTableWindow;
-struct TActionSpec;
+struct TActionEntry;
 
 class TMainActions : public QObject {
     Q_OBJECT
@@ -28,15 +28,15 @@ public:
     // Opens the browse action's table on the current sheet, filled from the current row; the
     // window that already shows that table with those values is activated instead. Null when
     // nothing could be opened (reported as "BrowseTableExecute error").
-    TTableWindow* Browse(const TActionSpec& spec);
+    TTableWindow* Browse(const TActionEntry& entry);
 
     // Runs a transaction action; until transactions can be sent this says so.
     std::function<void(const QString& name, TTableWindow* current)> OnExecute;
 
 private:
-    void Execute(const TActionSpec& spec);
+    void Execute(const TActionEntry& entry);
     void BindSheetCommands();
-    QAction* Make(const TActionSpec& spec, QWidget* owner);
+    QAction* Make(const TActionEntry& entry, QWidget* owner);
     TSheets& sheets_;
     std::vector<QAction*> list_;
 };

@@ -66,14 +66,14 @@ protected:
 TEST(ActionCatalogue, EveryActionOnceWithTheShortcutsTradersKnow) {
     const auto& all = ActionCatalogue();
     std::set<std::string> names;
-    for (const TActionSpec& a : all) {
+    for (const TActionEntry& a : all) {
         EXPECT_TRUE(names.insert(a.Name).second) << a.Name;
         if (a.Kind == TActionKind::Browse && *a.Table) {
             const int kind = TableKindNumber(QString::fromLatin1(a.Table));
             EXPECT_TRUE(kind > 0 || std::string(a.Table) == "FIRMQUOTES") << a.Name << " " << a.Table;
         }
         if (a.Kind == TActionKind::Group) {
-            EXPECT_NE(FindActionSpec(a.Table), nullptr) << a.Name;
+            EXPECT_NE(FindActionEntry(a.Table), nullptr) << a.Name;
         }
     }
     EXPECT_EQ(all.size(), 170u);
@@ -104,7 +104,7 @@ TEST(ActionCatalogue, EveryActionOnceWithTheShortcutsTradersKnow) {
         {"SaveToPacket", "Ctrl+Shift+F2"},
     };
     for (const auto& [name, key] : keys) {
-        const TActionSpec* a = FindActionSpec(name);
+        const TActionEntry* a = FindActionEntry(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_EQ(QKeySequence(QString::fromLatin1(a->Shortcut)), QKeySequence(QString::fromLatin1(key))) << name;
     }
