@@ -25,6 +25,13 @@ namespace {
 constexpr uint32_t PageColour = 0xDBCDBF;
 constexpr uint32_t FlashColour = 0x80FFFF;
 
+// A table without its window tells nobody of its reads and columns.
+void UnbindTable(TTableWindow& window) {
+    if (!window.Table()) return;
+    window.Table()->OnRefreshed = nullptr;
+    window.Table()->OnColumnsChanged = nullptr;
+}
+
 TTableWindow* WindowOf(const TRavoMdiWndItem* item) {
     return item ? static_cast<TTableWindow*>(item->Data()) : nullptr;
 }
@@ -78,23 +85,12 @@ void TSheets::Attach(TRavoMdiPager* pager, TSheetsToolbar* toolbar) {
         item->SetData(nullptr);
         item->Grid()->disconnect(this);
         window->WndItem = nullptr;
-        if (item != closing_) {
-            // The pager is going (its window closes): the table windows stay for the layout.
-            if (window->Table()) {
-                window->Table()->OnRefreshed = nullptr;
-                window->Table()->OnColumnsChanged = nullptr;
-            }
-            return;
-        }
+        UnbindTable(*window);
+        // The pager is going (its window closes): the table windows stay for the layout.
+        if (item != closing_) return;
         // The user closed the window: its table window goes with it.
         closing_ = nullptr;
-        if (TSheetItem* sheet = list_.SheetOf(window)) {
-            if (window->Table()) {
-                window->Table()->OnRefreshed = nullptr;
-                window->Table()->OnColumnsChanged = nullptr;
-            }
-            sheet->Windows().Remove(window);
-        }
+        if (TSheetItem* sheet = list_.SheetOf(window)) sheet->Windows().Remove(window);
     });
     connections_ << connect(pager_, &TRavoMdiPager::WndActivate, this,
                             [this](TRavoMdiWndItem* item, TRavoMdiPage* page) {
@@ -251,18 +247,12 @@ void TSheets::FreeWindowUI(TTableWindow& window) {
     if (!pager_) {
         // The pager went with its windows: only the references are left to drop.
         window.WndItem = nullptr;
-        if (window.Table()) {
-            window.Table()->OnRefreshed = nullptr;
-            window.Table()->OnColumnsChanged = nullptr;
-        }
+        UnbindTable(window);
         return;
     }
     KeepPlace(window);
-    if (window.Table()) {
-        window.Table()->SetBounds(window.Bounds());
-        window.Table()->OnRefreshed = nullptr;
-        window.Table()->OnColumnsChanged = nullptr;
-    }
+    if (window.Table()) window.Table()->SetBounds(window.Bounds());
+    UnbindTable(window);
     window.WndItem = nullptr;
     item->SetData(nullptr);
     item->Grid()->disconnect(this);  // the grid reports its last focus change while it goes
