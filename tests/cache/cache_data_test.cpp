@@ -9,6 +9,7 @@
 #include <QEventLoop>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -233,13 +234,22 @@ TEST_F(Cache, AStampedVersionNeverRunsAheadOfTheRowsCommittedUnderConcurrentWrit
     ASSERT_TRUE(CacheData->CreateTable("NOKEYS", "", "NOKEYS"));
     constexpr int kRows = 3000;
     std::atomic<bool> done{false};
+    std::atomic<int> observed{0};
     // One fetch after another: rows of versions 1..n, each fetch's last row carrying its version.
+    // Every 500 rows the fetcher waits until the main thread has seen that version, so the
+    // checks below see the table mid-way however fast this machine writes.
     std::thread fetcher([&] {
         for (int v = 1; v <= kRows; ++v) {
             const bool last = v % 50 == 0;
             CacheData->InsertRecord("ORDERS", "", last, "f", v, v,
                                     Rec({QString("00%1").arg(v).toUtf8().constData(), "01SEC"}), "ORDERS",
                                     TFetchTag{v - 50, NextFetchSerial()});
+            if (v % 500 == 0) {
+                QElapsedTimer wait;
+                wait.start();
+                while (observed < v && wait.elapsed() < 20000)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
         done = true;
     });
@@ -259,6 +269,7 @@ TEST_F(Cache, AStampedVersionNeverRunsAheadOfTheRowsCommittedUnderConcurrentWrit
         EXPECT_GE(seen, lastSeen) << "versions are stamped in order";
         lastSeen = seen;
         if (seen == 0) continue;
+        observed = seen;
         const QStringList count = Rows(QString("select count(*) from ORDERS where VER <= %1").arg(seen));
         EXPECT_EQ(count, QStringList{QString::number(seen)});
         ++checks;
