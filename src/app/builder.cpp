@@ -43,6 +43,12 @@ public:
     bool ExecuteExit() override { return Builder().ExecuteExit(); }
 };
 
+QString ConnectingText() {
+    return GetText(QStringLiteral("Consts"), QStringLiteral("Connecting"), QStringLiteral("Connecting...")) +
+           QStringLiteral("\r\n") +
+           GetText(QStringLiteral("Consts"), QStringLiteral("PleaseWait"), QStringLiteral("Please Wait ..."));
+}
+
 QString MutexName() { return QStringLiteral("RAVO Quillet.") + (Profile ? Profile->LastUser() : QString()); }
 
 }  // namespace
@@ -185,7 +191,10 @@ bool TBuilder::ExecuteLoginDlg() {
         answers.Password.fill(QLatin1Char('\0'));
         Logon.Password.clear();
 
-        if (!Profile->Apply()) return false;
+        {
+            TWaitPanel wait(*this, ConnectingText());
+            if (!Profile->Apply()) return false;
+        }
         // One terminal per user on this machine.
         TMutex& mutex = UserMutex();
         if (mutex.Exists(MutexName())) {
@@ -197,7 +206,12 @@ bool TBuilder::ExecuteLoginDlg() {
             return false;
         }
         locked = true;
-        if (!User->ExecuteLogin()) {
+        bool loggedIn = false;
+        {
+            TWaitPanel wait(*this, ConnectingText());
+            loggedIn = User->ExecuteLogin();
+        }
+        if (!loggedIn) {
             mutex.Release();
             return false;
         }
@@ -243,6 +257,7 @@ bool TBuilder::WaitForInitialLoad() {
     // the progress shows and the screen stays alive. A log-off or exit asked for meanwhile waits
     // for the log-on's end (its work scope).
     bool ok = false, finished = false;
+    TWaitPanel wait(*this, QString());
     QEventLoop loop;
     TradeData->StartInit([&](bool result) {
         ok = result;
@@ -278,9 +293,18 @@ bool TBuilder::ExecuteExit() {
     return true;
 }
 
+TBuilder::TWaitPanel::TWaitPanel(TBuilder& builder, const QString& text) : builder_(builder) {
+    if (builder_.ShowWait) builder_.ShowWait(text);
+}
+
+TBuilder::TWaitPanel::~TWaitPanel() {
+    if (builder_.HideWait) builder_.HideWait();
+}
+
 void TBuilder::DoExit() {
     try {
         if (Timer) Timer->SetEnabled(false);
+        if (CloseMainWindow) CloseMainWindow();
         if (User && User->IsLogged()) User->ExecuteLogout();
         StopLogonServices();
     } catch (const std::exception& e) {

@@ -35,6 +35,11 @@ public:
 
     // Shows the main window, creating it first; set by the program entry.
     std::function<void()> ShowMainWindow;
+    // The exit: every form cancelled, the sheets closed and the main window closed.
+    std::function<void()> CloseMainWindow;
+    // The waiting panel around long steps (an empty text: the loading text).
+    std::function<void(const QString& text)> ShowWait;
+    std::function<void()> HideWait;
     // Answers the log-on's questions; set by the shell, tests or the probe.
     ILogonUI* LogonUI = nullptr;
     // Options of the current log-on.
@@ -45,6 +50,15 @@ private:
     // Runs the initial load and serves the event loop until it ends.
     bool WaitForInitialLoad();
     void Step(const QString& name);
+    // Shows the waiting panel for as long as it lives.
+    class TWaitPanel {
+    public:
+        TWaitPanel(TBuilder& builder, const QString& text);
+        ~TWaitPanel();
+
+    private:
+        TBuilder& builder_;
+    };
     void DoLogout();
     void DoExit();
 };

@@ -49,10 +49,20 @@ int main(int argc, char* argv[]) {
             mainWindow->LogOn = [] { return Builder().ExecuteLoginDlg(); };
             mainWindow->LogOff = [] { Builder().ExecuteLogout(); };
             mainWindow->AutoLogonAtStart = quitAfterMs < 0;
+            mainWindow->Terminate = [] { QCoreApplication::exit(0); };
         }
         mainWindow->show();
     };
 
+    Builder().CloseMainWindow = [&mainWindow] {
+        if (mainWindow) mainWindow->CloseAll();
+    };
+    Builder().ShowWait = [&mainWindow](const QString& text) {
+        if (mainWindow) mainWindow->ShowWait(text);
+    };
+    Builder().HideWait = [&mainWindow] {
+        if (mainWindow) mainWindow->HideWait();
+    };
     // The log-on asks its questions with dialogs; the options dialog edits connections with its own.
     TDialogLogonUI logonUI;
     logonUI.OnSetup = [] { ExecuteSetupDlg(); };

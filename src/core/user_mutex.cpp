@@ -30,6 +30,7 @@ QString TMutex::LockFileName(const QString& name) {
 
 bool TMutex::Acquire(const QString& name) {
     lastError_.clear();
+    heldElsewhere_ = false;
     if (name.isEmpty()) {
         lastError_ = Text("EmptyMutex", "Empty application name");
         return false;
@@ -47,6 +48,7 @@ bool TMutex::Acquire(const QString& name) {
         }
         if (lock->error() == QLockFile::LockFailedError) {
             lastError_ = Text("AlreadyExists", "User already working");
+            heldElsewhere_ = true;
         } else {
             lastError_ = Text("ErrorCode", "Error code:") + QLatin1Char(' ') + QString::number(int(lock->error()));
         }

@@ -20,6 +20,8 @@ public:
     bool Exists(const QString& name);
     bool Held() const { return lock_ != nullptr; }
     QString LastError() const { return lastError_; }
+    // The last Acquire failed because another holder has the lock.
+    bool HeldElsewhere() const { return heldElsewhere_; }
 
     // The lock file for a lock name, in the local data folder.
     static QString LockFileName(const QString& name);
@@ -27,6 +29,7 @@ public:
 private:
     std::unique_ptr<QLockFile> lock_;
     QString lastError_;
+    bool heldElsewhere_ = false;
 };
 
 // Created on first use, freed at program end.

@@ -26,6 +26,8 @@ public:
     // The initial load, waited for on the calling thread (tools and tests).
     bool Init();
     bool Loading() const { return loader_.joinable() && !loaded_.load(); }
+    // The initial load has run to its end, well or not.
+    bool Loaded() const { return loaded_.load(); }
     // Progress of the load for the main window (first subscriber only); any thread.
     void DoOnInitialization(const QString& text, int32_t progress);
 

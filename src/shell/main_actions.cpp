@@ -65,6 +65,7 @@ QAction* TMainActions::Make(const TActionEntry& entry, QWidget* owner) {
         break;
     default: break;
     }
+    if (entry.Kind != TActionKind::Simple) action->setProperty("bound", true);
     return action;
 }
 
@@ -111,7 +112,10 @@ void TMainActions::BindSheetCommands() {
     TSheets* sheets = &sheets_;
     TSheetList* list = &sheets_.List();
     const auto on = [this](const char* name, auto&& handler) {
-        if (QAction* a = Find(QString::fromLatin1(name))) connect(a, &QAction::triggered, this, handler);
+        if (QAction* a = Find(QString::fromLatin1(name))) {
+            connect(a, &QAction::triggered, this, handler);
+            a->setProperty("bound", true);
+        }
     };
     on("NewSheet", [sheets] { sheets->NewSheet(QString(), -1); });
     on("NextSheet", [list] { list->Next(); });

@@ -2,6 +2,7 @@
 
 #include "core/app_folders.h"
 #include "core/guard.h"
+#include "core/log.h"
 #include "core/message_service.h"
 #include "core/translator.h"
 #include "core/user_profile.h"
@@ -11,12 +12,15 @@
 #include "net/user.h"
 #include "shell/about_dialog.h"
 #include "shell/main_actions.h"
+#include "shell/main_model.h"
 #include "shell/product_title.h"
 #include "shell/server_info_dialog.h"
 #include "shell/setup_dialog.h"
 #include "shell/splash_form.h"
 #include "tables/trd_table.h"
+#include "views/forms/basic_form.h"
 #include "views/forms/dialog_positions.h"
+#include "views/images/image_lists.h"
 #include "views/pager/mdi_pager.h"
 #include "views/sheets/desktop.h"
 #include "views/sheets/main_context.h"
@@ -27,13 +31,22 @@
 #include "views/sheets/user_layout.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,11 +75,11 @@ QString LayoutFile(int folder) {
 }  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent)
-    : QMainWindow(parent), list_(std::make_unique<TSheetList>()), desktop_(std::make_unique<TDesktop>()),
-      dialogs_(std::make_unique<TDialogs>()), context_(std::make_unique<TMainContext>()),
-      sheets_(std::make_unique<TSheets>(*list_)) {
+    : QMainWindow(parent), model_(ObjectFactory().CreateObject<TMainModel>()), list_(std::make_unique<TSheetList>()),
+      desktop_(std::make_unique<TDesktop>()), dialogs_(std::make_unique<TDialogs>()),
+      context_(std::make_unique<TMainContext>()), sheets_(std::make_unique<TSheets>(*list_)) {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(ProductTitle());
+    setWindowTitle(model_->Title());
     resize(1280, 800);
     actions_ = new TMainActions(this, *sheets_);
     for (QAction* a : actions_->List()) addAction(a);  // shortcuts work while a toolbar is hidden
@@ -87,42 +100,43 @@ TfrmMain::TfrmMain(QWidget* parent)
     BuildMenus();
     BuildToolbars();
     BuildStatus();
+    BuildWaitPanel();
     BindSheets();
     desktop_->SetMainWindow(this);
     context_->SetActionList(actions_->List());
     context_->RebuildRights(false, TContextRights());
+    BindPlainActions();
 
-    const auto on = [this](const char* name, auto&& handler) {
-        if (QAction* a = Action(name)) connect(a, &QAction::triggered, this, handler);
-    };
-    on("Connect", [this] {
-        if (LogOn && LogOn()) BeginWork();
-        UpdateState();
-    });
-    on("Disconnect", [this] {
-        EndWork();
-        if (LogOff) LogOff();
-        UpdateState();
-    });
-    on("Quit", [this] { close(); });
-    on("ServerInfo", [] { ShowServerInfo(); });
-    on("HelpAbout", [] { ShowAbout(); });
-    on("Preferences", [this] {
-        if (ExecuteSetupDlg()) UpdateState();  // the caption items may have changed
-    });
+    for (int32_t event : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 14, 12, 13})
+        subscriptions_.Subscribe(&model_->Publisher(), event);
+    UpdateStatus();
     UpdateState();
 
-    // Two seconds after the start the splash goes and, when the profile says so, the log-on opens.
+    // Two seconds after the start the splash goes, a second terminal asks, and the log-on opens
+    // when the profile says so.
     QTimer::singleShot(2000, this, [this] {
-        HideSplash();
-        if (AutoLogonAtStart && Profile && Profile->AutoLogon() && !working_)
-            if (QAction* connect = Action("Connect"); connect && connect->isEnabled()) connect->trigger();
+        if (!StartupCheck() && Terminate) Terminate();
     });
 }
 
 TfrmMain::~TfrmMain() {
+    subscriptions_ = TFormSubscriptions(this);  // no more model events while the parts go
     sheets_->CloseAll();
     list_->Clear();
+}
+
+bool TfrmMain::StartupCheck() {
+    HideSplash();
+    // Another terminal of this machine holds the product's lock.
+    if (!instance_.Held() && !instance_.Acquire(ProductTitle()) && instance_.HeldElsewhere()) {
+        const QString question = GetText(QStringLiteral("Consts"), QStringLiteral("DupAppInstanceQuery"),
+                                         QStringLiteral("Are you sure to start another instance of %s?"))
+                                     .replace(QLatin1String("%s"), ProductTitle());
+        if (!Confirm(question)) return false;
+    }
+    if (AutoLogonAtStart && Profile && Profile->AutoLogon() && !working_)
+        if (QAction* connect = Action("Connect"); connect && connect->isEnabled()) connect->trigger();
+    return true;
 }
 
 QAction* TfrmMain::Action(const char* name) const { return actions_->Find(QString::fromLatin1(name)); }
@@ -251,6 +265,17 @@ void TfrmMain::BuildToolbars() {
     AddToolbar(
         "FirmTablesToolbar", "Firm Tables", Qt::TopToolBarArea,
         {"Orders", "SentNegdeals", "ReceivedNegdeals", "Trades", "USTrades", "Positions", "SecPos", "BCMessages"});
+    // Shown over the window's top right corner in full-screen mode only.
+    fullScreenBar_ = new QToolBar(
+        GetText(QStringLiteral("BaseMain"), QStringLiteral("FullScreenToolbar.Caption"), QStringLiteral("Full Screen")),
+        this);
+    fullScreenBar_->setObjectName(QStringLiteral("FullScreenToolbar"));
+    fullScreenBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    fullScreenBar_->setMovable(false);
+    fullScreenBar_->setAutoFillBackground(true);
+    for (const char* a : {"FullScreenMinimize", "FullScreenRestore", "FullScreenClose"})
+        if (QAction* action = Action(a)) fullScreenBar_->addAction(action);
+    fullScreenBar_->hide();
     sheetsToolbar_ = new TSheetsToolbar(this);
     addToolBar(Qt::BottomToolBarArea, sheetsToolbar_);
     desktop_->RegisterToolbar(sheetsToolbar_);
@@ -259,15 +284,75 @@ void TfrmMain::BuildToolbars() {
 void TfrmMain::BuildStatus() {
     statusText_ = new QLabel(this);
     statusText_->setObjectName(QStringLiteral("StatusText"));
+    timePanel_ = new QLabel(this);
+    timePanel_->setObjectName(QStringLiteral("SysTimePanel"));
+    timePanel_->setAlignment(Qt::AlignCenter);
+    timePanel_->setAutoFillBackground(true);
+    // Room for "00:00:00" in the panel's own font, digits of even width.
+    QFont digits = timePanel_->font();
+    digits.setStyleHint(QFont::Monospace);
+    digits.setFamily(QStringLiteral("monospace"));
+    timePanel_->setFont(digits);
+    timePanel_->setMinimumWidth(QFontMetrics(digits).horizontalAdvance(QStringLiteral(" 00:00:00 ")) + 8);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("ProgressBar"));
+    progress_->setRange(0, 100);
+    progress_->setMaximumWidth(160);
+    progress_->setVisible(false);
     statusPanel_ = new QLabel(this);
     statusPanel_->setObjectName(QStringLiteral("StatusPanel"));
-    statusBar()->addWidget(statusText_);
+    statusPanel_->setMinimumWidth(200);
+    statusBar()->addWidget(timePanel_);
+    statusBar()->addWidget(progress_);
     statusBar()->addWidget(statusPanel_, 1);
+    statusBar()->addPermanentWidget(statusText_);
 }
+
+void TfrmMain::BuildWaitPanel() {
+    wait_ = new QFrame(centre_);
+    wait_->setObjectName(QStringLiteral("panWait"));
+    wait_->setFrameShape(QFrame::StyledPanel);
+    wait_->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(wait_);
+    auto* picture = new QLabel(wait_);
+    picture->setPixmap(ListImage(TImageListKind::ImagesMessageType, 1).pixmap(32, 32));
+    waitText_ = new QLabel(wait_);
+    waitText_->setObjectName(QStringLiteral("lblWait"));
+    waitText_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(picture);
+    layout->addWidget(waitText_);
+    wait_->hide();
+}
+
+void TfrmMain::ShowWait(const QString& text) {
+    QString shown = text.isEmpty() ? GetText(QStringLiteral("Consts"), QStringLiteral("TradeDataLoading"),
+                                             QStringLiteral("Data loaging\r\nPlease Wait ..."))
+                                   : text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    waitText_->setText(shown);
+    wait_->adjustSize();
+    wait_->move((centre_->width() - wait_->width()) / 2, (centre_->height() - wait_->height()) / 2);
+    if (!wait_->isVisible()) {
+        wait_->show();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    wait_->raise();
+}
+
+void TfrmMain::HideWait() {
+    if (!wait_->isVisible()) return;
+    wait_->hide();
+    QApplication::restoreOverrideCursor();
+}
+
+bool TfrmMain::Waiting() const { return wait_->isVisible(); }
 
 void TfrmMain::BindSheets() {
     sheets_->Attach(pager_, sheetsToolbar_);
-    sheets_->OnSheetSelected = [this](TSheetItem* sheet) { context_->SelectSheet(sheet); };
+    sheets_->OnSheetSelected = [this](TSheetItem* sheet) {
+        context_->SelectSheet(sheet);
+        model_->Notify(TMainModel::meSheetSelected);
+    };
     sheets_->OnWindowSelected = [this](TSheetItem* sheet) { context_->SelectWindow(sheet); };
     sheets_->OnRecordSelected = [this](TTableWindow*) { context_->SelectRecord(); };
     sheets_->OnDefaultAction = [this](TTableWindow* window) {
@@ -277,20 +362,143 @@ void TfrmMain::BindSheets() {
     };
 }
 
+void TfrmMain::BindPlainActions() {
+    const auto on = [this](const char* name, auto&& handler) {
+        if (QAction* a = Action(name)) {
+            connect(a, &QAction::triggered, this, handler);
+            a->setProperty("bound", true);
+        }
+    };
+    on("Connect", [this] {
+        // The work mode, when the log-on reaches it, starts from the model's state.
+        if (LogOn) LogOn();
+        UpdateState();
+    });
+    on("Disconnect", [this] {
+        EndWork();
+        if (LogOff) LogOff();
+        UpdateState();
+    });
+    on("Quit", [this] { close(); });
+    on("ServerInfo", [] { ShowServerInfo(); });
+    on("HelpAbout", [] { ShowAbout(); });
+    on("Preferences", [this] {
+        if (ExecuteSetupDlg()) model_->RebuildTitle();  // the caption items may have changed
+    });
+    for (const char* name : {"FullScreen", "LargeIcons"})
+        if (QAction* a = Action(name)) a->setCheckable(true);
+    on("FullScreen", [this] { model_->SetFullScreen(!model_->FullScreen()); });
+    on("FullScreenRestore", [this] { model_->SetFullScreen(false); });
+    on("FullScreenMinimize", [this] { showMinimized(); });
+    on("FullScreenClose", [this] {
+        if (QAction* quit = Action("Quit")) quit->trigger();
+    });
+    on("LargeIcons", [this] {
+        desktop_->LargeIcons = !desktop_->LargeIcons;
+        model_->Notify(TMainModel::meToolbarImages);
+    });
+    on("ExportToFile", [this] { ExportToFile(); });
+    on("DesktopLoad", [this] { LoadDesktop(); });
+    on("DesktopSave", [this] { SaveDesktop(); });
+    on("TableRefresh", [this] { sheets_->RefreshWindow(sheets_->ActiveWindow()); });
+    if (QAction* move = Action("MoveToSheet")) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("MoveToSheetMenu"));
+        move->setMenu(menu);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillMoveToSheet(menu); });
+    }
+
+    // A command this version does not carry yet says so; it never does nothing.
+    for (QAction* a : actions_->List()) {
+        if (a->property("category").toString() == QLatin1String("Menu") || a->property("bound").toBool() || a->menu())
+            continue;
+        connect(a, &QAction::triggered, this, [a] {
+            ShowMessage(TMessageKind::Information,
+                        GetText(QStringLiteral("Main"), QStringLiteral("CommandNotYet"),
+                                QStringLiteral("\"%s\" is not available in this version of the terminal yet."))
+                            .replace(QLatin1String("%s"), a->text().remove(QLatin1Char('&'))));
+        });
+    }
+}
+
+void TfrmMain::FillMoveToSheet(QMenu* menu) {
+    menu->clear();
+    TTableWindow* window = sheets_->ActiveWindow();
+    for (int i = 0; i < list_->Count(); ++i) {
+        TSheetItem* sheet = list_->At(i);
+        QAction* item = menu->addAction(ListImage(TImageListKind::PageImages, sheet->ImageIndex()), sheet->Caption());
+        item->setToolTip(sheet->Id());
+        item->setEnabled(window && sheet != list_->Active());
+        connect(item, &QAction::triggered, this, [this, window, sheet] {
+            if (window && list_->IndexOf(sheet) >= 0) sheets_->MoveWindowToSheet(window, sheet);
+        });
+    }
+}
+
+QString TfrmMain::AskFile(const QString& proposed, bool save) {
+    if (ChooseFile) return ChooseFile(proposed, save);
+    const QString filter = GetText(QStringLiteral("Main"), QStringLiteral("JsonFilter"),
+                                   QStringLiteral("JSON files (*.json);;All Files (*)"));
+    if (proposed.endsWith(QLatin1String(".csv")))
+        return QFileDialog::getSaveFileName(this, QString(), proposed,
+                                            GetText(QStringLiteral("Main"), QStringLiteral("CsvFilter"),
+                                                    QStringLiteral("CSV files (*.csv);;All Files (*)")));
+    return save ? QFileDialog::getSaveFileName(this, QString(), proposed, filter)
+                : QFileDialog::getOpenFileName(this, QString(), proposed, filter);
+}
+
+void TfrmMain::ExportToFile() {
+    TTableWindow* window = sheets_->ActiveWindow();
+    if (!window || !window->Table()) return;
+    // The window's caption without the marks of a changed window.
+    const QString proposed = window->Table()->GetCaption().remove(QLatin1Char('*')).trimmed() + QStringLiteral(".csv");
+    const QString file = AskFile(proposed, true);
+    if (!file.isEmpty()) window->Table()->SaveTable(file);
+}
+
+void TfrmMain::LoadDesktop() {
+    const QString file = AskFile(QString(), false);
+    if (file.isEmpty()) return;
+    Guarded(QStringLiteral("MainModel.LoadLayout error"), [&] {
+        sheets_->Hide();
+        TUserLayout layout(*list_, *desktop_, *dialogs_);
+        if (!layout.LoadFile(file) && list_->Count() == 0) layout.Reset();
+        sheets_->Show();
+        UpdateState();
+    });
+}
+
+void TfrmMain::SaveDesktop() {
+    const QString file = AskFile(QStringLiteral("layout.json"), true);
+    if (file.isEmpty()) return;
+    Guarded(QStringLiteral("MainModel.SaveLayout error"),
+            [&] { TUserLayout(*list_, *desktop_, *dialogs_).SaveFile(file); });
+}
+
 void TfrmMain::BeginWork() {
     if (working_) return;
-    Guarded(QStringLiteral("MainWindow.BeginWork error"), [&] {
+    working_ = true;
+    Guarded(QStringLiteral("MainModel.DoBeginWork error"), [&] {
         if (AccessManager && User)
             context_->RebuildRights(true, RightsOf(*AccessManager, User->Role(), SelectedBoardMethods()));
         TUserLayout layout(*list_, *desktop_, *dialogs_);
-        if (!AppFolders || !layout.Load(LayoutFile(TAppFolders::fUserRoaming), LayoutFile(TAppFolders::fRoaming)))
+        const QString userFile = LayoutFile(TAppFolders::fUserRoaming);
+        // Asked at the log-on: the defaults instead of the last desktop.
+        if (Profile && Profile->NoLayout && !userFile.isEmpty()) QFile::remove(userFile);
+        if (!AppFolders || (Profile && Profile->NoLayout) || !layout.Load(userFile, LayoutFile(TAppFolders::fRoaming)))
             if (list_->Count() == 0) layout.Reset();
         if (!sheets_->Pager()) BindSheets();
         sheets_->Show();
         centre_->setCurrentWidget(pager_);
-        working_ = true;
     });
+    model_->SetState(TMainModel::msWorking);
     UpdateState();
+    // Once the sheets show, their windows read afresh.
+    QTimer::singleShot(300, this, [this] {
+        if (working_)
+            if (TSheetItem* sheet = list_->Active())
+                for (int i = 0; i < sheet->Windows().Count(); ++i) sheets_->RefreshWindow(sheet->Windows().At(i));
+    });
 }
 
 void TfrmMain::EndWork() {
@@ -307,54 +515,157 @@ void TfrmMain::EndWork() {
     UpdateState();
 }
 
+void TfrmMain::OnNotify(int32_t eventId, intptr_t) {
+    switch (eventId) {
+    case TMainModel::meStateChanged: {
+        const uint8_t state = model_->State();
+        if (state == TMainModel::msWorking && !working_ && !closing_) BeginWork();
+        // Any log-off (asked for, or the server's) keeps the desktop first.
+        if (state == TMainModel::msDisconnecting || state == TMainModel::msLoggedOut) EndWork();
+        if (state == TMainModel::msDisconnecting)
+            ShowWait(GetText(QStringLiteral("Consts"), QStringLiteral("LogoutExecuting"),
+                             QStringLiteral("Logging out\\r\\nPlease Wait ...")));
+        else if (state == TMainModel::msLoggedOut)
+            HideWait();
+        UpdateState();
+        break;
+    }
+    case TMainModel::meStatusChanged: UpdateStatus(); break;
+    case TMainModel::meViewChanged: UpdateFullScreen(); break;
+    case TMainModel::meTitleChanged: setWindowTitle(model_->Title()); break;
+    case TMainModel::meSheetSelected:
+        if (QAction* back = Action("BackSheet")) back->setEnabled(working_ && list_->CanGoBack());
+        break;
+    default: break;
+    }
+}
+
 void TfrmMain::UpdateState() {
     const bool logged = User && User->IsLogged();
-    if (QAction* a = Action("Connect")) a->setEnabled(!logged);
-    if (QAction* a = Action("Disconnect")) a->setEnabled(logged);
+    const bool work = working_ && !closing_;
+    setWindowTitle(model_->Title());
+    if (QAction* a = Action("Connect")) a->setEnabled(!closing_ && !logged);
+    if (QAction* a = Action("Disconnect")) a->setEnabled(!closing_ && logged);
     for (const char* name : {"ServerInfo", "TransLog", "ChangePwd"})
-        if (QAction* a = Action(name)) a->setVisible(working_ && logged);
+        if (QAction* a = Action(name)) a->setVisible(work && logged);
+    for (const char* name : {"FullScreen", "Preferences", "HelpAbout"})
+        if (QAction* a = Action(name)) a->setVisible(!closing_);
+    for (const char* name : {"NewSheet", "EditValueSets", "UseValueSets", "DesktopLoad", "DesktopSave", "SetupSheets"})
+        if (QAction* a = Action(name)) a->setVisible(work);
+    for (const char* name : {"SetupSheets", "FirstSheet", "LastSheet", "PrevSheet", "NextSheet", "TransDetails"})
+        if (QAction* a = Action(name)) a->setEnabled(work);
+    if (QAction* back = Action("BackSheet")) back->setEnabled(work && list_->CanGoBack());
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        const QString name = menu->objectName();
+        if (name == QLatin1String("DataMenu") || name == QLatin1String("WinMenu")) menu->menuAction()->setVisible(work);
+    }
     for (QToolBar* bar : findChildren<QToolBar*>()) {
         const QString name = bar->objectName();
-        if (name == QLatin1String("StandardToolbar")) continue;
+        if (name == QLatin1String("StandardToolbar") || bar == fullScreenBar_) continue;
         bool shown = true;  // as the desktop keeps it
         for (const TBar& b : desktop_->Bars())
             if (b.Name == name) shown = b.Visible;
-        bar->setVisible(working_ && shown);
+        bar->setVisible(work && shown);
     }
-    setWindowTitle(Title());
-    statusText_->setText(
-        logged ? GetText(QStringLiteral("Main"), QStringLiteral("Connected"), QStringLiteral("Connected"))
-               : GetText(QStringLiteral("Main"), QStringLiteral("Disconnected"), QStringLiteral("Disconnected")));
+    if (QAction* a = Action("FullScreen")) a->setChecked(model_->FullScreen());
+    if (QAction* a = Action("LargeIcons")) a->setChecked(desktop_->LargeIcons);
+    if (!work && centre_->currentWidget() == pager_) centre_->setCurrentWidget(centre_->widget(0));
 }
 
-QString TfrmMain::Title() const {
-    // Read from the left: login, name, role, connection, product; each as the user chose.
-    QString title = ProductTitle();
-    if (!User || !User->IsLogged() || !UserProfile) return title;
-    const TShowInTitle& show = UserProfile->ShowInTitle();
-    const TNetwork* network = Profile ? Profile->Networks().Selected() : nullptr;
-    const QString items[] = {User->Login(), User->UserName(), User->RoleName(), network ? network->Name() : QString()};
-    for (int i = TShowInTitle::ProfileName; i >= TShowInTitle::UserID; --i)
-        if (show.Get(i) && !items[i].isEmpty()) title = items[i] + QStringLiteral(" - ") + title;
-    return title;
+void TfrmMain::UpdateStatus() {
+    const TMainStatus& status = model_->Status();
+    QPalette palette = timePanel_->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(status.Colour()));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    timePanel_->setPalette(palette);
+    timePanel_->setText(status.TimeText());
+    timePanel_->setToolTip(status.DateText());
+    statusPanel_->setText(status.Text());
+    const int progress = status.Progress();
+    progress_->setVisible(progress >= 0 && progress <= 100);
+    if (progress_->isVisible()) progress_->setValue(progress);
+}
+
+void TfrmMain::UpdateFullScreen() {
+    if (model_->FullScreen()) {
+        wasMaximised_ = isMaximized();
+        normalBounds_ = normalGeometry();
+        showFullScreen();
+        QTimer::singleShot(300, this, [this] {
+            if (!model_->FullScreen()) return;
+            PlaceFullScreenToolbar();
+            fullScreenBar_->show();
+            fullScreenBar_->raise();
+        });
+    } else {
+        fullScreenBar_->hide();
+        showNormal();
+        if (normalBounds_.isValid()) setGeometry(normalBounds_);
+        if (wasMaximised_) showMaximized();
+    }
+    if (QAction* a = Action("FullScreen")) a->setChecked(model_->FullScreen());
+}
+
+void TfrmMain::PlaceFullScreenToolbar() {
+    fullScreenBar_->adjustSize();
+    const QRect client = centre_->geometry();
+    fullScreenBar_->move(client.right() - fullScreenBar_->width() - 1, client.top());
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (fullScreenBar_ && fullScreenBar_->isVisible()) PlaceFullScreenToolbar();
+    if (wait_ && wait_->isVisible())
+        wait_->move((centre_->width() - wait_->width()) / 2, (centre_->height() - wait_->height()) / 2);
+}
+
+QString TfrmMain::Title() const { return model_->Title(); }
+
+void TfrmMain::CloseAll() {
+    closing_ = true;
+    try {
+        // The forms over the window go first, the last made first.
+        const std::vector<TfrmBasic*> forms = TfrmBasic::Forms();
+        for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+            const std::vector<TfrmBasic*> now = TfrmBasic::Forms();
+            if (std::find(now.begin(), now.end(), *it) == now.end()) continue;
+            (*it)->CancelForm();
+            QCoreApplication::processEvents();
+        }
+        EndWork();
+        sheets_->CloseAll();
+        UpdateState();
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("MainWindow.CloseAll error"), e);
+    }
+    close();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (Profile && Profile->ConfirmQuit()) {
-        bool dontAsk = false;
-        if (!ConfirmWithCheck(GetText(QStringLiteral("MainConsts"), QStringLiteral("ConfirmQuit"),
-                                      QStringLiteral("Are you sure you want to quit?")),
-                              GetText(QStringLiteral("MainConsts"), QStringLiteral("DontAskAgain"),
-                                      QStringLiteral("Don't ask again")),
-                              dontAsk)) {
+    if (!closing_) {
+        if (!model_->CanClose()) {
+            // The log-on's tables are still loading; freeing them now would lose the session.
+            statusText_->setText(GetText(QStringLiteral("Main"), QStringLiteral("CloseWhileLoading"),
+                                         QStringLiteral("The terminal closes once the tables have loaded.")));
             event->ignore();
             return;
         }
-        if (dontAsk) Profile->SetConfirmQuit(false);
-    }
-    if (working_) {
-        EndWork();
-        if (LogOff) LogOff();
+        if (Profile && Profile->ConfirmQuit()) {
+            bool dontAsk = false;
+            if (!ConfirmWithCheck(GetText(QStringLiteral("MainConsts"), QStringLiteral("ConfirmQuit"),
+                                          QStringLiteral("Are you sure you want to quit?")),
+                                  GetText(QStringLiteral("MainConsts"), QStringLiteral("DontAskAgain"),
+                                          QStringLiteral("Don't ask again")),
+                                  dontAsk)) {
+                event->ignore();
+                return;
+            }
+            if (dontAsk) Profile->SetConfirmQuit(false);
+        }
+        if (User && User->IsLogged()) {
+            EndWork();
+            if (LogOff) LogOff();
+        }
     }
     event->accept();
 }

@@ -5,13 +5,20 @@
 // log-off (the layout saved, the sheets closed). The composition root gives the window its
 // log-on and log-off.
 
+#include "core/publisher.h"
+#include "core/user_mutex.h"
+#include "views/forms/form_support.h"
+
 #include <QMainWindow>
+#include <QRect>
 
 #include <functional>
 #include <memory>
 
 class QAction;
+class QFrame;
 class QLabel;
+class QProgressBar;
 class QMenu;
 class QStackedWidget;
 class QToolBar;
@@ -19,12 +26,13 @@ class TDesktop;
 class TDialogs;
 class TMainActions;
 class TMainContext;
+class TMainModel;
 class TRavoMdiPager;
 class TSheetList;
 class TSheets;
 class TSheetsToolbar;
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public IFormNotifiable {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -37,6 +45,11 @@ public:
     // this; tests and tools leave it off).
     bool AutoLogonAtStart = false;
 
+    // Ends the program (the second instance the user did not want); the program sets it.
+    std::function<void()> Terminate;
+    // Asks for a file to load (save false) or save; empty when the user cancelled. Tests set it.
+    std::function<QString(const QString& proposed, bool save)> ChooseFile;
+
     // After a log-on: the rights, the user's layout and the sheets.
     void BeginWork();
     // Before the log-off: the layout saved, the sheets closed.
@@ -44,6 +57,19 @@ public:
     bool Working() const { return working_; }
     // The caption: the items the user chose to show, then the product.
     QString Title() const;
+
+    // Two seconds after the start: the splash goes; another running terminal asks whether to go
+    // on (false: the user said no) and the log-on opens when the profile says so.
+    bool StartupCheck();
+    // Every other form cancelled (last made first), the sheets closed, the window closed.
+    void CloseAll();
+    bool Closing() const { return closing_; }
+    // The waiting panel over the window area; an empty text is the loading text.
+    void ShowWait(const QString& text);
+    void HideWait();
+    bool Waiting() const;
+    void OnNotify(int32_t eventId, intptr_t param) override;
+    TMainModel& Model() const { return *model_; }
 
     TSheetList& SheetList() const { return *list_; }
     TSheets& Sheets() const { return *sheets_; }
@@ -55,17 +81,31 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildMenus();
     void BuildToolbars();
     void BuildStatus();
     void BindSheets();
+    void BuildWaitPanel();
+    void BindPlainActions();
+    QString AskFile(const QString& proposed, bool save);
     void UpdateState();
+    void UpdateStatus();
+    void UpdateFullScreen();
+    void PlaceFullScreenToolbar();
+    void FillMoveToSheet(QMenu* menu);
+    void ExportToFile();
+    void LoadDesktop();
+    void SaveDesktop();
     QMenu* AddMenu(const char* name, const char* caption, std::initializer_list<const char*> actions);
     QToolBar* AddToolbar(const char* name, const char* caption, Qt::ToolBarArea area,
                          std::initializer_list<const char*> actions);
 
+    std::unique_ptr<TMainModel> model_;
+    TFormSubscriptions subscriptions_{this};
+    TMutex instance_;
     std::unique_ptr<TSheetList> list_;
     std::unique_ptr<TDesktop> desktop_;
     std::unique_ptr<TDialogs> dialogs_;
@@ -77,5 +117,13 @@ private:
     TSheetsToolbar* sheetsToolbar_ = nullptr;
     QLabel* statusText_ = nullptr;
     QLabel* statusPanel_ = nullptr;
+    QLabel* timePanel_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QFrame* wait_ = nullptr;
+    QLabel* waitText_ = nullptr;
+    QToolBar* fullScreenBar_ = nullptr;
+    QRect normalBounds_;
+    bool wasMaximised_ = false;
     bool working_ = false;
+    bool closing_ = false;
 };

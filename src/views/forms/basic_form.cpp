@@ -3,9 +3,20 @@
 #include <QTimer>
 #include <QWindow>
 
-TfrmBasic::TfrmBasic(QWidget* parent) : QDialog(parent) {}
+namespace {
 
-TfrmBasic::~TfrmBasic() = default;
+std::vector<TfrmBasic*>& Live() {
+    static std::vector<TfrmBasic*> forms;
+    return forms;
+}
+
+}  // namespace
+
+TfrmBasic::TfrmBasic(QWidget* parent) : QDialog(parent) { Live().push_back(this); }
+
+TfrmBasic::~TfrmBasic() { std::erase(Live(), this); }
+
+std::vector<TfrmBasic*> TfrmBasic::Forms() { return Live(); }
 
 void TfrmBasic::OnNotify(int32_t, intptr_t) {}
 

@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class TfrmBasic : public QDialog, public IFormNotifiable {
     Q_OBJECT
 public:
@@ -23,6 +25,8 @@ public:
     virtual void Translate(bool translated);
     // The main window calls it on every open form before it closes.
     virtual void CancelForm() { reject(); }
+    // The forms that exist now, in the order they were made.
+    static std::vector<TfrmBasic*> Forms();
 
     void Subscribe(TDPublisher* publisher, int32_t eventId) { subscriptions_.Subscribe(publisher, eventId); }
     void Unsubscribe(TDPublisher* publisher, int32_t eventId) { subscriptions_.Unsubscribe(publisher, eventId); }

@@ -1,0 +1,168 @@
+#include "shell/main_model.h"
+
+#include "core/events.h"
+#include "core/translator.h"
+#include "core/user_profile.h"
+#include "data/trade_data.h"
+#include "net/profile.h"
+#include "net/sys_time.h"
+#include "net/user.h"
+#include "shell/product_title.h"
+
+namespace {
+
+QString Const(const char* key, const char* english) {
+    return GetText(QStringLiteral("Consts"), QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
+}  // namespace
+
+void TMainStatus::Changed() {
+    if (updates_ > 0) {
+        pending_ = true;
+        return;
+    }
+    model_.Notify(TMainModel::meStatusChanged);
+}
+
+void TMainStatus::EndUpdate() {
+    if (updates_ > 0 && --updates_ == 0 && pending_) {
+        pending_ = false;
+        model_.Notify(TMainModel::meStatusChanged);
+    }
+}
+
+void TMainStatus::SetColour(uint32_t colour) {
+    if (colour_ == colour) return;
+    colour_ = colour;
+    Changed();
+}
+
+void TMainStatus::SetTimeText(const QString& text) {
+    if (time_ == text) return;
+    time_ = text;
+    Changed();
+}
+
+void TMainStatus::SetDateText(const QString& text) {
+    if (date_ == text) return;
+    date_ = text;
+    Changed();
+}
+
+void TMainStatus::SetText(const QString& text) {
+    if (text_ == text) return;
+    text_ = text;
+    Changed();
+}
+
+void TMainStatus::SetProgress(int32_t progress) {
+    if (progress_ == progress) return;
+    progress_ = progress;
+    Changed();
+}
+
+TMainModel::TMainModel() : title_(ProductTitle()) {
+    AddAction<TOnUserConnecting>();
+    AddAction<TOnUserDisconnecting>();
+    AddAction<TOnUserLoggedIn>();
+    AddAction<TOnUserLoggedOut>();
+    AddAction<TOnSysTimeChange>();
+    AddAction<TOnLoadUserProfile>();
+    AddAction<TOnApplyUserProfile>();
+    AddAction<TOnInitialization>();
+    AddAction<TOnBeginingWork>();
+    SetState(msLoggedOut);
+}
+
+bool TMainModel::ActionExecute(TDAction* action) {
+    if (As<TOnUserConnecting>(action)) {
+        SetState(msConnecting);
+    } else if (As<TOnUserDisconnecting>(action)) {
+        SetState(msDisconnecting);
+    } else if (As<TOnUserLoggedIn>(action)) {
+        SetState(msLoggedIn);
+    } else if (As<TOnUserLoggedOut>(action)) {
+        SetState(msLoggedOut);
+    } else if (As<TOnSysTimeChange>(action)) {
+        const QDateTime time = SysTime ? SysTime->Time() : QDateTime();
+        status_.BeginUpdate();
+        status_.SetTimeText(time.isValid() ? time.toString(QStringLiteral("hh:mm:ss")) : QString());
+        status_.SetDateText(time.isValid() ? time.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+        status_.EndUpdate();
+    } else if (As<TOnLoadUserProfile>(action) || As<TOnApplyUserProfile>(action)) {
+        RebuildTitle();
+    } else if (As<TOnBeginingWork>(action)) {
+        SetState(msWorking);
+    } else if (auto* init = As<TOnInitialization>(action)) {
+        status_.BeginUpdate();
+        status_.SetText(init->Status);
+        status_.SetProgress(init->Progress);
+        status_.EndUpdate();
+    }
+    return true;
+}
+
+void TMainModel::ShowState(uint32_t colour, const QString& text, bool clearTime) {
+    status_.BeginUpdate();
+    status_.SetColour(colour);
+    if (clearTime) {
+        status_.SetTimeText(QString());
+        status_.SetDateText(QString());
+    }
+    status_.SetText(text);
+    status_.SetProgress(-1);
+    status_.EndUpdate();
+}
+
+void TMainModel::SetState(uint8_t state) {
+    if (state == 0 || state == state_) return;
+    state_ = state;
+    switch (state) {
+    case msConnecting: ShowState(YellowColour, Const("Connecting", "Connecting..."), true); break;
+    case msDisconnecting:
+        title_ = ProductTitle();
+        Notify(meTitleChanged);
+        ShowState(YellowColour, Const("Disconnecting", "Disconnecting..."), true);
+        break;
+    case msLoggedOut:
+        title_ = ProductTitle();
+        Notify(meTitleChanged);
+        ShowState(RedOrangeColour, Const("Disconnected", "Disconnected"), true);
+        break;
+    case msLoggedIn: ShowState(GreenColour, Const("Connected", "Connected"), false); break;
+    case msWorking:
+        RebuildTitle();
+        ShowState(GreenColour, Const("Connected", "Connected"), false);
+        break;
+    default: break;
+    }
+    Notify(meStateChanged);
+}
+
+void TMainModel::RebuildTitle() {
+    // Read from the left: login, name, role, connection, product; each as the user chose.
+    QString title = ProductTitle();
+    if (User && User->IsLogged() && UserProfile) {
+        const TShowInTitle& show = UserProfile->ShowInTitle();
+        const TNetwork* network = Profile ? Profile->Networks().Selected() : nullptr;
+        const QString items[] = {User->Login(), User->UserName(), User->RoleName(),
+                                 network ? network->Name() : QString()};
+        for (int i = TShowInTitle::ProfileName; i >= TShowInTitle::UserID; --i)
+            if (show.Get(i) && !items[i].isEmpty()) title = items[i] + QStringLiteral(" - ") + title;
+    }
+    if (title == title_) return;
+    title_ = title;
+    Notify(meTitleChanged);
+}
+
+void TMainModel::SetFullScreen(bool on) {
+    if (fullScreen_ == on) return;
+    fullScreen_ = on;
+    Notify(meViewChanged);
+}
+
+bool TMainModel::CanClose() const {
+    // A log-on between its session and its work: the tables must be in before anything is freed.
+    return state_ != msLoggedIn || (TradeData && TradeData->Loaded());
+}
