@@ -609,7 +609,7 @@ void TfrmMain::UpdateFullScreen() {
 void TfrmMain::PlaceFullScreenToolbar() {
     fullScreenBar_->adjustSize();
     const QRect client = centre_->geometry();
-    fullScreenBar_->move(client.right() - fullScreenBar_->width() - 1, client.top());
+    fullScreenBar_->move(client.left() + client.width() - fullScreenBar_->width() - 1, client.top());
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {

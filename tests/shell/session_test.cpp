@@ -4,23 +4,35 @@
 
 #include "app/builder.h"
 #include "core/app_folders.h"
+#include "core/log.h"
+#include "core/user_mutex.h"
 #include "logon_fixture.h"
 #include "modal_answer.h"
 #include "net/profile.h"
 #include "net/user.h"
 #include "shell/dialog_logon_ui.h"
+#include "shell/main_actions.h"
+#include "shell/main_model.h"
 #include "shell/main_window.h"
 #include "tables/trd_table.h"
+#include "views/grid/grid_view.h"
 #include "views/sheets/sheet_list.h"
+#include "views/sheets/sheets.h"
 #include "views/sheets/table_window.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -30,30 +42,48 @@ protected:
         TLogonTest::SetUp();
         Builder().LogonUI = &dialogs;
     }
-    // Answers the log-on dialog with the password, then the board selection with every board.
-    static void AnswerLogOn(const char* password) {
+    // Answers the log-on dialog with the login and password, then (when asked for) the board
+    // selection with every board.
+    static void AnswerLogOn(const char* password, const char* login = "trader1", bool boards = true) {
         AnswerNextModal(
-            [password](QWidget* logon) {
+            [password, login, boards](QWidget* logon) {
                 auto* user = logon->findChild<QComboBox*>(QStringLiteral("cbUser"));
                 auto* edit = logon->findChild<QLineEdit*>(QStringLiteral("edPassword"));
                 ASSERT_TRUE(user && edit);
                 user->lineEdit()->clear();
-                QTest::keyClicks(user->lineEdit(), QStringLiteral("trader1"));
+                QTest::keyClicks(user->lineEdit(), QString::fromLatin1(login));
                 QTest::keyClicks(edit, QString::fromLatin1(password));
-                AnswerNextModal(
-                    [](QWidget* boards) {
-                        auto* markets = boards->findChild<QListWidget*>(QStringLiteral("lbMarkets"));
-                        ASSERT_NE(markets, nullptr);
-                        markets->setFocus();
-                        QTest::keyClick(markets, Qt::Key_A, Qt::ControlModifier);
-                        auto* ok = boards->findChild<QPushButton*>(QStringLiteral("Ok"));
-                        ASSERT_NE(ok, nullptr);
-                        ok->click();
-                    },
-                    "TdlgSelectBoards");
+                if (boards)
+                    AnswerNextModal(
+                        [](QWidget* dialog) {
+                            auto* markets = dialog->findChild<QListWidget*>(QStringLiteral("lbMarkets"));
+                            ASSERT_NE(markets, nullptr);
+                            markets->setFocus();
+                            QTest::keyClick(markets, Qt::Key_A, Qt::ControlModifier);
+                            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("Ok"));
+                            ASSERT_NE(ok, nullptr);
+                            ok->click();
+                        },
+                        "TdlgSelectBoards");
                 QTest::keyClick(edit, Qt::Key_Return);
             },
             "TdlgLogon");
+    }
+    static void Wire(TfrmMain& window) {
+        window.LogOn = [] { return Builder().ExecuteLoginDlg(); };
+        window.LogOff = [] { Builder().ExecuteLogout(); };
+        Builder().ShowWait = [&window](const QString& text) { window.ShowWait(text); };
+        Builder().HideWait = [&window] { window.HideWait(); };
+    }
+    void TearDown() override {
+        Builder().ShowWait = nullptr;
+        Builder().HideWait = nullptr;
+        Builder().StepHook = nullptr;
+        TLogonTest::TearDown();
+    }
+    static int Threads() {
+        return static_cast<int>(
+            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).count());
     }
     TDialogLogonUI dialogs;
 };
@@ -61,39 +91,106 @@ protected:
 }  // namespace
 
 TEST_F(Session, LogOnThroughTheDialogsWorkAndTheLayoutComesBack) {
-    QString layout;
+    QString layout, profile, log;
+    int threadsBefore = 0;
     {
         TfrmMain window;
-        window.LogOn = [] { return Builder().ExecuteLoginDlg(); };
-        window.LogOff = [] { Builder().ExecuteLogout(); };
+        Wire(window);
         window.show();
+        // Closing between the session and the work mode is refused: the tables are not in yet.
+        bool refusedDuringLoad = false;
+        Builder().StepHook = [&](const QString& step) {
+            if (step != "TradeData") return;
+            EXPECT_EQ(window.Model().State(), TMainModel::msLoggedIn);
+            refusedDuringLoad = !window.close();
+        };
         AnswerLogOn("demo1");
         window.Action("Connect")->trigger();
+        Builder().StepHook = nullptr;
         ASSERT_TRUE(User->IsLogged()) << messages.Texts().join("\n").toStdString();
         ASSERT_TRUE(window.Working());
+        EXPECT_TRUE(refusedDuringLoad);
+        EXPECT_TRUE(messages.Texts().isEmpty()) << "the refusal asks nothing";
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.Model().State(), TMainModel::msWorking);
+        EXPECT_FALSE(window.Waiting());
         EXPECT_EQ(User->Login(), "TRADER1");
         EXPECT_FALSE(User->SelectedBoards().isEmpty());
         EXPECT_TRUE(window.Action("OrdersActions")->isVisible());
         layout = AppFolders->FileName(TAppFolders::fUserRoaming, "layout.json");
+        profile = AppFolders->FileName(TAppFolders::fUserRoaming, "profile.json");
+        log = LogFileName();
 
         window.Action("Secs")->trigger();
         window.Action("Orders")->trigger();
-        ASSERT_EQ(window.SheetList().At(0)->Windows().Count(), 2);
+        window.Action("AllTrades")->trigger();
+        ASSERT_EQ(window.SheetList().At(0)->Windows().Count(), 3);
+        // A book opens from the selected order's security.
+        TTableWindow* orders = window.SheetList().At(0)->Windows().At(1);
         Settle(1500);
-        EXPECT_GT(window.SheetList().At(0)->Windows().At(0)->Table()->GetRecordCount(), 0);
+        ASSERT_GT(orders->Table()->GetRecordCount(), 0);
+        window.Sheets().ActivateWindow(orders, true);
+        TRavoGridView* grid = TSheets::GridOf(orders);
+        ASSERT_NE(grid, nullptr);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        Run(100);
+        ASSERT_TRUE(window.Action("Orderbook")->isEnabled());
+        window.Action("Orderbook")->trigger();
+        ASSERT_EQ(window.SheetList().At(0)->Windows().Count(), 4);
+        EXPECT_EQ(window.SheetList().At(0)->Windows().At(3)->Code(), "ORDERBOOK");
+        // Market activity reaches the all-trades window.
+        TTrdTable* trades = window.SheetList().At(0)->Windows().At(2)->Table();
+        const int tradesBefore = trades->GetRecordCount();
+        server->exchange().setActivity(400);
+        Run(3000);
+        server->exchange().setActivity(0);
+        Settle(1000);
+        EXPECT_GT(trades->GetRecordCount(), tradesBefore);
+
+        // The status line: green, the server's time, its date as the hint.
+        auto* time = window.findChild<QLabel*>("SysTimePanel");
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(time->palette().color(QPalette::Window), QColor::fromRgb(TMainModel::GreenColour));
+        EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(time->text()).hasMatch())
+            << time->text().toStdString();
+        EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4}$").match(time->toolTip()).hasMatch());
+        EXPECT_FALSE(window.findChild<QProgressBar*>("ProgressBar")->isVisible());
+
+        // Sheets switch with their keys and come back.
+        window.Action("NewSheet")->trigger();
+        ASSERT_EQ(window.SheetList().Count(), 2);
+        EXPECT_EQ(window.SheetList().Active(), window.SheetList().At(1));
+        window.Action("FirstSheet")->trigger();
+        EXPECT_EQ(window.SheetList().Active(), window.SheetList().At(0));
+        EXPECT_TRUE(window.Action("BackSheet")->isEnabled());
+        window.Action("BackSheet")->trigger();
+        EXPECT_EQ(window.SheetList().Active(), window.SheetList().At(1));
 
         window.Action("Disconnect")->trigger();
         EXPECT_FALSE(User->IsLogged());
         EXPECT_FALSE(window.Working());
+        EXPECT_FALSE(window.Waiting());
+        EXPECT_EQ(window.Model().State(), TMainModel::msLoggedOut);
+        EXPECT_EQ(time->palette().color(QPalette::Window), QColor::fromRgb(TMainModel::RedOrangeColour));
         EXPECT_TRUE(window.Action("Connect")->isEnabled());
+        EXPECT_FALSE(window.Action("Disconnect")->isEnabled());
         ASSERT_TRUE(QFile::exists(layout));
+        // The database engine keeps what it started at the first session; nothing else stays.
+        threadsBefore = Threads();
+        // The chosen boards stay in the user's profile.
+        QFile file(profile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray profileText = file.readAll();
+        EXPECT_TRUE(profileText.contains("EQBR")) << profileText.constData();
 
         AnswerLogOn("demo1");
         window.Action("Connect")->trigger();
         ASSERT_TRUE(window.Working());
-        ASSERT_EQ(window.SheetList().Count(), 1);
-        ASSERT_EQ(window.SheetList().At(0)->Windows().Count(), 2);
+        ASSERT_EQ(window.SheetList().Count(), 2);
+        ASSERT_EQ(window.SheetList().At(0)->Windows().Count(), 4);
         EXPECT_EQ(window.SheetList().At(0)->Windows().At(1)->Code(), "ORDERS");
+        EXPECT_EQ(window.SheetList().At(0)->Windows().At(3)->Code(), "ORDERBOOK");
         EXPECT_TRUE(window.windowTitle().startsWith("TRADER1 - ")) << window.windowTitle().toStdString();
         EXPECT_TRUE(window.windowTitle().endsWith(" - RAVO Quillet"));
 
@@ -110,6 +207,18 @@ TEST_F(Session, LogOnThroughTheDialogsWorkAndTheLayoutComesBack) {
         EXPECT_FALSE(User->IsLogged());
         EXPECT_FALSE(Profile->ConfirmQuit());
     }
+    // Nothing of the session keeps running, and its log holds no error.
+    QElapsedTimer wait;
+    wait.start();
+    while (Threads() > threadsBefore && wait.elapsed() < 5000) Run(50);
+    EXPECT_LE(Threads(), threadsBefore) << "threads left behind after the second session";
+    CloseLog();
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    OpenLog();
+    EXPECT_FALSE(text.contains("\tERROR\t")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Starting Work Mode."));
 }
 
 TEST_F(Session, AWrongPasswordKeepsTheUserOut) {
@@ -128,4 +237,90 @@ TEST_F(Session, AWrongPasswordKeepsTheUserOut) {
     EXPECT_FALSE(User->IsLogged());
     EXPECT_FALSE(window.Working());
     EXPECT_TRUE(window.Action("Connect")->isEnabled());
+}
+
+TEST_F(Session, AnInvestorHasNoTradingActionAndAUserWithoutARoleIsRefused) {
+    TfrmMain window;
+    Wire(window);
+    window.show();
+    AnswerLogOn("demo1", "investor1");
+    window.Action("Connect")->trigger();
+    ASSERT_TRUE(window.Working()) << messages.Texts().join("\n").toStdString();
+    const QStringList trading = {"Action",           "Action.Orders",  "Actions.Quotes",
+                                 "Actions.Negdeals", "Action.Reports", "Action.Transfer"};
+    for (QAction* a : window.Actions().List()) {
+        // Changing one's own password is not trading.
+        if (trading.contains(a->property("category").toString()) && a->objectName() != "ChangePwd") {
+            EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->objectName().toStdString();
+        }
+    }
+    for (const char* holder : {"TraderActions", "OrdersActions", "QuotesActions", "NegdealsActions"})
+        EXPECT_FALSE(window.Action(holder)->isVisible()) << holder;
+    window.Action("Disconnect")->trigger();
+    ASSERT_FALSE(User->IsLogged());
+
+    messages.Messages.clear();
+    AnswerLogOn("demo1", "norole1", false);
+    window.Action("Connect")->trigger();
+    EXPECT_FALSE(User->IsLogged());
+    EXPECT_FALSE(window.Working());
+    EXPECT_EQ(window.Model().State(), TMainModel::msLoggedOut);
+    EXPECT_EQ(messages.Texts().size(), 1) << messages.Texts().join("\n").toStdString();
+    EXPECT_TRUE(window.Action("Connect")->isEnabled());
+}
+
+TEST_F(Session, ASecondTerminalOfTheSameUserIsRefused) {
+    // Another terminal of TRADER1 on this machine holds the user's lock.
+    TMutex other;
+    ASSERT_TRUE(other.Acquire("RAVO Quillet.TRADER1"));
+    TfrmMain window;
+    Wire(window);
+    window.show();
+    AnswerLogOn("demo1", "trader1", false);
+    window.Action("Connect")->trigger();
+    EXPECT_FALSE(User->IsLogged());
+    EXPECT_EQ(messages.Texts(), QStringList{"User already working"});
+    other.Release();
+    AnswerLogOn("demo1");
+    window.Action("Connect")->trigger();
+    EXPECT_TRUE(window.Working());
+}
+
+TEST_F(Session, ASecondInstanceAsksAndFullScreenComesBackMaximised) {
+    TMutex first;
+    ASSERT_TRUE(first.Acquire("RAVO Quillet"));
+    TfrmMain window;
+    window.showMaximized();
+    messages.Answer = TMessageAnswer::No;
+    EXPECT_FALSE(window.StartupCheck());
+    EXPECT_EQ(messages.Texts(), QStringList{"Are you sure to start another instance of RAVO Quillet?"});
+    messages.Messages.clear();
+    messages.Answer = TMessageAnswer::Yes;
+    EXPECT_TRUE(window.StartupCheck());
+    first.Release();
+    messages.Messages.clear();
+    EXPECT_TRUE(window.StartupCheck());
+    EXPECT_TRUE(messages.Texts().isEmpty()) << "the only terminal asks nothing";
+
+    QAction* full = window.Action("FullScreen");
+    EXPECT_EQ(full->shortcut(), QKeySequence(Qt::Key_F11));
+    full->trigger();
+    Run(500);
+    EXPECT_TRUE(window.isFullScreen());
+    auto* bar = window.findChild<QToolBar*>("FullScreenToolbar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().right(), window.centralWidget()->geometry().right() - 1);
+    window.Action("FullScreenRestore")->trigger();
+    Run(200);
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_FALSE(bar->isVisible());
+
+    // The waiting panel for the log-off shows its two lines.
+    window.ShowWait("Logging out\r\nPlease Wait ...");
+    EXPECT_TRUE(window.Waiting());
+    EXPECT_EQ(window.findChild<QLabel*>("lblWait")->text(), "Logging out\nPlease Wait ...");
+    window.HideWait();
+    EXPECT_FALSE(window.Waiting());
 }
