@@ -524,7 +524,7 @@ void TfrmMain::OnNotify(int32_t eventId, intptr_t) {
         if (state == TMainModel::msDisconnecting || state == TMainModel::msLoggedOut) EndWork();
         if (state == TMainModel::msDisconnecting)
             ShowWait(GetText(QStringLiteral("Consts"), QStringLiteral("LogoutExecuting"),
-                             QStringLiteral("Logging out\\r\\nPlease Wait ...")));
+                             QStringLiteral("Logging out\r\nPlease Wait ...")));
         else if (state == TMainModel::msLoggedOut)
             HideWait();
         UpdateState();

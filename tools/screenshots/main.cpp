@@ -3,17 +3,20 @@
 // files, so the look can be reviewed at any scale.
 
 #include "app/builder.h"
+#include "core/dobject.h"
 #include "core/guarded_application.h"
 #include "core/message_service.h"
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
 #include "net/profile.h"
+#include "net/select_boards_model.h"
 #include "net/user.h"
 #include "probe/console_logon.h"
 #include "shell/about_dialog.h"
 #include "shell/logon_dialog.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
+#include "shell/select_boards_dialog.h"
 #include "shell/setup_dialog.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
@@ -165,6 +168,14 @@ bool RenderLogonDialogs(const QDir& out) {
     return saved;
 }
 
+// The board selection as the log-on shows it, over the server's markets, the user's boards ticked.
+bool RenderSelectBoards(const QDir& out) {
+    auto model = ObjectFactory().CreateObject<TSelectBoardsModel>();
+    TdlgSelectBoards dialog(*model, nullptr);
+    dialog.show();
+    return Save(dialog, out, QStringLiteral("select-boards"));
+}
+
 bool RenderAbout(const QDir& out) {
     TdlgAbout about(0, User && User->IsLogged() ? User->Login() : QString());
     about.show();
@@ -218,6 +229,7 @@ int main(int argc, char* argv[]) {
         if (!Builder().ExecuteLoginDlg() || !User->IsLogged() || !TradeData) {
             code = Fail(QStringLiteral("the log-on failed."));
         } else {
+            if (!RenderSelectBoards(out)) code = Fail(QStringLiteral("the board selection."));
             if (!RenderSheet(out, book[0].trimmed(), book[1].trimmed())) code = Fail(QStringLiteral("the sheet."));
             if (!RenderMessages(out)) code = Fail(QStringLiteral("the messages."));
             if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
