@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -36,6 +37,8 @@ int main(int argc, char* argv[]) {
     TGuardedApplication<QApplication> app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("RAVO Quillet"));
     QApplication::setApplicationDisplayName(QStringLiteral("RAVO Quillet"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ravoquillet.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ravoquillet"));
     QApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion()));
 
     TDialogMessageService dialogs;

@@ -20,12 +20,20 @@ QString ProgramFolderNow() {
     return QCoreApplication::applicationDirPath();
 }
 
+// Beside the program first; an installed program keeps its data out of bin, in
+// share/ravoquillet next to it. With neither there, the one beside the program is named.
+QString ManualIn(const QString& programFolder) {
+    if (programFolder.isEmpty()) return QString();
+    const QString beside = programFolder + QStringLiteral("/RavoQuillet.pdf");
+    const QString shared = QDir::cleanPath(programFolder + QStringLiteral("/../share/ravoquillet/RavoQuillet.pdf"));
+    return !QFileInfo(beside).isFile() && QFileInfo(shared).isFile() ? shared : beside;
+}
+
 }  // namespace
 
 THelpProvider::THelpProvider() : THelpProvider(ProgramFolderNow()) {}
 
-THelpProvider::THelpProvider(const QString& programFolder)
-    : helpFile_(programFolder.isEmpty() ? QString() : programFolder + QStringLiteral("/RavoQuillet.pdf")) {}
+THelpProvider::THelpProvider(const QString& programFolder) : helpFile_(ManualIn(programFolder)) {}
 
 bool THelpProvider::HelpExists() const { return !helpFile_.isEmpty() && QFileInfo(helpFile_).isFile(); }
 

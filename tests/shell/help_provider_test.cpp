@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 TEST(HelpProviderTest, MissingManualIsReportedNotOpened) {
@@ -36,4 +37,39 @@ TEST(HelpProviderTest, ManualBesideTheProgramExists) {
     manual.close();
     EXPECT_TRUE(help.HelpExists());
     EXPECT_FALSE(THelpProvider(QString()).HelpExists());
+}
+
+// Installed, the program lies in <prefix>/bin and the manual in <prefix>/share/ravoquillet.
+TEST(HelpProviderTest, ManualBesideTheProgramComesBeforeTheSharedOne) {
+    struct Case {
+        const char* name;
+        bool beside, shared;
+        bool sharedChosen;
+    };
+    const Case cases[] = {
+        {"beside only", true, false, false},
+        {"shared only", false, true, true},
+        {"both", true, true, false},
+        {"neither: the one beside is named", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir prefix;
+        const QString bin = prefix.path() + QStringLiteral("/bin");
+        const QString share = prefix.path() + QStringLiteral("/share/ravoquillet");
+        ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(share));
+        const auto put = [](const QString& folder) {
+            QFile manual(folder + QStringLiteral("/RavoQuillet.pdf"));
+            return manual.open(QIODevice::WriteOnly);
+        };
+        if (c.beside) {
+            ASSERT_TRUE(put(bin));
+        }
+        if (c.shared) {
+            ASSERT_TRUE(put(share));
+        }
+        const THelpProvider help(bin);
+        EXPECT_EQ(help.HelpFileName(), (c.sharedChosen ? share : bin) + QStringLiteral("/RavoQuillet.pdf"));
+        EXPECT_EQ(help.HelpExists(), c.beside || c.shared);
+    }
 }
