@@ -1,6 +1,7 @@
 #pragma once
 
-// Opens the user manual (a PDF beside the program) with the program the desktop associates.
+// Opens the user manual (a PDF beside the program, or in share/ravoquillet of an installed one) with the
+// program the desktop associates.
 
 #include "core/dobject.h"
 
