@@ -5,6 +5,7 @@
 #include "app/builder.h"
 #include "core/app_folders.h"
 #include "core/log.h"
+#include "core/translator.h"
 #include "core/user_mutex.h"
 #include "logon_fixture.h"
 #include "modal_answer.h"
@@ -293,7 +294,9 @@ TEST_F(Session, ASecondInstanceAsksAndFullScreenComesBackMaximised) {
     window.showMaximized();
     messages.Answer = TMessageAnswer::No;
     EXPECT_FALSE(window.StartupCheck());
-    EXPECT_EQ(messages.Texts(), QStringList{"Are you sure to start another instance of RAVO Quillet?"});
+    // The question in the active language, with the product named.
+    const QString question = GetText("Consts", "DupAppInstanceQuery", "Are you sure to start another instance of %s?");
+    EXPECT_EQ(messages.Texts(), QStringList{QString(question).replace("%s", "RAVO Quillet")});
     messages.Messages.clear();
     messages.Answer = TMessageAnswer::Yes;
     EXPECT_TRUE(window.StartupCheck());
