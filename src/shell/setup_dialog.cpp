@@ -3,60 +3,26 @@
 #include "core/translator.h"
 #include "core/user_profile.h"
 #include "net/profile.h"
-#include "shell/edit_key_filter.h"
+#include "shell/connection_fields.h"
 #include "shell/setup_model.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <optional>
 
 namespace {
 
 TNetworkEditor& DefaultNetworkEditor() {
     static TNetworkEditor editor;
     return editor;
-}
-
-// "Description|*.a;*.b" as the file dialog's "Description (*.a *.b)".
-QString FileFilter(const QString& filter) {
-    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
-    if (bar < 0) return filter;
-    QString patterns = filter.mid(bar + 1);
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return filter.left(bar) + QStringLiteral(" (") + patterns + QLatin1Char(')');
-}
-
-QString Trimmed(const QLineEdit* edit) { return edit->text().trimmed(); }
-
-// A port field's number; 0 when it holds no port.
-uint16_t PortOf(const QLineEdit* edit) {
-    bool ok = false;
-    const uint value = Trimmed(edit).toUInt(&ok);
-    return ok && value <= 65535 ? static_cast<uint16_t>(value) : 0;
-}
-
-// Signing ports of 0 show as empty fields.
-QString SigningPortText(uint16_t port) { return port == 0 ? QString() : QString::number(port); }
-
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength, std::optional<TKeyFilterKind> filter) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
-    if (filter) SetKeyFilter(*edit, *filter, maxLength);
-    return edit;
 }
 
 QLabel* Label(QWidget* parent, const char* name, const char* text, QWidget* buddy) {
@@ -92,15 +58,7 @@ TdlgSetup::TdlgSetup(TProfile& profile, TUserProfile* userProfile, QWidget* pare
     model_->Load();
     for (int32_t id : {TSetupModel::evNetwork, TSetupModel::evShowInTitle, TSetupModel::evSignals})
         Subscribe(&model_->Publisher(), id);
-    ChooseKeyFile = [this] {
-        return QFileDialog::getOpenFileName(
-            this,
-            GetText(QStringLiteral("RAVO"), QStringLiteral("OpenDialog.Title"),
-                    QStringLiteral("Choose file that holds numeric signature key")),
-            QString(),
-            FileFilter(GetText(QStringLiteral("RAVO"), QStringLiteral("OpenDialog.Filter"),
-                               QStringLiteral("Private key files|*.key;*.prv;*.xml"))));
-    };
+    ChooseKeyFile = [this] { return fields_->AskKeyFile(); };
     EditNetwork = DefaultNetworkEditor();
 
     pages_ = new QTabWidget(this);
@@ -154,54 +112,7 @@ QWidget* TdlgSetup::BuildConnectionPage() {
     delete_->setObjectName(QStringLiteral("ConnectionDelete"));
     for (QPushButton* b : {append_, modify_, delete_}) b->setAutoDefault(false);
 
-    gbNetwork_ = new QGroupBox(QStringLiteral(" Connection Settings "), page);
-    gbNetwork_->setObjectName(QStringLiteral("gbNetwork"));
-    edHost_ = Edit(gbNetwork_, "edHost", 25, TKeyFilterKind::Address);
-    edPort_ = Edit(gbNetwork_, "edPort", 5, TKeyFilterKind::Port);
-    edServer_ = Edit(gbNetwork_, "edServer", 32, TKeyFilterKind::Identifier);
-    keyPath_ = Check(gbNetwork_, "KeyPath", "Signature key file:");
-    edKey_ = Edit(gbNetwork_, "edKey", 32767, std::nullopt);
-    edKey_->setReadOnly(true);
-    browse_ = new QPushButton(QStringLiteral("..."), gbNetwork_);
-    browse_->setObjectName(QStringLiteral("Browse"));
-    browse_->setToolTip(QStringLiteral("Choose file"));
-    browse_->setAutoDefault(false);
-    edServer1_ = Edit(gbNetwork_, "edServer1", 15, TKeyFilterKind::Address);
-    edPort1_ = Edit(gbNetwork_, "edPort1", 5, TKeyFilterKind::Port);
-    edServer2_ = Edit(gbNetwork_, "edServer2", 15, TKeyFilterKind::Address);
-    edPort2_ = Edit(gbNetwork_, "edPort2", 5, TKeyFilterKind::Port);
-    hostLabel_ = Label(gbNetwork_, "Host", "Host IP:", edHost_);
-    portLabel_ = Label(gbNetwork_, "Port", "TCP Port:", edPort_);
-    serverLabel_ = Label(gbNetwork_, "Server", "Server Name:", edServer_);
-    server1Label_ = Label(gbNetwork_, "Server1", "Server 1:", edServer1_);
-    port1Label_ = Label(gbNetwork_, "Port1", "TCP Port:", edPort1_);
-    server2Label_ = Label(gbNetwork_, "Server2", "Server 2:", edServer2_);
-    port2Label_ = Label(gbNetwork_, "Port2", "TCP Port:", edPort2_);
-    // Ports take five even digits and a little room.
-    const int portWidth = edPort_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + Scale(12);
-    for (QLineEdit* port : {edPort_, edPort1_, edPort2_}) port->setFixedWidth(portWidth);
-
-    auto* grid = new QGridLayout(gbNetwork_);
-    grid->addWidget(hostLabel_, 0, 0);
-    grid->addWidget(edHost_, 0, 1);
-    grid->addWidget(portLabel_, 0, 2);
-    grid->addWidget(edPort_, 0, 3);
-    grid->addWidget(serverLabel_, 1, 0);
-    grid->addWidget(edServer_, 1, 1, 1, 3);
-    grid->addWidget(keyPath_, 2, 0, 1, 4);
-    auto* keyRow = new QHBoxLayout;
-    keyRow->addWidget(edKey_, 1);
-    keyRow->addWidget(browse_);
-    grid->addLayout(keyRow, 3, 0, 1, 4);
-    grid->addWidget(server1Label_, 4, 0);
-    grid->addWidget(edServer1_, 4, 1);
-    grid->addWidget(port1Label_, 4, 2);
-    grid->addWidget(edPort1_, 4, 3);
-    grid->addWidget(server2Label_, 5, 0);
-    grid->addWidget(edServer2_, 5, 1);
-    grid->addWidget(port2Label_, 5, 2);
-    grid->addWidget(edPort2_, 5, 3);
-    grid->setColumnStretch(1, 1);
+    fields_ = new TConnectionFields(page);
 
     auto* profileRow = new QHBoxLayout;
     profileRow->addWidget(profileLabel_);
@@ -212,17 +123,15 @@ QWidget* TdlgSetup::BuildConnectionPage() {
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(profileRow);
     layout->addLayout(buttonRow);
-    layout->addWidget(gbNetwork_);
+    layout->addWidget(fields_);
     layout->addStretch();
 
     connect(cbProfile_, &QComboBox::currentIndexChanged, this, &TdlgSetup::ProfileChosen);
     connect(append_, &QPushButton::clicked, this, &TdlgSetup::AppendNetwork);
     connect(modify_, &QPushButton::clicked, this, &TdlgSetup::ModifyNetwork);
     connect(delete_, &QPushButton::clicked, this, &TdlgSetup::DeleteNetwork);
-    connect(browse_, &QPushButton::clicked, this, &TdlgSetup::BrowseKeyFile);
-    for (QLineEdit* edit : {edHost_, edPort_, edServer_, edKey_, edServer1_, edPort1_, edServer2_, edPort2_})
-        connect(edit, &QLineEdit::textChanged, this, &TdlgSetup::FieldChanged);
-    connect(keyPath_, &QCheckBox::toggled, this, &TdlgSetup::FieldChanged);
+    connect(fields_, &TConnectionFields::BrowseClicked, this, &TdlgSetup::BrowseKeyFile);
+    connect(fields_, &TConnectionFields::Changed, this, &TdlgSetup::FieldChanged);
     return page;
 }
 
@@ -316,17 +225,13 @@ QWidget* TdlgSetup::BuildSignalsPage() {
 void TdlgSetup::Translate(bool translated) {
     // The lists' rows come from the string constants, filled on show.
     if (!translated) return;
-    const QString setup = QStringLiteral("BaseSetup"), ravo = QStringLiteral("RAVO");
+    const QString setup = QStringLiteral("BaseSetup");
     setWindowTitle(GetText(setup, QStringLiteral("Caption"), windowTitle()));
     const char* const pages[] = {"GeneralPage", "ToolsPage", "ActionsPage", "SignalsPage"};
     for (int i = 0; i < pages_->count(); ++i)
         pages_->setTabText(
             i, GetText(setup, QString::fromLatin1(pages[i]) + QStringLiteral(".Caption"), pages_->tabText(i)));
     const std::pair<QWidget*, const char*> setupCaptions[] = {
-        {gbNetwork_, "gbNetwork"},
-        {hostLabel_, "Host"},
-        {portLabel_, "Port"},
-        {serverLabel_, "Server"},
         {profileLabel_, "Profile"},
         {append_, "ConnectionAppend"},
         {modify_, "ConnectionModify"},
@@ -344,13 +249,7 @@ void TdlgSetup::Translate(bool translated) {
     };
     for (const auto& [widget, key] : setupCaptions)
         TranslateCaption(widget, setup, QString::fromLatin1(key) + QStringLiteral(".Caption"));
-    const std::pair<QWidget*, const char*> ravoCaptions[] = {
-        {server1Label_, "Server1"}, {port1Label_, "Port1"}, {server2Label_, "Server2"}, {port2Label_, "Port2"}};
-    for (const auto& [widget, key] : ravoCaptions)
-        TranslateCaption(widget, ravo, QString::fromLatin1(key) + QStringLiteral(".Caption"));
-    const QString keyPath = GetText(ravo, QStringLiteral("KeyPath.Caption"), QString());
-    if (!keyPath.isEmpty()) keyPath_->setText(QLatin1Char(' ') + keyPath);
-    browse_->setToolTip(GetText(ravo, QStringLiteral("Browse.Hint"), browse_->toolTip()));
+    fields_->Translate();
     TranslateCaption(findChild<QCheckBox*>(QStringLiteral("DontShowAllMessages")), QStringLiteral("Consts"),
                      QStringLiteral("DontShowAllMessages"));
     TranslateCaption(signalEvents_, QStringLiteral("SetupSE"), QStringLiteral("Events.Caption"));
@@ -436,14 +335,10 @@ void TdlgSetup::FillNetworks() {
 
 void TdlgSetup::ProfileChosen(int index) {
     const bool chosen = index >= 0 && index < model_->Networks().Count();
-    for (QLineEdit* edit : {edHost_, edPort_, edServer_}) edit->setEnabled(chosen);
-    if (!chosen) {
-        filling_ = true;
-        for (QLineEdit* edit : {edHost_, edPort_, edServer_}) edit->clear();
-        filling_ = false;
-        UpdateKeyPart();
-        return;
-    }
+    filling_ = true;
+    fields_->SetAddressEnabled(chosen);
+    filling_ = false;
+    if (!chosen) return;
     model_->SelectIndex(index);
     ShowNetwork();
 }
@@ -452,43 +347,13 @@ void TdlgSetup::ShowNetwork() {
     const TNetwork* n = model_->Networks().Selected();
     if (!n) return;
     filling_ = true;
-    edHost_->setText(n->Host);
-    edPort_->setText(QString::number(n->Port));
-    edServer_->setText(n->Server);
-    keyPath_->setChecked(n->Signing);
-    edKey_->setText(n->KeyFile);
-    edServer1_->setText(n->Host1);
-    edPort1_->setText(SigningPortText(n->Port1));
-    edServer2_->setText(n->Host2);
-    edPort2_->setText(SigningPortText(n->Port2));
+    fields_->Show(*n);
     filling_ = false;
-    UpdateKeyPart();
 }
 
 void TdlgSetup::FieldChanged() {
-    UpdateKeyPart();
     if (filling_) return;
-    model_->EditSelected([this](TNetwork& n) {
-        n.Host = Trimmed(edHost_);
-        n.Port = PortOf(edPort_);
-        n.Server = Trimmed(edServer_);
-        n.Signing = keyPath_->isChecked();
-        n.KeyFile = Trimmed(edKey_);
-        n.Host1 = Trimmed(edServer1_);
-        n.Port1 = PortOf(edPort1_);
-        n.Host2 = Trimmed(edServer2_);
-        n.Port2 = PortOf(edPort2_);
-    });
-}
-
-void TdlgSetup::UpdateKeyPart() {
-    const bool key = keyPath_->isChecked();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{edKey_, browse_, edServer1_, edPort1_, server1Label_, port1Label_})
-        w->setEnabled(key);
-    const bool second = key && !Trimmed(edServer1_).isEmpty();
-    for (QWidget* w : std::initializer_list<QWidget*>{edServer2_, edPort2_, server2Label_, port2Label_})
-        w->setEnabled(second);
+    model_->EditSelected([this](TNetwork& n) { fields_->Apply(n); });
 }
 
 void TdlgSetup::UpdateOkState() { buttons_->button(QDialogButtonBox::Ok)->setEnabled(model_->CanCommit()); }
@@ -533,7 +398,7 @@ void TdlgSetup::BrowseKeyFile() {
     if (!ChooseKeyFile) return;
     const QString file = ChooseKeyFile();
     if (file.isEmpty()) return;
-    edKey_->setText(file);
+    fields_->SetKeyFile(file);
     UpdateOkState();
 }
 

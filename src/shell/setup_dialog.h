@@ -9,6 +9,7 @@
 #include <memory>
 
 class QCheckBox;
+class TConnectionFields;
 class QComboBox;
 class QDialogButtonBox;
 class QGroupBox;
@@ -61,7 +62,6 @@ private:
     void ProfileChosen(int index);
     void ShowNetwork();
     void FieldChanged();
-    void UpdateKeyPart();
     void UpdateOkState();
     void UpdateDeleteState();
     void AppendNetwork();
@@ -85,24 +85,7 @@ private:
     QPushButton* append_;
     QPushButton* modify_;
     QPushButton* delete_;
-    QGroupBox* gbNetwork_;
-    QLabel* hostLabel_;
-    QLineEdit* edHost_;
-    QLabel* portLabel_;
-    QLineEdit* edPort_;
-    QLabel* serverLabel_;
-    QLineEdit* edServer_;
-    QCheckBox* keyPath_;
-    QLineEdit* edKey_;
-    QPushButton* browse_;
-    QLabel* server1Label_;
-    QLineEdit* edServer1_;
-    QLabel* port1Label_;
-    QLineEdit* edPort1_;
-    QLabel* server2Label_;
-    QLineEdit* edServer2_;
-    QLabel* port2Label_;
-    QLineEdit* edPort2_;
+    TConnectionFields* fields_;
     QLabel* languageLabel_;
     QComboBox* cbLang_;
     QCheckBox* autoLogon_;
