@@ -4,7 +4,24 @@
 
 #include <QUuid>
 
-TBaseParamSet::TBaseParamSet() = default;
+TBaseParamSet::TBaseParamSet() { AfterCreate(); }
+
+void TBaseParamSet::AfterCreate() {
+    ShowResult = true;
+    AutoAppend = true;
+    DialogMode = 0;
+    MessageKind = 2;
+    ConfirmVerb.clear();
+    confirm_ = false;
+    ConfirmMode = 0;
+}
+
+void TBaseParamSet::DoSave(TJson&) const {}
+void TBaseParamSet::DoLoad(const TJson&, bool) {}
+void TBaseParamSet::FillTransaction(TTransaction&) const {}
+void TBaseParamSet::AssignRecord(const TMemTable&) {}
+bool TBaseParamSet::Equals(const TMemTable*) const { return false; }
+bool TBaseParamSet::NeedConfirm() const { return false; }
 
 namespace {
 

@@ -4,9 +4,12 @@
 // table's key, as a one-record memory table. Here the part that tables and
 // their windows use; transactions complete it.
 
+#include "core/json_fwd.h"
 #include "memtable/memory_table.h"
 
 #include <QString>
+
+class TTransaction;
 
 class TBaseParamSet : public TMemTable {
 public:
@@ -29,8 +32,26 @@ public:
     virtual QString GetKeyText() const { return QString(); }
     virtual QString TranName() const { return QString(); }
     virtual QString ExtraFieldDefs() const;
+    // CR LF separated names of the fields the confirmation lists, in display order; empty: never confirmed.
+    virtual QString ConfirmFields() const { return QString(); }
+    // Sets the initial flags; the constructor's work, again for a reused set.
+    virtual void AfterCreate();
+    virtual void BeforeDestroy() {}
+    // The "ParamSet" array of the records.
+    virtual void DoSave(TJson& json) const;
+    virtual void DoLoad(const TJson& json, bool clear);
     // Declares the fields, names the table and appends its one record.
     virtual void Init();
+    // Copies the values into the transaction's parameters.
+    virtual void FillTransaction(TTransaction& transaction) const;
+    // Completes the set after a table row was copied into it.
+    virtual void Prepare() {}
+
+    // The current record of another table copied field by field (errors logged).
+    void AssignRecord(const TMemTable& source);
+    bool Equals(const TMemTable* other) const;
+    // By ConfirmMode: the profile's ConfirmTrans, the own flag, or never.
+    bool NeedConfirm() const;
 
     // A fresh GUID without braces (36 characters).
     static QString NewGuid();

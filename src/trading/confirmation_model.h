@@ -1,0 +1,47 @@
+#pragma once
+
+// What the confirmation dialog shows for a parameter set: the subject, the parameter rows, the
+// side's colour, the icon and the buttons.
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TBaseParamSet;
+
+enum TConfirmResult : int { crNo = 0, crYes = 1, crAbort = 2, crClose = 3 };
+
+class TConfirmationModel {
+public:
+    explicit TConfirmationModel(const TBaseParamSet& set);
+
+    struct TRow {
+        QString Name;
+        QString Value;
+    };
+
+    int DialogMode = 0;
+    int MessageKind = 2;
+    QString ConfirmVerb;
+
+    QString Caption() const;
+    QString Subject() const;
+    const std::vector<TRow>& Rows() const { return rows_; }
+    // 0 for none, else the colour of the subject and the top band (0xBBGGRR as the settings keep it).
+    int SideColour() const;
+    // View only: a "Close" button alone.
+    bool ViewOnly() const { return MessageKind == 0 || MessageKind == 1; }
+    bool HasAbort() const { return !ViewOnly() && DialogMode == 4; }
+    int ClientHeight() const { return 17 * static_cast<int>(rows_.size()) + 147; }
+
+private:
+    const TBaseParamSet& set_;
+    std::vector<TRow> rows_;
+};
+
+// Shows the dialog and returns a TConfirmResult; the shell installs it. Without one the
+// answer is crNo, so nothing goes out unconfirmed.
+using TConfirmUI = std::function<int(TConfirmationModel& model)>;
+void SetConfirmUI(TConfirmUI ui);
+int AskConfirmation(const TBaseParamSet& set);

@@ -1,0 +1,37 @@
+#pragma once
+
+// The signing client: loads the signing library from the program's own folder, opens a signing
+// context after the log-on, signs the transactions that need it and closes the context when the
+// user's work ends.
+
+#include "core/dobject.h"
+
+#include <QString>
+
+class TEcpClient : public TDObject {
+public:
+    TEcpClient();
+    ~TEcpClient() override;
+
+    // After the log-on: true when signing is off or the context opened; false ends the log-on.
+    bool Init();
+    // False means the transaction must not be sent; the sign is empty for transactions that
+    // are not signed.
+    bool SignTransaction(const QString& tranName, const QString& params, QString& sign);
+    // When the user's work ends.
+    void Done();
+
+    bool HasContext() const { return context_ != 0; }
+    // Whether a server transaction carries a signature (case ignored).
+    static bool NeedsSignature(const QString& tranName);
+    // The library's absolute path; empty: the program's own folder. Tests point it elsewhere.
+    QString LibraryFile;
+
+private:
+    class TLibrary;
+    TLibrary& Library();
+    std::unique_ptr<TLibrary> library_;
+    int context_ = 0;
+};
+
+extern TEcpClient* EcpClient;

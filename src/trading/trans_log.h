@@ -1,0 +1,52 @@
+#pragma once
+
+// The day's transactions that the trading server answered: kept in memory, saved to
+// "translog.json" after every entry, reloaded at the next log-on of the same user on the same
+// trade date, and mirrored into the cache table "TRANSLOG" for its window.
+
+#include "core/persisted.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+class TMemTable;
+
+class TTransLog : public TPersistedObject {
+public:
+    // What the server's answer said: done (code 0 or more), refused, or not known because the
+    // request went out and its answer was lost.
+    enum TOutcome { toSucceeded, toFailed, toUnknown };
+
+    TTransLog();
+    ~TTransLog() override;
+
+    void InitFileNames() override;
+    bool Load() override;
+    bool Save() override;
+    void SetDefaults() override;
+
+    // True when there is no file or its header names this user and trade date.
+    bool CheckVersion();
+    // Appends, saves and mirrors one answered transaction; secret values are masked before
+    // they are kept. The record's number.
+    int AddTransaction(const QString& tranName, const QString& paramLines, TOutcome outcome, const QString& message,
+                       const QDateTime& time);
+    // Whether the log holds that transaction with exactly those parameter lines.
+    bool Contains(const QString& tranName, const QString& paramLines) const;
+    // Every record into the cache mirror, in record order (after the cache opened).
+    void Replay();
+
+    TMemTable& Table() const { return *table_; }
+    int LastTransNo() const { return lastTransNo_; }
+
+private:
+    std::unique_ptr<TMemTable> table_;
+    int lastTransNo_ = 0;
+};
+
+// NAME=value lines with the values of secret parameters replaced by "****".
+QString MaskSecretParams(const QString& paramLines);
+
+extern TTransLog* TransLog;
