@@ -29,6 +29,9 @@
 #include "net/sys_time.h"
 #include "net/user.h"
 #include "net/user_client.h"
+#include "trading/ecp_client.h"
+#include "trading/trans_log.h"
+#include "trading/transactions.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -77,6 +80,7 @@ void TBuilder::CreateStartServices() {
     Profile = factory.CreateObject<TProfile>().release();
     Profile->Init();
     User = factory.CreateObject<TUser>().release();
+    EcpClient = factory.CreateObject<TEcpClient>().release();
     AccessManager = factory.CreateObject<TAccessManager>().release();
     AccessManager->Init();
     TrdTablesBroker = factory.CreateObject<TTrdTablesBroker>().release();
@@ -90,6 +94,7 @@ void TBuilder::FreeStartServices() {
     FreeAndNil(ScalarBroker);
     FreeAndNil(TrdTablesBroker);
     FreeAndNil(AccessManager);
+    FreeAndNil(EcpClient);
     FreeAndNil(Translator);
     FreeAndNil(UIFacade);
     FreeAndNil(User);
@@ -124,6 +129,9 @@ bool TBuilder::CreateDataServices() {
     Step(QStringLiteral("MetaData"));
     MetaData = factory.CreateObject<TMetaData>().release();
     if (!MetaData->Init()) return false;
+    TransLog = factory.CreateObject<TTransLog>().release();
+    // A log of another user or an earlier trade date is never reloaded.
+    if (!TransLog->CheckVersion()) TransLog->Delete();
     TCacheOpenOptions cache;
     cache.NoCache = Logon.NoCache;
     Step(QStringLiteral("CacheData"));
@@ -133,6 +141,10 @@ bool TBuilder::CreateDataServices() {
     Step(QStringLiteral("TradeData"));
     TradeData = factory.CreateObject<TTradeData>().release();
     if (!WaitForInitialLoad()) return false;
+    Step(QStringLiteral("TransLog"));
+    TransLog->Init();
+    TransLog->Replay();
+    ExecuteChangeLanguage();
     TablesRefresh = factory.CreateObject<TTablesRefresh>().release();
     Step(QStringLiteral("Classifier"));
     Classifier = factory.CreateObject<TClassifier>().release();
@@ -150,7 +162,9 @@ void TBuilder::FreeLogonServices() {
     UserMutex().Release();
     FreeAndNil(Timer);
     FreeAndNil(SysTime);
+    if (EcpClient) EcpClient->Done();
     FreeAndNil(UserProfile);
+    FreeAndNil(TransLog);
     FreeAndNil(TablesRefresh);
     FreeAndNil(TradeData);  // its refresh threads are joined here
     if (ScalarBroker) ScalarBroker->Stop();
@@ -222,7 +236,8 @@ bool TBuilder::ExecuteLoginDlg() {
             }
         }
         const bool versionOk = User->CheckVersion();
-        if (versionOk && User->Role()) {
+        // Signing that cannot start ends the log-on: nothing may go out unsigned.
+        if (versionOk && User->Role() && EcpClient->Init()) {
             Step(QStringLiteral("LogonServices"));
             CreateLogonServices();
             Step(QStringLiteral("SelectBoards"));

@@ -109,8 +109,7 @@ QString TTransactionParams::Piece(const TMDFieldItem& param, const QString& valu
     if (empty) return QString(width, QLatin1Char(' '));
     const QString type = param.type.trimmed().toUpper();
     if (type == QLatin1String("CHAR")) {
-        if (param.enumType.isEmpty()) return value.left(width).leftJustified(width, QLatin1Char(' '));
-        // An enumeration value is never cut: a wider one would shift every later field.
+        // Never cut: a shorter text would send another value, a wider one shift every later field.
         QString text = value;
         while (text.size() > width && text.endsWith(QLatin1Char(' '))) text.chop(1);
         if (text.size() > width) Refuse(param, value, transaction);

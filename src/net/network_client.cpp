@@ -228,6 +228,12 @@ void TNetworkClient::Perform(int method, const QString& resource, const QByteArr
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
 
+    curl_off_t uploaded = 0;
+    long headerBytes = 0;
+    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &headerBytes);
+    lastSent_ = headerBytes > 0 && uploaded >= static_cast<curl_off_t>(body.size());
+
     long httpStatus = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &httpStatus);
     status = static_cast<int>(httpStatus);
@@ -261,6 +267,8 @@ bool TNetworkClient::Execute(int method, const QString& resource, QByteArray& re
     int halt = -1;
     lastStatus_ = 0;
     lastKind_ = -1;
+    lastSent_ = false;
+    lastHalt_ = -1;
     if (!BeforeExecute(method, resource, body)) return false;
 
     bool success = false;
@@ -304,7 +312,9 @@ bool TNetworkClient::Execute(int method, const QString& resource, QByteArray& re
             throw ENetworkError(TNetErrorKind::ServerError, Format(QStringLiteral("HTTP status %d."), {status}));
         }
         text = ReadResponse(received);
-        if (CheckResponse(method, resource, halt, ErrorText, text)) {
+        const bool checked = CheckResponse(method, resource, halt, ErrorText, text);
+        lastHalt_ = halt;
+        if (checked) {
             AssignResponse(method, resource, response, text);
             success = true;
         }

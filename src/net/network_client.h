@@ -61,6 +61,10 @@ public:
     // What the last request ended with (for tests and callers that need more than the Boolean).
     int LastHttpStatus() const { return lastStatus_; }
     int LastErrorKind() const { return lastKind_; }  // -1 when no transport error
+    // Whether the last request reached the server whole: a failure after that leaves its effect unknown.
+    bool LastRequestSent() const { return lastSent_; }
+    // The halt code of the last answer; -1 when it had none.
+    int LastHalt() const { return lastHalt_; }
 
 protected:
     virtual QString MakeURL(const QString& resource);
@@ -92,4 +96,6 @@ private:
     std::atomic<bool> aborted_{false};
     int lastStatus_ = 0;
     int lastKind_ = -1;
+    bool lastSent_ = false;
+    int lastHalt_ = -1;
 };

@@ -60,13 +60,21 @@ void TUserClient::Failed(const QString& context, const std::exception& e) {
 void TUserClient::OnNetworkError(TNetErrorKind kind, int method, const QByteArray& body, const QString& resource,
                                  const QString& message) {
     TNetworkClient::OnNetworkError(kind, method, body, resource, message);
+    networkMessage_ = message;
+    if (IsTransaction(resource)) return;  // reported once, with what it means for the transaction
     if (resource == QLatin1String("login"))
         ShowError(LoginFailureMsg() + QStringLiteral("\n\n") + message);
     else
         ShowError(message);
 }
 
-void TUserClient::OnError(const QString&, const QString& errorText) { ShowError(errorText); }
+void TUserClient::OnError(const QString& resource, const QString& errorText) {
+    if (!IsTransaction(resource)) ShowError(errorText);
+}
+
+bool TUserClient::IsTransaction(const QString& resource) {
+    return resource == QLatin1String("exec") || resource == QLatin1String("beforeexec");
+}
 
 bool TUserClient::CheckResponse(int method, const QString& resource, int& halt, QString& errorText,
                                 const QByteArray& response) {
@@ -221,6 +229,11 @@ bool TUserClient::ExecuteSelectBoards(int32_t sessionId, const QString& boards) 
 
 bool TUserClient::Transaction(const char* resource, const QString& context, const QString& emptyText, int32_t sessionId,
                               TTransactionRec& rec) {
+    rec.Sent = rec.Halted = false;
+    rec.Error.clear();
+    rec.Result.clear();
+    rec.Code = 0;
+    networkMessage_.clear();
     try {
         TJson body = TJson::object();
         body["sessionid"] = sessionId;
@@ -228,14 +241,24 @@ bool TUserClient::Transaction(const char* resource, const QString& context, cons
         body["params"] = ToStd(rec.Params);
         body["sign"] = ToStd(rec.Sign);
         QByteArray response;
-        if (!Post(QString::fromLatin1(resource), MakeBody(body), response)) return false;
+        if (!Post(QString::fromLatin1(resource), MakeBody(body), response)) {
+            rec.Sent = LastRequestSent();
+            rec.Halted = LastHalt() > 0;
+            rec.Error = !ErrorText.isEmpty() ? ErrorText : networkMessage_;
+            return false;
+        }
+        rec.Sent = true;
         const TJson json = ParseJson(response, emptyText);
         rec.Result = JsonString(json, "result");
         auto code = json.find("code");
-        rec.Code = code != json.end() && code->is_number_integer() ? code->get<int32_t>() : 0;
+        // Without its code an answer says nothing about the outcome.
+        if (code == json.end() || !code->is_number_integer())
+            throw Exception(QStringLiteral("The answer to the transaction has no result code."));
+        rec.Code = code->get<int32_t>();
         return true;
     } catch (const std::exception& e) {
-        Failed(context, e);
+        ::LogError(context, e, LogSource);
+        rec.Error = ExceptionMessage(e);
         return false;
     }
 }

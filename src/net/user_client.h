@@ -29,6 +29,10 @@ struct TTransactionRec {
     QString Sign;
     QString Result;
     int32_t Code = 0;
+    // How a failed request ended; the executor reports it (the client shows nothing for these).
+    bool Sent = false;    // the request reached the server whole
+    bool Halted = false;  // the server answered with a halt
+    QString Error;
 };
 
 // "yyyy-mm-dd" optionally followed by " hh:nn:ss"; an invalid text gives a null date-time.
@@ -68,6 +72,8 @@ private:
     bool Transaction(const char* resource, const QString& context, const QString& emptyText, int32_t sessionId,
                      TTransactionRec& rec);
     void Failed(const QString& context, const std::exception& e);
+    static bool IsTransaction(const QString& resource);
+    QString networkMessage_;
 };
 
 extern TUserClient* UserClient;

@@ -8,16 +8,20 @@
 #include "core/log.h"
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
+#include "meta/metadata.h"
 #include "net/profile.h"
 #include "net/user.h"
 #include "probe/console_logon.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
+#include "trading/transaction_executor.h"
+#include "trading/transactions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -106,6 +110,40 @@ std::unique_ptr<TTrdTable> MakeView(const QString& wanted, QString& error) {
     return table;
 }
 
+// "NAME:P1=V1,P2=V2": sent as the terminal sends it; the answer is printed.
+bool SendTransaction(const QString& wanted) {
+    const int colon = wanted.indexOf(QLatin1Char(':'));
+    const QString name = (colon < 0 ? wanted : wanted.left(colon)).trimmed().toUpper();
+    std::unique_ptr<TTransaction> transaction = MetaData ? MetaData->CreateTransaction(name) : nullptr;
+    if (!transaction) {
+        Fail(QStringLiteral("the server describes no transaction %1.").arg(name));
+        return false;
+    }
+    if (colon >= 0) {
+        for (const QString& item : wanted.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const int eq = item.indexOf(QLatin1Char('='));
+            const QString param = item.left(eq).trimmed();
+            if (eq <= 0 || !transaction->Params().FindParam(param)) {
+                Fail(QStringLiteral("%1 has no parameter \"%2\".").arg(name, eq <= 0 ? item : param));
+                return false;
+            }
+            transaction->Params().SetValue(param, item.mid(eq + 1));
+        }
+    }
+    if (!TTransactions::TransactionAllowed(name)) {
+        Fail(QStringLiteral("the user's role may not send %1.").arg(name));
+        return false;
+    }
+    if (!TTransactionExecutor::Execute(*transaction)) {
+        std::printf("exec %s: no answer\n", name.toUtf8().constData());
+        return false;
+    }
+    std::printf("exec %s: code %d: %s\n", name.toUtf8().constData(), transaction->ResultCode,
+                transaction->ResultMessage.toUtf8().constData());
+    std::fflush(stdout);
+    return transaction->ResultCode == 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -134,6 +172,15 @@ int main(int argc, char* argv[]) {
                         "e.g. ORDERBOOK:EQBR,PLAG."),
          QStringLiteral("KIND[:PARAMS]")});
     parser.addOption({QStringLiteral("stats"), QStringLiteral("Print rows, version and refreshes per table.")});
+    parser.addOption(
+        {QStringLiteral("exec"),
+         QStringLiteral("Send one transaction after the log-on (repeatable), its parameters named, e.g. "
+                        "ORDER:SECBOARD=EQBR,SECCODE=BRST,BUYSELL=B,PRICE=1250,QUANTITY=10,ACCOUNT=TRD001. "
+                        "Parameters not named keep the server's defaults."),
+         QStringLiteral("TRANSACTION:NAME=VALUE,...")});
+    parser.addOption({QStringLiteral("key-file"),
+                      QStringLiteral("Sign transactions with this key file (signing is off without it)."),
+                      QStringLiteral("PATH")});
     parser.process(app);
 
     for (const char* required : {"host", "port", "user", "password-env"})
@@ -164,6 +211,10 @@ int main(int argc, char* argv[]) {
         n->Host = parser.value(QStringLiteral("host"));
         n->Port = static_cast<uint16_t>(port);
         n->Server = parser.value(QStringLiteral("path"));
+        if (parser.isSet(QStringLiteral("key-file"))) {
+            n->Signing = true;
+            n->KeyFile = QFileInfo(parser.value(QStringLiteral("key-file"))).absoluteFilePath();
+        }
         if (!Builder().ExecuteLoginDlg() || !User->IsLogged() || !TradeData) {
             code = Fail(QStringLiteral("the log-on failed."));
         } else {
@@ -174,6 +225,8 @@ int main(int argc, char* argv[]) {
                 views.push_back(MakeView(wanted, error));
                 if (!views.back()) code = Fail(error);
             }
+            for (const QString& wanted : parser.values(QStringLiteral("exec")))
+                if (!SendTransaction(wanted)) code = 3;
             const int seconds = std::max(0, parser.value(QStringLiteral("seconds")).toInt());
             QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
             app.exec();

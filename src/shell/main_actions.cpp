@@ -3,10 +3,12 @@
 #include "core/guard.h"
 #include "core/message_service.h"
 #include "core/translator.h"
+#include "net/alert_monitor.h"
 #include "shell/action_catalogue.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
+#include "trading/transactions.h"
 #include "views/grid/grid_view.h"
 #include "views/pager/mdi_page.h"
 #include "views/pager/mdi_pager.h"
@@ -100,12 +102,34 @@ void TMainActions::Execute(const TActionEntry& entry) {
         OnExecute(name, sheets_.ActiveWindow());
         return;
     }
-    QAction* action = Find(name);
-    const QString caption = action ? action->text().remove(QLatin1Char('&')) : name;
-    ShowMessage(TMessageKind::Information,
-                GetText(QStringLiteral("Main"), QStringLiteral("TransactionNotYet"),
-                        QStringLiteral("\"%s\" can not be sent from this version of the terminal yet."))
-                    .replace(QLatin1String("%s"), caption));
+    if (!Transactions) {
+        QAction* action = Find(name);
+        const QString caption = action ? action->text().remove(QLatin1Char('&')) : name;
+        ShowMessage(TMessageKind::Information,
+                    GetText(QStringLiteral("Main"), QStringLiteral("TransactionNotYet"),
+                            QStringLiteral("\"%s\" can not be sent from this version of the terminal yet."))
+                        .replace(QLatin1String("%s"), caption));
+        return;
+    }
+    // Quiet while the alert monitor already tells of the lost connection.
+    const TShowError show =
+        AlertMonitor && (AlertMonitor->Fired() || AlertMonitor->FailureCount() > 0) ? TShowError::No : TShowError::Box;
+    Guarded(
+        QStringLiteral("TransactionActionExecute error"),
+        [&] {
+            TTableWindow* current = sheets_.ActiveWindow();
+            TTrdTable* table = current ? current->Table() : nullptr;
+            QStringList tags;
+            if (table) table->FillContext(tags);
+            const bool repoRow = tags.contains(QStringLiteral("RepoQuotes"));
+            std::unique_ptr<TBaseParamSet> set = Transactions->CreateParamSet(name, repoRow);
+            if (set && *entry.Params && table) {
+                table->FillParams(ParamsOf(entry), set.get(), 0);
+                set->Prepare();
+            }
+            Transactions->Execute(name, set.get(), repoRow);
+        },
+        show);
 }
 
 void TMainActions::BindSheetCommands() {

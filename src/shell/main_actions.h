@@ -15,6 +15,7 @@ class QAction;
 class QWidget;
 class TSheets;
 class TTableWindow;
+class TTransactions;
 struct TActionEntry;
 
 class TMainActions : public QObject {
@@ -30,7 +31,9 @@ public:
     // nothing could be opened (reported as "BrowseTableExecute error").
     TTableWindow* Browse(const TActionEntry& entry);
 
-    // Runs a transaction action; until transactions can be sent this says so.
+    // Transaction actions: the set filled from the current row, then the action's procedure.
+    TTransactions* Transactions = nullptr;
+    // Tests: takes the transaction actions instead.
     std::function<void(const QString& name, TTableWindow* current)> OnExecute;
 
 private:

@@ -1,5 +1,7 @@
 #include "shell/main_model.h"
 
+#include "trading/transactions.h"
+
 #include "core/events.h"
 #include "core/translator.h"
 #include "core/user_profile.h"
@@ -62,7 +64,7 @@ void TMainStatus::SetProgress(int32_t progress) {
     Changed();
 }
 
-TMainModel::TMainModel() : title_(ProductTitle()) {
+TMainModel::TMainModel() : title_(ProductTitle()), transactions_(std::make_unique<TTransactions>()) {
     AddAction<TOnUserConnecting>();
     AddAction<TOnUserDisconnecting>();
     AddAction<TOnUserLoggedIn>();
@@ -74,6 +76,8 @@ TMainModel::TMainModel() : title_(ProductTitle()) {
     AddAction<TOnBeginingWork>();
     SetState(msLoggedOut);
 }
+
+TMainModel::~TMainModel() = default;
 
 bool TMainModel::ActionExecute(TDAction* action) {
     if (As<TOnUserConnecting>(action)) {

@@ -10,6 +10,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+
+class TTransactions;
 
 class TMainModel;
 
@@ -67,6 +70,7 @@ public:
     static constexpr uint32_t YellowColour = 0xFFFF00, RedOrangeColour = 0xFF2B05, GreenColour = 0x00FB9E;
 
     TMainModel();
+    ~TMainModel() override;
     bool ActionExecute(TDAction* action) override;
 
     uint8_t State() const { return state_; }
@@ -82,6 +86,9 @@ public:
     // Whether the window may close now; false while the log-on's tables are still loading.
     bool CanClose() const;
 
+    // The transaction actions.
+    TTransactions& Transactions() { return *transactions_; }
+
     TDPublisher& Publisher() { return publisher_; }
     void Notify(int32_t eventId, intptr_t param = 0) override { publisher_.Notify(eventId, param); }
 
@@ -93,4 +100,5 @@ private:
     uint8_t state_ = 0;
     QString title_;
     bool fullScreen_ = false;
+    std::unique_ptr<TTransactions> transactions_;
 };

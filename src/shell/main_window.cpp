@@ -82,6 +82,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     setWindowTitle(model_->Title());
     resize(1280, 800);
     actions_ = new TMainActions(this, *sheets_);
+    actions_->Transactions = &model_->Transactions();
     for (QAction* a : actions_->List()) addAction(a);  // shortcuts work while a toolbar is hidden
 
     centre_ = new QStackedWidget(this);

@@ -25,7 +25,7 @@ public:
     void InitFileNames() override;
     bool Load() override;
     bool Save() override;
-    void SetDefaults() override;
+    bool SetDefaults() override;
 
     // True when there is no file or its header names this user and trade date.
     bool CheckVersion();

@@ -1,0 +1,183 @@
+#include "trading/transaction_executor.h"
+
+#include "core/exception.h"
+#include "core/format.h"
+#include "core/log.h"
+#include "core/message_service.h"
+#include "core/translator.h"
+#include "meta/metadata.h"
+#include "net/profile.h"
+#include "net/user.h"
+#include "net/user_client.h"
+#include "tables/param_set.h"
+#include "trading/confirmation_model.h"
+#include "trading/ecp_client.h"
+#include "trading/trans_log.h"
+#include "trading/transactions.h"
+
+#include <QDateTime>
+
+namespace {
+
+QString Text(const char* key, const char* english) {
+    return GetText(QStringLiteral("Transactions"), QString::fromLatin1(key), QString::fromUtf8(english));
+}
+
+// The hourglass around the server call; what is pending is shown before and after.
+class TWaitCursor {
+public:
+    TWaitCursor() {
+        SetWaitCursor();
+        ProcessMessages();
+    }
+    ~TWaitCursor() {
+        ResetCursor();
+        ProcessMessages();
+    }
+};
+
+bool UkrainianInterface() { return Translator && Translator->Languages().Index() == 2; }
+
+}  // namespace
+
+QString WithoutLeadingCode(const QString& message) {
+    if (message.size() > 6 && message.startsWith(QLatin1Char('(')) && message[4] == QLatin1Char(')'))
+        return message.mid(6);
+    return message;
+}
+
+QString AnswerText(const QString& result) {
+    QString text = result;
+    const int marker = text.indexOf(QLatin1String(": ("));
+    if (marker >= 0) text = text.mid(marker + 7).trimmed();
+    while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+    while (text.endsWith(QLatin1String(".."))) text.chop(1);
+    return text;
+}
+
+bool TTransactionExecutor::Execute(TTransaction& transaction) {
+    try {
+        transaction.ResultMessage.clear();
+        transaction.ResultCode = 0;
+        if (!UserClient || !User) throw Exception(QStringLiteral("There is no session to send the transaction in."));
+        TTransactionRec rec;
+        rec.TranName = transaction.Name().trimmed().toUpper();
+        rec.Params = transaction.Params().ParamsText();
+        QString sign;
+        if (EcpClient && !EcpClient->SignTransaction(rec.TranName, rec.Params, sign)) return false;
+        rec.Sign = sign;
+        const QDateTime sent = QDateTime::currentDateTime();
+        const QString lines = transaction.Params().ParamsLines();
+        if (!UserClient->ExecuteTransaction(User->SessionId(), rec)) {
+            if (rec.Halted) {
+                // The server refused it in so many words: nothing was done.
+                transaction.ResultMessage = rec.Error;
+                transaction.ResultCode = -1;
+                if (TransLog) TransLog->AddTransaction(rec.TranName, lines, TTransLog::toFailed, rec.Error, sent);
+                ShowError(rec.Error);
+            } else if (rec.Sent) {
+                // The request went out and its answer was lost: the server may have done it. It is
+                // never sent again by itself; the user looks first.
+                const QString outcome = Text("OutcomeUnknownLog", "outcome unknown: the answer was lost");
+                if (TransLog)
+                    TransLog->AddTransaction(rec.TranName, lines, TTransLog::toUnknown,
+                                             outcome + QStringLiteral(" (") + rec.Error + QLatin1Char(')'), sent);
+                Log(Format(QStringLiteral("Transaction %s: outcome unknown, the answer was lost (%s)."),
+                               {rec.TranName, rec.Error}),
+                        llWarning);
+                ShowError(Format(Text("OutcomeUnknown",
+                                      "The answer of the trading server to the transaction \"%s\" was lost (%s).\n\n"
+                                      "The transaction may have been executed. Look at the orders table before you "
+                                      "send it again."),
+                                 {rec.TranName, rec.Error}));
+            } else if (!rec.Error.isEmpty()) {
+                ShowError(rec.Error);
+            }
+            return false;
+        }
+        transaction.ResultMessage = AnswerText(rec.Result);
+        transaction.ResultCode = rec.Code;
+        if (UkrainianInterface() && rec.TranName == QLatin1String("CHANGE_LANGUAGE") &&
+            rec.Result.contains(QLatin1String("(262)")))
+            transaction.ResultMessage = QStringLiteral("Налаштування мови повідомлень ТС виконано успішно");
+        // The log and the user read the code the same way: only 0 is done.
+        if (TransLog)
+            TransLog->AddTransaction(rec.TranName, lines, rec.Code == 0 ? TTransLog::toSucceeded : TTransLog::toFailed,
+                                     WithoutLeadingCode(transaction.ResultMessage).trimmed(), sent);
+        return true;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Transaction.Execute error"), e);
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}
+
+bool TTransactionExecutor::BeforeExecute(TTransaction& transaction) {
+    try {
+        transaction.ResultMessage.clear();
+        transaction.ResultCode = 0;
+        if (!UserClient || !User) throw Exception(QStringLiteral("There is no session to send the transaction in."));
+        TTransactionRec rec;
+        rec.TranName = transaction.Name().trimmed().toUpper();
+        rec.Params = transaction.Params().ParamsText();
+        if (!UserClient->ExecuteBeforeTransaction(User->SessionId(), rec)) {
+            if (!rec.Error.isEmpty()) ShowError(rec.Error);
+            return false;
+        }
+        transaction.ResultMessage = rec.Result;
+        transaction.ResultCode = rec.Code;
+        return true;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Transaction.BeforeExecute error"), e);
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}
+
+int ExecuteParamSet(TBaseParamSet& set) {
+    const QString tranName = set.TranName();
+    if (!TTransactions::TransactionAllowed(tranName)) {
+        Log(Format(QStringLiteral("Transaction %s refused: the user's role may not send it."), {tranName}),
+                llWarning);
+        ShowError(Format(Text("NotAllowed", "Your role does not allow the transaction \"%s\"."), {tranName}));
+        return erFailed;
+    }
+    if (set.NeedConfirm() && !set.ConfirmFields().trimmed().isEmpty()) {
+        const int answer = AskConfirmation(set);
+        if (answer == crAbort) return erAborted;
+        if (answer != crYes) return erFailed;
+    }
+    std::unique_ptr<TTransaction> transaction;
+    try {
+        transaction = MetaData ? MetaData->CreateTransaction(tranName) : nullptr;
+        if (!transaction)
+            throw Exception(Format(
+                Text("NoTransaction", "The trading server does not describe the transaction \"%s\"."), {tranName}));
+        set.FillTransaction(*transaction);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Transaction.Execute error"), e);
+        ShowError(ExceptionMessage(e));
+        return erFailed;
+    }
+    bool answered = false;
+    {
+        TWaitCursor wait;
+        answered = TTransactionExecutor::Execute(*transaction);
+    }
+    if (!answered) return erFailed;
+    const QString message = WithoutLeadingCode(transaction->ResultMessage).trimmed();
+    if (transaction->ResultCode != 0) {
+        QString text = message;
+        const int marker = text.indexOf(QLatin1String(": ("));
+        if (marker >= 0) text = text.mid(marker + 7);
+        if (text.trimmed().isEmpty())
+            text = Format(Text("RefusedNoText", "The trading server refused the transaction (code %d)."),
+                          {transaction->ResultCode});
+        ShowError(text);
+        return erFailed;
+    }
+    // Done: an empty text only means there is nothing to show.
+    if (set.ShowResult && Profile && Profile->SyncTrans() && !message.isEmpty())
+        ShowMessage(TMessageKind::Information, message);
+    return erSucceeded;
+}
