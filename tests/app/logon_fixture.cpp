@@ -45,6 +45,7 @@ void TLogonTest::StartServer(int requested) {
     options.port = requested;
     options.exchange.terminalVersion = ProgramVersion();
     options.metadataText = MetadataText;
+    options.scenarioText = ScenarioText;
     server = std::make_unique<ravo::sim::Server>(options);
     server->start();
     port = server->port();

@@ -40,6 +40,8 @@ protected:
     // when given.
     void StartServer(int port = 0);
     std::string MetadataText;
+    // Empty: the demo scenario.
+    std::string ScenarioText;
     bool LogOn();
     void LogOff();
     // Runs the event loop (timer ticks, writes) for a while.

@@ -1,0 +1,308 @@
+// A terminal logged on to the simulator sends transactions through the execute step: signed,
+// answered, logged, and seen again through the normal refresh.
+
+#include "logon_fixture.h"
+#include "table_fixture.h"
+
+#include "app/builder.h"
+#include "cache/cache_snapshot.h"
+#include "core/app_folders.h"
+#include "core/json.h"
+#include "memtable/memory_table.h"
+#include "meta/metadata.h"
+#include "net/profile.h"
+#include "net/user.h"
+#include "ravosim/server.h"
+#include "tables/param_sets.h"
+#include "tables/table_broker.h"
+#include "tables/trd_table.h"
+#include "trading/confirmation_model.h"
+#include "trading/ecp_client.h"
+#include "trading/trans_log.h"
+#include "trading/transaction_executor.h"
+#include "trading/transactions.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// A key pair made with the system's openssl: the private key's file and the public key as the
+// scenario keeps it.
+QString MakeKey(const QString& file) {
+    QProcess gen;
+    gen.start("openssl", {"genpkey", "-algorithm", "ed25519", "-out", file});
+    if (!gen.waitForFinished(20000) || gen.exitCode() != 0) return QString();
+    QProcess pub;
+    pub.start("openssl", {"pkey", "-in", file, "-pubout", "-outform", "DER"});
+    if (!pub.waitForFinished(20000) || pub.exitCode() != 0) return QString();
+    return QString::fromLatin1(pub.readAllStandardOutput().right(32).toBase64());
+}
+
+void Set(TBaseParamSet& set, const QString& name, const QVariant& value) {
+    TMemField* field = set.FindField(name);
+    ASSERT_NE(field, nullptr) << name.toStdString();
+    if (field->DataType() == mftChar)
+        field->SetAsChar(value.toString().isEmpty() ? QLatin1Char(' ') : value.toString().at(0));
+    else
+        field->SetAsVariant(value);
+}
+
+int64_t NumberIn(const QString& text) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("#(\\d+)")).match(text);
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+class Transactions : public TTablesTest {
+protected:
+    void SetUp() override {
+        TTablesTest::SetUp();
+        SetConfirmUI([this](TConfirmationModel& model) {
+            ++confirmations;
+            lastSubject = model.Subject();
+            return confirmAnswer;
+        });
+        Profile->SetSyncTrans(true);
+    }
+    void TearDown() override {
+        SetConfirmUI(nullptr);
+        TTablesTest::TearDown();
+    }
+
+    // The demo scenario with a public key for a user: that user's transactions must be signed.
+    void RestartWithKey(const QString& user, const QString& publicKey) {
+        nlohmann::json scenario = nlohmann::json::parse(ravo::sim::demoScenarioText());
+        for (auto& u : scenario["users"])
+            if (u["id"] == user.toStdString()) u["publicKey"] = publicKey.toStdString();
+        ScenarioText = scenario.dump();
+        server.reset();
+        StartServer();
+        Profile->Networks().Selected()->Port = static_cast<uint16_t>(port);
+    }
+    void SignWith(const QString& keyFile) {
+        TNetwork* n = Profile->Networks().Selected();
+        n->Signing = !keyFile.isEmpty();
+        n->KeyFile = keyFile;
+    }
+
+    std::unique_ptr<TBaseParamSet> Order(char side, int64_t price, int64_t quantity) {
+        auto set = NewParamSet(TParamSetKind::Order);
+        set->Init();
+        Set(*set, "SECBOARD", "EQBR");
+        Set(*set, "SECCODE", "PLAG");
+        Set(*set, "BUYSELL", QString(QLatin1Char(side)));
+        Set(*set, "MKTLIMIT", "L");
+        Set(*set, "SPLITFLAG", "S");
+        Set(*set, "IMMCANCEL", " ");
+        Set(*set, "PRICE", QVariant::fromValue<qint64>(price));
+        Set(*set, "QUANTITY", QVariant::fromValue<qint64>(quantity));
+        Set(*set, "ACCOUNT", "T010001");
+        return set;
+    }
+
+    struct TLogged {
+        QString Name, Params, Message, Outcome;
+        bool Status = false;
+    };
+    // The transaction log as it stands, first to last.
+    static std::vector<TLogged> Logged() {
+        std::vector<TLogged> out;
+        if (!TransLog) return out;
+        TMemTable& t = TransLog->Table();
+        for (int i = 1; i <= t.RecordCount(); ++i) {
+            t.SetRecNo(i);
+            out.push_back({t.DisplayText("TRANSACTION").trimmed(), t.FieldByName("PARAMS")->AsText(),
+                           t.DisplayText("MESSAGE").trimmed(), t.DisplayText("OUTCOME").trimmed(),
+                           t.AsBoolean("STATUS")});
+        }
+        return out;
+    }
+    static int CountLogged(const QString& name) {
+        int n = 0;
+        for (const TLogged& l : Logged()) n += l.Name == name;
+        return n;
+    }
+    void Relogon() {
+        LogOff();
+        ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+    }
+
+    QVariant OrderStatus(int64_t orderNo) {
+        const QString alias = CacheAlias("ORDERS", QString());
+        if (alias.isEmpty()) return QVariant();
+        return Scalar(QStringLiteral("SELECT STATUS FROM %1 WHERE ORDERNO = :n").arg(alias),
+                      {{QStringLiteral("n"), QVariant::fromValue<qint64>(orderNo)}});
+    }
+
+    int confirmations = 0;
+    int confirmAnswer = crYes;
+    QString lastSubject;
+};
+
+}  // namespace
+
+TEST_F(Transactions, ASignedOrderTradesThroughTheRoadAndTheLogSurvivesARestart) {
+    QTemporaryDir keys;
+    const QString good = keys.filePath("trader1.key"), other = keys.filePath("other.key");
+    const QString publicKey = MakeKey(good);
+    ASSERT_FALSE(publicKey.isEmpty());
+    ASSERT_FALSE(MakeKey(other).isEmpty());
+    LogOff();
+    RestartWithKey("TRADER1", publicKey);
+
+    // Signed with a key the exchange does not know: refused, logged as failed.
+    SignWith(other);
+    ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+    ASSERT_TRUE(EcpClient->HasContext());
+    EXPECT_EQ(CountLogged("CHANGE_LANGUAGE"), 1);
+    messages.Messages.clear();
+    EXPECT_EQ(ExecuteParamSet(*Order('B', 500, 7)), erFailed);
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(confirmations, 1);
+    ASSERT_FALSE(Logged().empty());
+    EXPECT_EQ(Logged().back().Name, "ORDER");
+    EXPECT_FALSE(Logged().back().Status);
+
+    // With the user's own key: done, and the order comes back through the refresh.
+    SignWith(good);
+    Relogon();
+    EXPECT_EQ(CountLogged("CHANGE_LANGUAGE"), 1) << "once a day per language";
+    EXPECT_EQ(CountLogged("ORDER"), 1) << "the day's log is reloaded";
+    messages.Messages.clear();
+    EXPECT_EQ(ExecuteParamSet(*Order('B', 500, 7)), erSucceeded);
+    ASSERT_EQ(messages.Messages.size(), 1u) << "the server's text is shown while SyncTrans is on";
+    const int64_t orderNo = NumberIn(Logged().back().Message);
+    ASSERT_GT(orderNo, 0) << Logged().back().Message.toStdString();
+    EXPECT_TRUE(Logged().back().Status);
+    Settle();
+    EXPECT_EQ(OrderStatus(orderNo).toString(), "O");
+
+    // translog.json holds both, the header first.
+    const QString file = AppFolders->FileName(TAppFolders::fUserRoaming, "translog.json");
+    const QByteArray text = ReadFileBytes(file);
+    EXPECT_TRUE(text.startsWith("{\"UserID\":\"TRADER1\",\"TradeDate\":\"")) << text.left(60).toStdString();
+    EXPECT_EQ(text.count("\"Transaction\": \"ORDER\""), 2) << text.toStdString();
+
+    // Withdrawn by number from the orders table's row, after the question.
+    auto withdrawal = NewParamSet(TParamSetKind::WdOrderByNumber);
+    withdrawal->Init();
+    Set(*withdrawal, "ORDERNO", QVariant::fromValue<qint64>(orderNo));
+    TTransactions actions;
+    messages.Messages.clear();
+    messages.Answer = TMessageAnswer::Yes;
+    actions.Execute("WdOrders", withdrawal.get());
+    ASSERT_FALSE(messages.Messages.empty());
+    EXPECT_TRUE(messages.Messages[0].Text.contains(QString::number(orderNo)));
+    EXPECT_EQ(Logged().back().Name, "WD_ORDER_BY_NUMBER");
+    EXPECT_TRUE(Logged().back().Status) << Logged().back().Message.toStdString();
+    Settle();
+    EXPECT_EQ(OrderStatus(orderNo).toString(), "W");
+
+    // The next log-on of the day shows the whole log in its window.
+    Relogon();
+    const int logged = static_cast<int>(Logged().size());
+    EXPECT_GE(logged, 4);
+    std::unique_ptr<TTrdTable> window = TrdTablesBroker->MakeTable("TRANSLOG", nullptr);
+    ASSERT_NE(window, nullptr);
+    window->Refresh(false);
+    ASSERT_TRUE(window->WaitForRead());
+    EXPECT_EQ(window->GetRecordCount(), logged);
+}
+
+TEST_F(Transactions, SigningThatCannotStartEndsTheLogOn) {
+    LogOff();
+    SignWith(QString());
+    Profile->Networks().Selected()->Signing = true;  // switched on, no key file
+    messages.Messages.clear();
+    EXPECT_FALSE(LogOn());
+    EXPECT_FALSE(User->IsLogged());
+    EXPECT_FALSE(messages.Messages.empty());
+}
+
+TEST_F(Transactions, AnotherFirmsTraderCannotWithdrawTheOrder) {
+    const int64_t orderNo = EnterOrder(*server, "TRADER1", 'B', 400, 3);
+    LogOff();
+    ui.Login = "TRADER2";
+    ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+    auto withdrawal = NewParamSet(TParamSetKind::WdOrderByNumber);
+    withdrawal->Init();
+    Set(*withdrawal, "ORDERNO", QVariant::fromValue<qint64>(orderNo));
+    messages.Messages.clear();
+    EXPECT_EQ(ExecuteParamSet(*withdrawal), erFailed);
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Error);
+    EXPECT_FALSE(Logged().back().Status);
+}
+
+TEST_F(Transactions, APasswordChangeLeavesNoPasswordBehind) {
+    const QString fresh = "Kv7#pLx2";
+    auto set = NewParamSet(TParamSetKind::ChangePwd);
+    set->Init();
+    set->ConfirmMode = 2;
+    Set(*set, "CURRENTPW", "demo1");
+    Set(*set, "NEWPW", fresh);
+    EXPECT_EQ(ExecuteParamSet(*set), erSucceeded) << messages.Texts().join('\n').toStdString();
+    EXPECT_EQ(Logged().back().Name, "CHANGE_PASSWORD");
+    EXPECT_FALSE(Logged().back().Params.contains("demo1"));
+    EXPECT_FALSE(Logged().back().Params.contains(fresh));
+    LogOff();
+    ui.Password = fresh;
+    ASSERT_TRUE(LogOn()) << "the server took the new password";
+    LogOff();
+    QDirIterator it(home.Path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(".fdb")) continue;
+        const QByteArray bytes = ReadFileBytes(path);
+        EXPECT_FALSE(bytes.contains("demo1")) << path.toStdString();
+        EXPECT_FALSE(bytes.contains(fresh.toUtf8())) << path.toStdString();
+    }
+}
+
+TEST_F(Transactions, EveryKindOfAnswerGetsItsResultAndLogEntry) {
+    using ravo::sim::Fault;
+    using ravo::sim::FaultKind;
+    struct Case {
+        const char* what;
+        FaultKind kind;
+        std::string body;
+        int result;
+        const char* outcome;  // "" for no log entry
+        bool shown;
+    };
+    const Case cases[] = {
+        {"an empty text with code 0 is done", FaultKind::Reply, R"({"result":"","code":0})", erSucceeded, "ok", false},
+        {"a refusal without text", FaultKind::Reply, R"({"result":"","code":-3})", erFailed, "failed", true},
+        {"an answer without a code", FaultKind::Reply, R"({"result":"(205) Order #5 entered."})", erFailed, "unknown",
+         true},
+        {"HTTP 500", FaultKind::Http500, "Internal server error", erFailed, "unknown", true},
+        {"a halt", FaultKind::Halt, "", erFailed, "failed", true},
+        {"a lost answer", FaultKind::LoseAnswer, "", erFailed, "unknown", true},
+    };
+    for (const Case& c : cases) {
+        Fault fault;
+        fault.kind = c.kind;
+        fault.resource = "exec";
+        fault.count = 1;
+        fault.halt = 2;
+        if (!c.body.empty()) fault.body = c.body;
+        server->addFault(fault);
+        const size_t before = Logged().size();
+        messages.Messages.clear();
+        EXPECT_EQ(ExecuteParamSet(*Order('B', 300, 1)), c.result) << c.what;
+        EXPECT_EQ(!messages.Messages.empty(), c.shown) << c.what;
+        ASSERT_EQ(Logged().size(), before + 1) << c.what;
+        EXPECT_EQ(Logged().back().Outcome, c.outcome) << c.what;
+        if (QLatin1String(c.outcome) == QLatin1String("unknown")) {
+            ASSERT_FALSE(messages.Messages.empty());
+            EXPECT_TRUE(messages.Messages.back().Text.contains("orders table")) << c.what;
+        }
+        server->clearFaults();
+    }
+    // Nothing is ever sent again by itself: one order per case reached the server at most.
+}
