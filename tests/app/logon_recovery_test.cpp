@@ -10,6 +10,8 @@
 #include "meta/metadata.h"
 #include "net/user.h"
 #include "ravosim/exchange.h"
+#include "trading/ecp_client.h"
+#include "trading/trans_log.h"
 
 #include <stdexcept>
 
@@ -29,6 +31,8 @@ protected:
         EXPECT_EQ(TradeData, nullptr);
         EXPECT_EQ(CacheData, nullptr);
         EXPECT_EQ(MetaData, nullptr);
+        EXPECT_EQ(TransLog, nullptr);
+        EXPECT_FALSE(EcpClient && EcpClient->HasContext());
         EXPECT_FALSE(UserMutex().Held());
         EXPECT_EQ(server->exchange().stats().sessions, 0u);
     }
@@ -37,8 +41,8 @@ protected:
 }  // namespace
 
 TEST_F(LogonRecovery, AFailureAfterTheSessionWasGrantedLogsOffAndTheNextLogOnWorks) {
-    const char* steps[] = {"LogonServices", "SelectBoards", "MetaData", "CacheData",
-                           "TradeData",     "Classifier",   "WorkMode"};
+    const char* steps[] = {"LogonServices", "SelectBoards", "MetaData",   "CacheData",
+                           "TradeData",     "TransLog",     "Classifier", "WorkMode"};
     for (const char* step : steps) {
         Builder().StepHook = [step](const QString& name) {
             if (name == QLatin1String(step)) throw std::runtime_error("the service could not be made");
