@@ -8,6 +8,22 @@
 
 #include <QString>
 
+#include <memory>
+
+// The signing client's texts, in the active language.
+struct TEcpStrConsts {
+    TEcpStrConsts();
+
+    QString LibInitError;
+    QString CtxInitError;
+    QString SignError;
+    // The texts of the library's result codes 1 to 8.
+    QString Errors[8];
+
+    // The text of a library result code; empty for 0 and codes the library does not name.
+    QString ErrorText(int code) const;
+};
+
 class TEcpClient : public TDObject {
 public:
     TEcpClient();
