@@ -1,11 +1,12 @@
-# What `cmake --install` places: the three programs, the desktop entry and the icon. Tests,
-# benchmarks and developer tools stay in the build tree. Every library of the project is
-# static, so the programs need nothing else of it.
+# What `cmake --install` places: the programs, the signing library, the desktop entry and the
+# icon. Tests, benchmarks and developer tools stay in the build tree. The project's libraries are
+# static but for the signing library, which the terminal loads from its own folder.
 include(GNUInstallDirs)
 
 set(RAVO_DESKTOP_DIR "${PROJECT_SOURCE_DIR}/resources/desktop")
 
-install(TARGETS RavoQuillet ravo-probe ravo-exchange-sim RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS RavoQuillet ravo-probe ravo-exchange-sim ravo-keygen RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS ravointf LIBRARY DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${RAVO_DESKTOP_DIR}/ravoquillet.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${RAVO_DESKTOP_DIR}/ravoquillet.svg"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")

@@ -19,7 +19,9 @@ endif()
 
 set(expected
   bin/RavoQuillet
+  bin/libravointf.so
   bin/ravo-exchange-sim
+  bin/ravo-keygen
   bin/ravo-probe
   share/applications/ravoquillet.desktop
   share/icons/hicolor/256x256/apps/ravoquillet.png
