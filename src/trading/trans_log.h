@@ -4,8 +4,10 @@
 // "translog.json" after every entry, reloaded at the next log-on of the same user on the same
 // trade date, and mirrored into the cache table "TRANSLOG" for its window.
 
+#include "core/json_fwd.h"
 #include "core/persisted.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -25,6 +27,7 @@ public:
     void InitFileNames() override;
     bool Load() override;
     bool Save() override;
+    // Removes every record; the numbering starts again at 1.
     bool SetDefaults() override;
 
     // True when there is no file or its header names this user and trade date.
@@ -41,9 +44,26 @@ public:
     TMemTable& Table() const { return *table_; }
     int LastTransNo() const { return lastTransNo_; }
 
+    // The text the file begins with after "{": the user and the trade date it belongs to.
+    static QString Header(const QString& userId, const QDate& tradeDate);
+    // Fixes the user and trade date written and compared; otherwise the user record's are used.
+    void SetOwner(const QString& userId, const QDate& tradeDate);
+    // The cache record of the current record: fields "00".."06".
+    QString MirrorRecord() const;
+
 private:
+    QString HeaderOfOwner() const;
+    void ReadFile();
+    void ReadTransaction(const TJson& item);
+    void Mirror();
+    // TRANSLOG listed in the cache snapshot, made through the table list when it is not.
+    static void RegisterCacheTable();
+
     std::unique_ptr<TMemTable> table_;
     int lastTransNo_ = 0;
+    bool ownerFixed_ = false;
+    QString ownerId_;
+    QDate ownerDate_;
 };
 
 // NAME=value lines with the values of secret parameters replaced by "****".

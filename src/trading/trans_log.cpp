@@ -1,0 +1,336 @@
+#include "trading/trans_log.h"
+
+#include "cache/cache_data.h"
+#include "cache/cache_snapshot.h"
+#include "core/app_folders.h"
+#include "core/atomic_file.h"
+#include "core/exception.h"
+#include "core/format.h"
+#include "core/guard.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "core/translator.h"
+#include "data/trade_data.h"
+#include "memtable/memory_table.h"
+#include "meta/metadata.h"
+#include "net/user.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+
+TTransLog* TransLog = nullptr;
+
+namespace {
+
+const QString kCacheTable = QStringLiteral("TRANSLOG");
+const QChar kSeparator(127);
+
+const char* const kOutcomeText[] = {"ok", "failed", "unknown"};
+
+Exception FormatError(const QString& fileName) {
+    return Exception(Format(GetText(QStringLiteral("TransLog"), QStringLiteral("FormatError"),
+                                    QStringLiteral("Ошибочный формат файла журнала транзакций \"%s\".")),
+                            {fileName}));
+}
+
+bool IsSecretParam(QStringView name) {
+    const QStringView n = name.trimmed();
+    return n.compare(QLatin1String("CURRENTPW"), Qt::CaseInsensitive) == 0 ||
+           n.compare(QLatin1String("NEWPW"), Qt::CaseInsensitive) == 0;
+}
+
+// Lines as the log keeps them: CR LF between lines, none at the end.
+QString KeptLines(const QString& lines) {
+    QString text = lines;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    while (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+// The server's message without the code in parentheses it starts with.
+QString MessageText(const QString& message) {
+    static const QRegularExpression code(QStringLiteral("^\\(\\d+\\)\\s*"));
+    QString text = message;
+    return text.remove(code);
+}
+
+QString TransactionText(const QString& name) {
+    const TMDTransactionItem* item = MetaData && !name.isEmpty() ? MetaData->FindTransaction(name) : nullptr;
+    return item ? item->caption : QString();
+}
+
+// "yyyy-mm-dd hh:nn:ss[.zzz]": the date, and the time to the second when it is there. Anything
+// that does not fit gives no date.
+QDateTime ParseTime(const QString& text) {
+    if (text.size() <= 9 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-')) return QDateTime();
+    const QDate date(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+    if (!date.isValid()) return QDateTime();
+    QTime time(0, 0);
+    if (text.size() > 18 && text[13] == QLatin1Char(':') && text[16] == QLatin1Char(':')) {
+        const QTime read(text.mid(11, 2).toInt(), text.mid(14, 2).toInt(), text.mid(17, 2).toInt());
+        if (!read.isValid()) return QDateTime();
+        time = read;
+    }
+    return QDateTime(date, time);
+}
+
+// A value of the cache record: the field separator may not appear inside one.
+QString MirrorValue(QString value) { return value.replace(kSeparator, QLatin1Char(' ')); }
+
+}  // namespace
+
+QString MaskSecretParams(const QString& paramLines) {
+    QStringList lines = paramLines.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || !IsSecretParam(QStringView(line).left(eq))) continue;
+        const bool cr = line.endsWith(QLatin1Char('\r'));
+        line = line.left(eq + 1) + QStringLiteral("****") + (cr ? QStringLiteral("\r") : QString());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+TTransLog::TTransLog() : table_(std::make_unique<TMemTable>()) {
+    TMemFields* fields = table_->Fields();
+    fields->BeginDeclare();
+    fields->AddFieldDecls(
+        QStringLiteral("TRANSNO CARDINAL\r\n"
+                       "TIME DATETIME\r\n"
+                       "TRANSACTION STRING(32)\r\n"
+                       "TRANSACTION.TEXT STRING(64)\r\n"
+                       "PARAMS TEXT\r\n"
+                       "STATUS BOOLEAN\r\n"
+                       "STATUS.TEXT STRING(16)\r\n"
+                       "MESSAGE STRING(255)\r\n"
+                       "OUTCOME STRING(8)"));
+    fields->EndDeclare();
+    table_->FieldByName(QStringLiteral("TIME"))->SetDisplayFormat(QStringLiteral("hh:nn:ss.zzz"));
+}
+
+TTransLog::~TTransLog() {
+    SetState(psDestroying);
+    if (TransLog == this) TransLog = nullptr;
+}
+
+void TTransLog::InitFileNames() {
+    SetFileNames(AppFolders ? AppFolders->FileName(TAppFolders::fUserRoaming, QStringLiteral("translog.json"))
+                            : QString());
+}
+
+bool TTransLog::SetDefaults() {
+    table_->Clear();
+    lastTransNo_ = 0;
+    return true;
+}
+
+void TTransLog::SetOwner(const QString& userId, const QDate& tradeDate) {
+    ownerFixed_ = true;
+    ownerId_ = userId;
+    ownerDate_ = tradeDate;
+}
+
+QString TTransLog::Header(const QString& userId, const QDate& tradeDate) {
+    // Dumped as JSON strings so that the file stays JSON whatever the identifier holds; for
+    // the identifiers the log-on allows this is exactly "UserID":"%s","TradeDate":"%s",.
+    TJson json = TJson::object();
+    json["UserID"] = ToStd(userId);
+    json["TradeDate"] = ToStd(tradeDate.isValid() ? tradeDate.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    const std::string object = json.dump();
+    return FromStd(object.substr(1, object.size() - 2)) + QLatin1Char(',');
+}
+
+QString TTransLog::HeaderOfOwner() const {
+    if (ownerFixed_) return Header(ownerId_, ownerDate_);
+    if (!User) return Header(QString(), QDate());
+    return Header(User->Login(), User->TradeDate().date());
+}
+
+bool TTransLog::CheckVersion() {
+    try {
+        InitFileNames();
+        if (FileName().isEmpty() || !QFile::exists(FileName())) return true;
+        QFile file(FileName());
+        if (!file.open(QIODevice::ReadOnly))
+            throw Exception(Format(QStringLiteral("Can not read file \"%s\"."), {FileName()}));
+        // As long as the header is: a long identifier must not push it out of the bytes compared.
+        const QByteArray header = HeaderOfOwner().toUtf8();
+        const QByteArray head = file.read(1 + header.size());
+        return head.contains(header);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("TransLog.CheckVersion"), e);
+        throw;
+    }
+}
+
+bool TTransLog::Load() {
+    return Guarded(QStringLiteral("TransLog.Load error"), [&] {
+        if (FileName().isEmpty()) InitFileNames();
+        if (!QFile::exists(FileName())) {
+            SetDefaults();
+            return Save();
+        }
+        ReadFile();
+        return true;
+    });
+}
+
+void TTransLog::ReadFile() {
+    TJson json;
+    const bool ok = LoadJson(FileName(), json) && json.is_object() && !JsonString(json, "UserID").isEmpty() &&
+                    !JsonString(json, "TradeDate").isEmpty() && json.contains("Transactions") &&
+                    json["Transactions"].is_array();
+    if (!ok) throw FormatError(FileName());
+    SetState(psLoading);
+    try {
+        for (const TJson& item : json["Transactions"]) ReadTransaction(item);
+    } catch (...) {
+        SetState(psLoaded);
+        throw;
+    }
+    SetState(psLoaded);
+}
+
+void TTransLog::ReadTransaction(const TJson& item) {
+    // Everything is read before the record is appended: a bad element leaves no half record.
+    if (!item.is_object() || !item.contains("TransNo") || !item["TransNo"].is_number_integer())
+        throw FormatError(FileName());
+    const qint64 transNo = item["TransNo"].get<qint64>();
+    if (transNo < 0 || transNo > std::numeric_limits<int>::max()) throw FormatError(FileName());
+    const QString name = JsonString(item, "Transaction").trimmed().toUpper();
+    const bool status = JsonBool(item, "Status");
+    const TOutcome outcome = JsonString(item, "Outcome") == QLatin1String(kOutcomeText[toUnknown])
+                                 ? toUnknown
+                                 : (status ? toSucceeded : toFailed);
+
+    table_->Append();
+    table_->FieldByName(QStringLiteral("TRANSNO"))->SetAsCardinal(static_cast<quint32>(transNo));
+    table_->FieldByName(QStringLiteral("TIME"))->SetAsDateTime(ParseTime(JsonString(item, "Time")));
+    table_->FieldByName(QStringLiteral("TRANSACTION"))->SetAsString(name);
+    table_->FieldByName(QStringLiteral("TRANSACTION.TEXT"))->SetAsString(TransactionText(name));
+    // A file from before secrets were masked gets them masked here, and on its next save.
+    table_->FieldByName(QStringLiteral("PARAMS"))->SetAsText(MaskSecretParams(JsonString(item, "Params")));
+    table_->FieldByName(QStringLiteral("STATUS"))->SetAsBoolean(status);
+    table_->FieldByName(QStringLiteral("STATUS.TEXT"))->SetAsString(QString());
+    table_->FieldByName(QStringLiteral("MESSAGE"))->SetAsString(JsonString(item, "Message"));
+    table_->FieldByName(QStringLiteral("OUTCOME"))->SetAsString(QString::fromLatin1(kOutcomeText[outcome]));
+    lastTransNo_ = std::max(lastTransNo_, static_cast<int>(transNo));
+}
+
+bool TTransLog::Save() {
+    return Guarded(QStringLiteral("TransLog.Save error"), [&] {
+        if (FileName().isEmpty()) InitFileNames();
+        if (FileName().isEmpty()) return false;
+        TJson transactions = TJson::array();
+        for (int i = 0; i < table_->RecordCount(); ++i) {
+            table_->SetRecNo(i + 1);
+            TJson item = TJson::object();
+            item["TransNo"] = table_->FieldByName(QStringLiteral("TRANSNO"))->AsCardinal();
+            const QDateTime time = table_->FieldByName(QStringLiteral("TIME"))->AsDateTime();
+            item["Time"] = ToStd(time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : QString());
+            item["Transaction"] = ToStd(table_->FieldByName(QStringLiteral("TRANSACTION"))->AsString());
+            item["Params"] = ToStd(table_->FieldByName(QStringLiteral("PARAMS"))->AsText());
+            item["Status"] = table_->FieldByName(QStringLiteral("STATUS"))->AsBoolean();
+            item["Message"] = ToStd(table_->FieldByName(QStringLiteral("MESSAGE"))->AsString());
+            if (table_->FieldByName(QStringLiteral("OUTCOME"))->AsString() == QLatin1String(kOutcomeText[toUnknown]))
+                item["Outcome"] = kOutcomeText[toUnknown];
+            transactions.push_back(std::move(item));
+        }
+        TJson body = TJson::object();
+        body["Transactions"] = std::move(transactions);
+        // One write, the header right after the opening brace where the version check reads it:
+        // no moment leaves a file without its header or a half-written log.
+        const std::string rest = body.dump(2).substr(1);
+        WriteFileAtomic(FileName(), "{" + HeaderOfOwner().toUtf8() + QByteArray::fromStdString(rest));
+        return true;
+    });
+}
+
+int TTransLog::AddTransaction(const QString& tranName, const QString& paramLines, TOutcome outcome,
+                              const QString& message, const QDateTime& time) {
+    int transNo = 0;
+    Guarded(QStringLiteral("TransLog.AddTransaction error"), [&] {
+        const QString name = tranName.trimmed().toUpper();
+        const QString text = TransactionText(name);
+        table_->Append();
+        transNo = ++lastTransNo_;
+        table_->FieldByName(QStringLiteral("TRANSNO"))->SetAsCardinal(static_cast<quint32>(transNo));
+        table_->FieldByName(QStringLiteral("TIME"))->SetAsDateTime(time);
+        table_->FieldByName(QStringLiteral("TRANSACTION"))->SetAsString(name);
+        table_->FieldByName(QStringLiteral("TRANSACTION.TEXT"))->SetAsString(text);
+        table_->FieldByName(QStringLiteral("PARAMS"))->SetAsText(MaskSecretParams(KeptLines(paramLines)));
+        table_->FieldByName(QStringLiteral("STATUS"))->SetAsBoolean(outcome == toSucceeded);
+        table_->FieldByName(QStringLiteral("STATUS.TEXT"))->SetAsString(QString());
+        table_->FieldByName(QStringLiteral("MESSAGE"))->SetAsString(MessageText(message));
+        table_->FieldByName(QStringLiteral("OUTCOME"))->SetAsString(QString::fromLatin1(kOutcomeText[outcome]));
+        Save();
+        table_->SetRecNo(table_->RecordCount());
+        Mirror();
+    });
+    return transNo;
+}
+
+bool TTransLog::Contains(const QString& tranName, const QString& paramLines) const {
+    const QString name = tranName.trimmed().toUpper();
+    const QString params = MaskSecretParams(KeptLines(paramLines));
+    for (int i = 0; i < table_->RecordCount(); ++i) {
+        table_->SetRecNo(i + 1);
+        if (table_->FieldByName(QStringLiteral("TRANSACTION"))->AsString() == name &&
+            table_->FieldByName(QStringLiteral("PARAMS"))->AsText() == params)
+            return true;
+    }
+    return false;
+}
+
+QString TTransLog::MirrorRecord() const {
+    auto piece = [](int number, const QString& value) {
+        return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')) + MirrorValue(value) + kSeparator;
+    };
+    const QDateTime time = table_->FieldByName(QStringLiteral("TIME"))->AsDateTime();
+    QString text = table_->FieldByName(QStringLiteral("TRANSACTION.TEXT"))->AsString();
+    // The window names the transaction by its metadata text; without one, by what was sent.
+    if (text.isEmpty()) text = table_->FieldByName(QStringLiteral("TRANSACTION"))->AsString();
+    QString record;
+    record += piece(0, QString::number(table_->FieldByName(QStringLiteral("TRANSNO"))->AsCardinal()));
+    // The cache's TIME column takes the server's time text, to the second.
+    record += piece(1, time.isValid() ? time.time().toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("null"));
+    record += piece(2, text);
+    record += piece(3, table_->FieldByName(QStringLiteral("PARAMS"))->AsText());
+    record += piece(4, QStringLiteral("0"));
+    record += piece(
+        5, table_->FieldByName(QStringLiteral("STATUS"))->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0"));
+    record += piece(6, table_->FieldByName(QStringLiteral("MESSAGE"))->AsString());
+    return record;
+}
+
+void TTransLog::Mirror() {
+    const TCacheTableItem* item = CacheSnapshot ? CacheSnapshot->Tables().FindTable(kCacheTable, QString()) : nullptr;
+    if (!item || !CacheData) return;
+    const int transNo = static_cast<int>(table_->FieldByName(QStringLiteral("TRANSNO"))->AsCardinal());
+    CacheData->InsertRecordSynch(kCacheTable, item->Params(), true, true, QString(), transNo, transNo, MirrorRecord(),
+                                 item->Alias());
+}
+
+void TTransLog::RegisterCacheTable() {
+    if (!TradeData) return;
+    TTableList& list = TradeData->TableList();
+    if (list.FindTable(kCacheTable, QString())) return;
+    // Adding makes the cache table and lists it in the snapshot; the server does not serve it, so
+    // it leaves the list of refreshed tables at once, whether the addition went well or not.
+    list.AddCommonTable(kCacheTable, QString());
+    if (list.FindTable(kCacheTable, QString())) list.CloseUserTable(kCacheTable, QString());
+}
+
+void TTransLog::Replay() {
+    RegisterCacheTable();
+    Guarded(QStringLiteral("TransLog.Replay error"), [&] {
+        for (int i = 0; i < table_->RecordCount(); ++i) {
+            table_->SetRecNo(i + 1);
+            Mirror();
+        }
+    });
+}

@@ -1,0 +1,315 @@
+// The transaction log on a logged-on terminal: its file, its reload rules and its mirror in the
+// real cache database.
+
+#include "trading/trans_log.h"
+
+#include "cache/cache_data.h"
+#include "cache/cache_snapshot.h"
+#include "core/format.h"
+#include "core/json.h"
+#include "core/translator.h"
+#include "data/trade_data.h"
+#include "memtable/memory_table.h"
+#include "meta/metadata.h"
+#include "net/user.h"
+#include "table_fixture.h"
+#include "tables/table_broker.h"
+#include "tables/trd_table.h"
+
+#include <QFile>
+
+namespace {
+
+const QDateTime kSent(QDate(2024, 5, 6), QTime(10, 11, 12, 345));
+
+class TransLogTest : public TTablesTest {
+protected:
+    void SetUp() override {
+        TTablesTest::SetUp();
+        if (HasFatalFailure()) return;
+        log = std::make_unique<TTransLog>();
+        log->InitFileNames();
+        TransLog = log.get();
+    }
+    void TearDown() override {
+        log.reset();
+        TTablesTest::TearDown();
+    }
+
+    // What the builder does at log-on: drop a log that is not this one's, read, mirror.
+    std::unique_ptr<TTransLog> StartLog() {
+        auto started = std::make_unique<TTransLog>();
+        if (!started->CheckVersion()) started->Delete();
+        started->Load();
+        started->Replay();
+        return started;
+    }
+
+    QByteArray FileBytes() const {
+        QFile file(log->FileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void WriteFile(const QByteArray& text) const {
+        QFile file(log->FileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    // A file of this user and trade date with the given transactions.
+    QByteArray OwnFile(const QByteArray& transactions) const {
+        return "{" + TTransLog::Header(User->Login(), User->TradeDate().date()).toUtf8() + "\"Transactions\":[" +
+               transactions + "]}";
+    }
+    static QString Field(const TTransLog& l, int recNo, const char* name) {
+        l.Table().SetRecNo(recNo);
+        return l.Table().FieldByName(QString::fromLatin1(name))->DisplayText();
+    }
+    QVariant Mirrored(const char* column, int transNo) {
+        return Scalar(QStringLiteral("select %1 from %2 where TRANSNO = :N")
+                          .arg(QString::fromLatin1(column), CacheAlias(QStringLiteral("TRANSLOG"))),
+                      {{QStringLiteral("N"), transNo}});
+    }
+    QString FormatErrorText() const {
+        return Format(GetText("TransLog", "FormatError", "Ошибочный формат файла журнала транзакций \"%s\"."),
+                      {log->FileName()});
+    }
+
+    std::unique_ptr<TTransLog> log;
+};
+
+TEST_F(TransLogTest, NumbersFromOneAndGoesOnAfterTheReload) {
+    log->Load();
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_EQ(log->AddTransaction("ORDER", QStringLiteral("N=%1").arg(i), TTransLog::toSucceeded, "done", kSent),
+                  i);
+
+    const QByteArray text = FileBytes();
+    const QByteArray header = "{" + TTransLog::Header(User->Login(), User->TradeDate().date()).toUtf8();
+    EXPECT_TRUE(text.startsWith(header)) << text.left(80).toStdString();
+    EXPECT_TRUE(header.startsWith("{\"UserID\":\"TRADER1\",\"TradeDate\":\"")) << header.toStdString();
+    const TJson json = TJson::parse(text.toStdString(), nullptr, false);
+    ASSERT_TRUE(json.is_object()) << "the header keeps the file JSON";
+    EXPECT_EQ(json["Transactions"].size(), 7u);
+    EXPECT_EQ(json["Transactions"][6]["TransNo"], 7);
+
+    log = StartLog();
+    EXPECT_EQ(log->Table().RecordCount(), 7);
+    EXPECT_EQ(log->LastTransNo(), 7);
+    EXPECT_EQ(log->AddTransaction("ORDER", "N=8", TTransLog::toSucceeded, "done", kSent), 8);
+    EXPECT_TRUE(log->Contains(" order ", "N=5"));
+    EXPECT_FALSE(log->Contains("ORDER", "N=9"));
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+}
+
+TEST_F(TransLogTest, OnlyTheSameUserAndTradeDateReload) {
+    const QString user = User->Login();
+    const QDate date = User->TradeDate().date();
+    EXPECT_TRUE(log->CheckVersion()) << "no file yet";
+    struct TCase {
+        const char* Name;
+        QString User;
+        QDate Date;
+        bool Kept;
+    };
+    const TCase cases[] = {
+        {"same user and date", user, date, true},
+        {"another user", QStringLiteral("TRADER2"), date, false},
+        {"an earlier trade date", user, date.addDays(-1), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            TTransLog written;
+            written.SetOwner(c.User, c.Date);
+            written.InitFileNames();
+            written.AddTransaction("ORDER", "N=1", TTransLog::toSucceeded, "done", kSent);
+        }
+        EXPECT_EQ(log->CheckVersion(), c.Kept);
+        std::unique_ptr<TTransLog> started = StartLog();
+        EXPECT_EQ(started->Table().RecordCount(), c.Kept ? 1 : 0);
+        EXPECT_EQ(started->AddTransaction("ORDER", "N=2", TTransLog::toSucceeded, "done", kSent), c.Kept ? 2 : 1);
+        QFile::remove(log->FileName());
+    }
+}
+
+TEST_F(TransLogTest, ALongUserIdKeepsItsLog) {
+    // A header longer than any fixed window still names its owner.
+    const QString longId = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWX");
+    const QDate date = User->TradeDate().date();
+    log->SetOwner(longId, date);
+    log->Load();
+    log->AddTransaction("ORDER", "N=1", TTransLog::toSucceeded, "done", kSent);
+
+    TTransLog again;
+    again.SetOwner(longId, date);
+    EXPECT_TRUE(again.CheckVersion());
+    TTransLog other;
+    other.SetOwner(longId.chopped(1) + QLatin1Char('Y'), date);
+    EXPECT_FALSE(other.CheckVersion()) << "the last character of the id still counts";
+}
+
+TEST(MaskSecretParams, HidesOnlyThePasswordValues) {
+    struct TCase {
+        const char* Lines;
+        const char* Masked;
+    };
+    const TCase cases[] = {
+        {"CURRENTPW=old1\r\nNEWPW=new1", "CURRENTPW=****\r\nNEWPW=****"},
+        {" currentpw =a=b\r\nLANG=EN\r\n", " currentpw =****\r\nLANG=EN\r\n"},
+        {"NewPw=x", "NewPw=****"},
+        {"NEWPWD=keep\r\nPW=keep\r\nCURRENTPW", "NEWPWD=keep\r\nPW=keep\r\nCURRENTPW"},
+        {"NOTE=NEWPW=x", "NOTE=NEWPW=x"},
+        {"", ""},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(MaskSecretParams(c.Lines), QString::fromLatin1(c.Masked)) << c.Lines;
+}
+
+TEST_F(TransLogTest, PasswordsNeverLeaveTheProcess) {
+    log->Load();
+    log->Replay();
+    const QString params = QStringLiteral("CURRENTPW=Old5ecret\r\nNEWPW=New5ecret\r\nLANG=EN");
+    ASSERT_EQ(log->AddTransaction("CHANGE_PASSWORD", params, TTransLog::toSucceeded, "(000) changed", kSent), 1);
+    const QString masked = QStringLiteral("CURRENTPW=****\r\nNEWPW=****\r\nLANG=EN");
+
+    EXPECT_EQ(Field(*log, 1, "PARAMS"), masked);
+    EXPECT_TRUE(log->Contains("CHANGE_PASSWORD", params)) << "the caller asks with what it sent";
+    const QByteArray file = FileBytes();
+    EXPECT_EQ(TJson::parse(file.toStdString())["Transactions"][0]["Params"], masked.toStdString());
+    EXPECT_EQ(Mirrored("PARAMETERS", 1).toString(), masked);
+    const QString everything = QString::fromUtf8(file) + LogText();
+    for (const char* secret : {"Old5ecret", "New5ecret"}) EXPECT_FALSE(everything.contains(secret)) << secret;
+
+    // A log written before the masking loses its secrets on the reload.
+    WriteFile(OwnFile(R"({"TransNo":1,"Time":"2024-05-06 10:11:12.000","Transaction":"CHANGE_PASSWORD",)"
+                      R"("Params":"NEWPW=Plain1","Status":true,"Message":"ok"})"));
+    log = StartLog();
+    EXPECT_EQ(Field(*log, 1, "PARAMS"), "NEWPW=****");
+    EXPECT_EQ(Mirrored("PARAMETERS", 1).toString(), "NEWPW=****");
+}
+
+TEST_F(TransLogTest, AMalformedFileIsReportedOnceAndOverwritten) {
+    const QByteArray good = R"({"TransNo":1,"Time":"2024-05-06 10:11:12","Transaction":"ORDER","Params":"N=1",)"
+                            R"("Status":true,"Message":"a"},)"
+                            R"({"TransNo":2,"Time":"2024-05-06 10:11:13","Transaction":"ORDER","Params":"N=2",)"
+                            R"("Status":false,"Message":"b"})";
+    struct TCase {
+        const char* Name;
+        QByteArray Text;
+        int Kept;
+    };
+    const TCase cases[] = {
+        {"not JSON", "{\"UserID\":\"TRADER1\",\"Trade", 0},
+        {"no user", R"({"UserID":"","TradeDate":"2024-05-06","Transactions":[]})", 0},
+        {"no trade date", R"({"UserID":"TRADER1","Transactions":[]})", 0},
+        {"no transactions", R"({"UserID":"TRADER1","TradeDate":"2024-05-06"})", 0},
+        {"a bad element after two good ones", OwnFile(good + R"(,{"TransNo":"three"},{"TransNo":4})"), 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(c.Text);
+        messages.Messages.clear();
+        TTransLog loaded;
+        loaded.InitFileNames();
+        EXPECT_FALSE(loaded.Load());
+        EXPECT_EQ(messages.Texts(), QStringList{FormatErrorText()});
+        EXPECT_EQ(loaded.State(), c.Kept ? TPersistedObject::psLoaded : TPersistedObject::psIdle);
+        EXPECT_EQ(loaded.Table().RecordCount(), c.Kept);
+
+        EXPECT_EQ(loaded.AddTransaction("ORDER", "N=9", TTransLog::toFailed, "no", kSent), c.Kept + 1);
+        EXPECT_EQ(messages.Messages.size(), 1u) << "one report only";
+        TTransLog reread;
+        reread.InitFileNames();
+        EXPECT_TRUE(reread.Load());
+        EXPECT_EQ(reread.Table().RecordCount(), c.Kept + 1);
+    }
+}
+
+TEST_F(TransLogTest, TimesAndOutcomesReadBack) {
+    log->Load();
+    log->AddTransaction("ORDER", "N=1", TTransLog::toSucceeded, "(205) Order #1 entered.", kSent);
+    log->AddTransaction("ORDER", "N=2", TTransLog::toFailed, "(412) Not enough securities.", kSent);
+    log->AddTransaction("ORDER", "N=3", TTransLog::toUnknown, "timed out", kSent);
+
+    const TJson saved = TJson::parse(FileBytes().toStdString());
+    const TJson& items = saved["Transactions"];
+    EXPECT_EQ(items[0]["Time"], "2024-05-06 10:11:12.345");
+    EXPECT_EQ(Field(*log, 1, "TIME"), "10:11:12.345");
+    struct TExpected {
+        bool Status;
+        const char* Outcome;
+        const char* Message;
+    };
+    const TExpected expected[] = {{true, "ok", "Order #1 entered."},
+                                  {false, "failed", "Not enough securities."},
+                                  {false, "unknown", "timed out"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(items[i]["Status"], expected[i].Status);
+        // Only the unknown outcome needs a member of its own; Status tells the others.
+        EXPECT_EQ(items[i].contains("Outcome"), i == 2);
+        EXPECT_EQ(Field(*log, i + 1, "MESSAGE"), expected[i].Message);
+    }
+
+    // The times come back to the second; a time that does not fit gives none.
+    TJson edited = items;
+    edited[2]["Time"] = "10:11:12";
+    const std::string array = edited.dump();
+    WriteFile(OwnFile(QByteArray::fromStdString(array.substr(1, array.size() - 2))));
+    log = StartLog();
+    ASSERT_EQ(log->Table().RecordCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        log->Table().SetRecNo(i + 1);
+        EXPECT_EQ(log->Table().FieldByName("STATUS")->AsBoolean(), expected[i].Status);
+        EXPECT_EQ(Field(*log, i + 1, "OUTCOME"), expected[i].Outcome);
+    }
+    log->Table().SetRecNo(1);
+    EXPECT_EQ(log->Table().FieldByName("TIME")->AsDateTime(), QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12)));
+    log->Table().SetRecNo(3);
+    EXPECT_FALSE(log->Table().FieldByName("TIME")->AsDateTime().isValid());
+}
+
+TEST_F(TransLogTest, TheCacheMirrorFeedsTheWindow) {
+    log->Load();
+    // Before the log joined the cache there is nowhere to mirror to, and that is no error.
+    ASSERT_EQ(CacheSnapshot->Tables().FindTable("TRANSLOG", QString()), nullptr);
+    EXPECT_EQ(log->AddTransaction("ORDER", "N=1", TTransLog::toSucceeded, "done", kSent), 1);
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+
+    log = StartLog();  // replays record 1
+    EXPECT_EQ(TradeData->TableList().FindTable("TRANSLOG", QString()), nullptr) << "the server has no such table";
+    ASSERT_NE(CacheSnapshot->Tables().FindTable("TRANSLOG", QString()), nullptr);
+    const TMDTransactionItem* order = MetaData->FindTransaction("ORDER");
+    ASSERT_NE(order, nullptr);
+    log->AddTransaction("ORDER", QStringLiteral("N=2\r\nNOTE=a%1b").arg(QChar(127)), TTransLog::toFailed,
+                        "(412) Not enough securities.", kSent.addSecs(60));
+    log->AddTransaction("NO_SUCH_TRAN", "N=3", TTransLog::toUnknown, "lost", kSent);
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+
+    EXPECT_EQ(CacheVersions("TRANSLOG", QString()), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(Mirrored("SENT", 1).toTime(), QTime(10, 11, 12));
+    EXPECT_EQ(Mirrored("ACTION", 1).toString().trimmed(), order->caption);
+    EXPECT_EQ(Mirrored("EXECTIME", 1).toInt(), 0);
+    EXPECT_EQ(Mirrored("STATUS", 1).toInt(), 1);
+    EXPECT_EQ(Mirrored("STATUS", 2).toInt(), 0);
+    EXPECT_EQ(Mirrored("PARAMETERS", 2).toString(), "N=2\r\nNOTE=a b") << "a separator in a value stays in it";
+    EXPECT_EQ(Mirrored("REPLY", 2).toString().trimmed(), "Not enough securities.");
+    EXPECT_EQ(Mirrored("ACTION", 3).toString().trimmed(), "NO_SUCH_TRAN");
+    EXPECT_EQ(Mirrored("STATUS", 3).toInt(), 0);
+
+    std::unique_ptr<TTrdTable> window = NewPlainTable(TableKindNumber("TRANSLOG"));
+    ASSERT_NE(window, nullptr);
+    window->Open();
+    window->WaitForRead();
+    ASSERT_EQ(window->GetRecordCount(), 3);
+    int shown = 0;
+    for (int r = 1; r <= 3; ++r) {
+        window->SetRecNo(r);
+        if (window->GetString("TRANSNO") != "2") continue;
+        ++shown;
+        EXPECT_EQ(window->GetText(window->Fields().FieldByName("SENT")), "10:12:12");
+        EXPECT_EQ(window->GetText(window->Fields().FieldByName("STATUS")), "-");
+    }
+    EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
