@@ -13,6 +13,13 @@
 
 TParams* Params = nullptr;
 
+IDialogParamSet::~IDialogParamSet() = default;
+
+TDialogParam::TDialogParam() = default;
+TDialogParam::~TDialogParam() = default;
+
+void TDialogParam::SetHolder(std::unique_ptr<IDialogParamSet> holder) { holder_ = std::move(holder); }
+
 void TDialogParams::LoadElement(const TJson& element) {
     if (!element.is_object()) return;
     const QString name = JsonString(element, "Name");
@@ -22,13 +29,14 @@ void TDialogParams::LoadElement(const TJson& element) {
         param->SetName(name);
     }
     param->Json = QByteArray::fromStdString(element.dump());
+    if (param->Holder()) param->Holder()->Load(element);
 }
 
 TJson TDialogParams::SaveElements() const {
     TJson array = TJson::array();
     for (int i = 0; i < Count(); ++i) {
         const TDialogParam* p = At(i);
-        TJson element = TJson::parse(p->Json.toStdString(), nullptr, false);
+        TJson element = p->Holder() ? p->Holder()->Save() : TJson::parse(p->Json.toStdString(), nullptr, false);
         if (!element.is_object()) element = TJson::object();
         TJson out = TJson::object();
         out["Name"] = ToStd(p->Name());

@@ -8,6 +8,7 @@
 #include "memtable/memory_table.h"
 
 #include <QString>
+#include <QStringList>
 
 class TTransaction;
 
@@ -57,16 +58,40 @@ public:
     static QString NewGuid();
     // The text of a field, trimmed; empty when the set has no such field or no record.
     QString Text(const QString& name) const;
+    // A field's value as a transaction parameter takes it: integers as decimal text, floating
+    // values without an exponent, date-times as the parameter values hold them; empty for a
+    // NULL or missing field and for the character of code 0.
+    QString ValueText(const QString& name) const;
+    // No field, NULL, an empty text or character of code 0, or a zero date-time.
+    bool IsEmptyValue(const QString& name) const;
 
 protected:
     // Declares the parameter fields of a server table, then the extra lines; false when
     // the metadata has no such table.
     bool DeclareTableParams(const QString& tableName, const QString& extraFieldDefs);
+    // The same from the table's own fields.
+    bool DeclareTableFields(const QString& tableName, const QString& extraFieldDefs);
     void AppendFirstRecord();
+
+    // What FillTransaction uses. A value set this way clears the parameter's empty mark.
+    static void Put(TTransaction& transaction, const QString& param, const QString& text);
+    static void PutEmpty(TTransaction& transaction, const QString& param);
+    // The field of the parameter's name; a set without that field leaves the parameter alone.
+    void PutField(TTransaction& transaction, const QString& name) const;
+    // Only the field's first character.
+    void PutChar(TTransaction& transaction, const QString& name) const;
+    // One value converted by the target's type (what AssignRecord does per field).
+    static void CopyFieldValue(TMemField& target, const TMemField& source);
+    // The parameter's current value, or empty when it has none.
+    static QString ParamValue(TTransaction& transaction, const QString& param);
+    static bool ParamIsEmpty(TTransaction& transaction, const QString& param);
 
 private:
     bool confirm_ = false;
 };
+
+// Names or declarations joined by CR LF.
+QString JoinLines(const QStringList& lines);
 
 // Pads a value on the right with blanks to a width; a longer value is kept whole.
 QString PadKey(const QString& value, int width);

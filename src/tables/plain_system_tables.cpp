@@ -1,6 +1,7 @@
 // The exchange's messages and the log of the transactions sent from this terminal.
 
 #include "meta/metadata.h"
+#include "tables/param_sets.h"
 #include "tables/plain_tables.h"
 #include "tables/table_texts.h"
 
@@ -72,6 +73,15 @@ QString TTransLogTable::GetText(const TTrdField* field) const {
     if (field->Name == u"ACTION"_s) {
         const TMDTransactionItem* transaction = MetaData && !text.isEmpty() ? MetaData->FindTransaction(text) : nullptr;
         return transaction ? transaction->caption : text;
+    }
+    if (field->Name == u"PARAMETERS"_s) {
+        // A set per call: the line depends on the row's transaction.
+        TTransDetailsParamSet details;
+        details.Init();
+        if (!details.CurrentRecord()) return text;
+        details.SetRow(GetDateTime(u"SENT"_s), GetString(u"ACTION"_s), GetString(u"PARAMETERS"_s, false),
+                       static_cast<int>(GetInteger(u"STATUS"_s)), GetString(u"REPLY"_s, false));
+        return details.DetailsText();
     }
     if (field->Name == u"STATUS"_s) return text == u"1"_s ? u"+"_s : u"-"_s;
     return text;
