@@ -143,8 +143,13 @@ std::string Exchange::login(const std::string& userid, const std::string& passwo
     std::string id = upper(trim(userid));
     const ScUser* user = id.size() <= 12 ? m.sc.user(id) : nullptr;
     // The same answer whether the user is unknown or the password wrong; the hash is checked
-    // outside the lock because it is deliberately slow.
-    if (!user || user->password.empty() || password.size() > 64 || !verifyPassword(password, user->password))
+    // outside the lock because it is deliberately slow, on a copy because a user may change it.
+    std::string stored;
+    if (user) {
+        std::lock_guard<std::mutex> g(m.mu);
+        stored = user->password;
+    }
+    if (!user || stored.empty() || password.size() > 64 || !verifyPassword(password, stored))
         throw ProtocolError(err::BadLogon, "Invalid user name or password.");
     if (user->status != "A") throw ProtocolError(err::UserLocked, "User " + user->id + " is locked.");
     std::lock_guard<std::mutex> g(m.mu);

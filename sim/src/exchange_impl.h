@@ -120,7 +120,7 @@ struct Order {
     int time = 0, withdrawTime = -1;
     char status = 'O', side = 'B', period = 'N', mktLimit = 'L', immCancel = ' ', splitFlag = 'S';
     std::size_t sec = 0;  // index into secs
-    std::string settleCode, account, clientCode, brokerRef, user, firm;
+    std::string settleCode, account, clientCode, brokerRef, extRef, user, firm;
     int64_t price = 0, quantity = 0, balance = 0;
     int64_t valueCents = 0, accruedCents = 0;  // of the traded part
 };
@@ -267,7 +267,10 @@ struct Exchange::Impl {
     std::string scopeOf(const TableKind& k, const Session* s) const;
     View* findView(const TableKind& k, const ViewParams& p, const std::string& scope);
     View& viewFor(const TableKind& k, const ViewParams& p, const std::string& scope);  // creates when needed
-    void fill(View& v);
+    void fill(View& v, bool fresh = true);  // not fresh: rows are upserted over the ones there
+    // The views of a topic (those with that parameter kind, when given) computed again; for
+    // tables whose rows only come or change.
+    void refill(const std::string& topic, const char* paramsKind = nullptr);
     void dropView(View& v);
     void evictViews();
     void staticRows(const TableKind& k, const ViewParams& p, std::vector<std::string>& out) const;
@@ -304,6 +307,23 @@ struct Exchange::Impl {
     bool negdealVisible(const View& v, const Negdeal& d) const;
     bool messageVisible(const View& v, const Message& m) const;
     std::string userRecord(const View& v, const ScUser& u) const;
+
+    // transactions.cpp
+    struct Tx;
+    std::string runTransaction(Session& s, const std::string& name, const std::string& params, const std::string& sign,
+                               bool before);
+    std::string txOrder(Tx& t);
+    std::string txWithdrawOrder(Tx& t);
+    std::string txWithdrawOrders(Tx& t);
+    std::string txQuote(Tx& t, bool repo);
+    std::string txWithdrawQuote(Tx& t, bool byNumber);
+    std::string txNegdeal(Tx& t, bool repo);
+    std::string txWithdrawNegdeal(Tx& t, bool byNumber);
+    std::string txReport(Tx& t);
+    std::string txWithdrawReport(Tx& t);
+    std::string txAssetWithdrawal(Tx& t);
+    std::string txMessage(Tx& t);
+    std::string txLanguage(Tx& t);
 
     // market.cpp
     void seed();

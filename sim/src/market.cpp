@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace ravo::sim {
 
@@ -178,6 +179,7 @@ std::size_t Exchange::Impl::enter(const OrderEntry& e, Dirty& d) {
     o.side = e.side, o.mktLimit = market ? 'M' : 'L', o.immCancel = e.immCancel, o.sec = si->second;
     o.settleCode = s.board->settleCode, o.account = e.account, o.user = e.user, o.firm = e.firm;
     o.clientCode = e.clientCode.empty() ? acc->clientCode : e.clientCode, o.brokerRef = e.brokerRef;
+    o.extRef = e.extRef, o.splitFlag = e.splitFlag == 'O' ? 'O' : 'S';
     o.price = market ? 0 : e.price, o.quantity = o.balance = e.quantity;
     o.period = s.tradingStatus == 'O' ? 'O' : (s.tradingStatus == 'C' ? 'C' : 'N');
     std::size_t idx = orders.size();
@@ -186,9 +188,12 @@ std::size_t Exchange::Impl::enter(const OrderEntry& e, Dirty& d) {
     d.orders.insert(idx);
 
     auto match = [&](auto& book, auto crosses) {
+        std::optional<int64_t> onePrice;  // an order of one price stops where that price ends
         while (orders[idx].balance > 0 && !book.empty()) {
             auto level = book.begin();
             if (!market && !crosses(level->first)) break;
+            if (o.splitFlag == 'O' && onePrice && *onePrice != level->first) break;
+            onePrice = level->first;
             auto& queue = level->second;
             std::size_t restIdx = queue.front();
             Order& rest = orders[restIdx];

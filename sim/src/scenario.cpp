@@ -205,7 +205,13 @@ Scenario Scenario::parse(std::string_view text) {
         for (const auto& u : arr(root, "users")) {
             std::string w = "users." + str(u, "id", "users");
             s.users.push_back({str(u, "id", w), str(u, "name", w), str(u, "firm", w), str(u, "type", w),
-                               str(u, "password", w, ""), str(u, "status", w, "A")});
+                               str(u, "password", w, ""), str(u, "status", w, "A"), ""});
+            std::string key = str(u, "publicKey", w, "");
+            if (!key.empty()) {
+                auto raw = decodeBase64(key);
+                if (!raw || raw->size() != 32) fail(w, "publicKey must be the base64 of a raw 32-byte Ed25519 key");
+                s.users.back().publicKey = *raw;
+            }
         }
         for (const auto& b : arr(root, "bankAccounts")) {
             std::string w = "bankAccounts." + str(b, "id", "bankAccounts");
@@ -340,12 +346,13 @@ Scenario Scenario::parse(std::string_view text) {
         for (const auto& r : arr(root, "reports")) {
             std::string w = "reports";
             s.reports.push_back({integer(r, "reportNo", w), integer(r, "tradeNo", w), str(r, "from", w),
-                                 str(r, "user", w), str(r, "to", w), str(r, "status", w, "O"), timeOf(r, "time", w)});
+                                 str(r, "user", w), str(r, "to", w), str(r, "status", w, "O"), timeOf(r, "time", w),
+                                 -1});
         }
         for (const auto& r : arr(root, "withdrawals")) {
             std::string w = "withdrawals";
             s.withdrawals.push_back({str(r, "firm", w), str(r, "user", w), str(r, "account", w), str(r, "security", w),
-                                     integer(r, "quantity", w), timeOf(r, "time", w)});
+                                     integer(r, "quantity", w), timeOf(r, "time", w), ""});
         }
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(std::string("scenario: ") + e.what());

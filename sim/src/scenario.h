@@ -68,6 +68,7 @@ struct ScFirm {
 
 struct ScUser {
     std::string id, name, firm, type, password, status;
+    std::string publicKey;  // raw Ed25519 key (32 bytes); set: every signed transaction must carry a signature
 };
 
 struct ScBankAccount {
@@ -124,13 +125,14 @@ struct ScUsTrade {
 struct ScReport {
     int64_t reportNo = 0, tradeNo = 0;
     std::string from, user, to, status;
-    int time = 0;
+    int time = 0, withdrawTime = -1;
 };
 
 struct ScWithdrawal {
-    std::string firm, user, account, security;
-    int64_t quantity = 0;
+    std::string firm, user, account, security;  // security: a currency code for money
+    int64_t quantity = 0;                       // securities, or cents of money
     int time = 0;
+    std::string cpFirm;  // empty: the firm itself
 };
 
 struct Scenario {

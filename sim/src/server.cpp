@@ -172,6 +172,8 @@ const char* kindName(FaultKind k) {
     case FaultKind::Halt: return "halt";
     case FaultKind::RefuseLogon: return "refuse-logon";
     case FaultKind::Silence: return "silence";
+    case FaultKind::Reply: return "reply";
+    case FaultKind::LoseAnswer: return "lose-answer";
     }
     return "?";
 }
@@ -182,7 +184,7 @@ std::string makePasswordHash(const std::string& password) { return hashPassword(
 
 Fault parseFault(const std::string& settings) {
     Fault f;
-    bool haveKind = false;
+    bool haveKind = false, haveBody = false;
     std::size_t start = 0;
     while (start < settings.size()) {
         std::size_t comma = settings.find(',', start);
@@ -214,6 +216,10 @@ Fault parseFault(const std::string& settings) {
                 f.kind = FaultKind::RefuseLogon;
             else if (value == "silence")
                 f.kind = FaultKind::Silence;
+            else if (value == "reply")
+                f.kind = FaultKind::Reply;
+            else if (value == "lose-answer")
+                f.kind = FaultKind::LoseAnswer;
             else
                 throw std::invalid_argument("unknown fault kind " + value);
         } else if (key == "resource") {
@@ -229,12 +235,16 @@ Fault parseFault(const std::string& settings) {
         } else if (key == "value") {
             f.halt = static_cast<int>(num(-1000, 1000));
         } else if (key == "body") {
-            f.body = value;
+            // The rest of the settings is the body: a JSON body has commas of its own.
+            f.body = trim(item.substr(eq + 1) + (comma == std::string::npos ? std::string() : settings.substr(comma)));
+            haveBody = true;
+            break;
         } else {
             throw std::invalid_argument("unknown fault setting " + key);
         }
     }
     if (!haveKind) throw std::invalid_argument("a fault needs kind=...");
+    if (f.kind == FaultKind::Reply && !haveBody) f.body.clear();  // an empty answer
     return f;
 }
 
@@ -325,6 +335,12 @@ void Server::Impl::handle(const httplib::Request& req, httplib::Response& res) {
                 res.set_content("{\"halt\":" + std::to_string(f->halt) + ",\"msg\":\"Trading system is stopped.\"}",
                                 kJson);
                 break;
+            case FaultKind::Reply: res.set_content(f->body, kJson); break;
+            case FaultKind::LoseAnswer:
+                answer(resource, req, res, user);
+                dropConnection(req, port);
+                res.set_content("", kJson);
+                break;
             case FaultKind::RefuseLogon:
                 res.set_content(errorBody(err::LogonsRefused, "The trading system does not accept log-ons now."),
                                 kJson);
@@ -353,9 +369,9 @@ void Server::Impl::handle(const httplib::Request& req, httplib::Response& res) {
 void Server::Impl::answer(const std::string& resource, const httplib::Request& req, httplib::Response& res,
                           std::string& user) {
     Exchange& ex = *exchange;
-    static const std::set<std::string> known = {"login",   "logout",     "ver",     "metadata",   "time",
-                                                "boards",  "table",      "read",    "open",       "close",
-                                                "refresh", "securities", "seccurr", "bridgetable"};
+    static const std::set<std::string> known = {"login",   "logout",      "ver",  "metadata",  "time",    "boards",
+                                                "table",   "read",        "open", "close",     "refresh", "securities",
+                                                "seccurr", "bridgetable", "exec", "beforeexec"};
     if (!known.count(resource)) {
         res.status = 404;
         res.set_content(errorBody(err::NoResource, "Resource \"" + shorten(resource, 40) + "\" is not available."),
@@ -409,6 +425,14 @@ void Server::Impl::answer(const std::string& resource, const httplib::Request& r
             keys.push_back({text(t, "name", 64), text(t, "params", 256), number(t, "ver")});
         }
         res.set_content(ex.refresh(sid, keys), kJson);
+    } else if (resource == "exec" || resource == "beforeexec") {
+        // Only the transaction's name reaches the log: parameters may hold passwords.
+        std::string name = text(body, "tranname", 64);
+        auto sign = body.find("sign");
+        std::string signText = sign == body.end() ? std::string() : text(body, "sign", 512);
+        std::string params = text(body, "params", 4096);
+        user += " " + upper(trim(name)).substr(0, 24);
+        res.set_content(ex.exec(sid, name, params, signText, resource == "beforeexec"), kJson);
     } else if (resource == "securities") {
         res.set_content(ex.securities(sid), kText);
     } else if (resource == "seccurr") {

@@ -72,6 +72,53 @@ std::optional<int64_t> parseInteger(std::string_view text) {
     return neg ? -v : v;
 }
 
+std::optional<std::string> decodeBase64(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        bool last = i + 4 == text.size();
+        int pad = 0;
+        uint32_t bits = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            char c = text[i + k];
+            int v = value(c);
+            if (c == '=' && last && k >= 2) {
+                ++pad;
+                v = 0;
+            } else if (v < 0 || pad) {
+                return std::nullopt;
+            }
+            bits = bits << 6 | static_cast<uint32_t>(v);
+        }
+        out += static_cast<char>(bits >> 16 & 0xff);
+        if (pad < 2) out += static_cast<char>(bits >> 8 & 0xff);
+        if (pad < 1) out += static_cast<char>(bits & 0xff);
+    }
+    return out;
+}
+
+std::optional<std::vector<std::size_t>> utf8Starts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || (n == 2 && c < 0xc2) || i + n > text.size()) return std::nullopt;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return std::nullopt;
+        starts.push_back(i);
+        i += n;
+    }
+    return starts;
+}
+
 std::optional<int64_t> parseScaled(std::string_view text, int decimals) {
     auto dot = text.find('.');
     std::string_view whole = text.substr(0, dot);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ravo::sim {
 
@@ -21,6 +22,12 @@ std::string shorten(std::string_view s, std::size_t bytes);
 std::optional<int64_t> parseScaled(std::string_view text, int decimals);
 std::string formatScaled(int64_t units, int decimals);
 std::optional<int64_t> parseInteger(std::string_view text);
+
+// Standard base64 with padding; nullopt for anything else.
+std::optional<std::string> decodeBase64(std::string_view text);
+// Whole UTF-8 characters only; nullopt when the text is not valid UTF-8. Otherwise the byte
+// offset where each character starts.
+std::optional<std::vector<std::size_t>> utf8Starts(std::string_view text);
 
 // a * b / c rounded half away from zero, without overflow for the ranges used here.
 int64_t mulDiv(int64_t a, int64_t b, int64_t c);

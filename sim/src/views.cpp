@@ -431,12 +431,12 @@ void Exchange::Impl::staticRows(const TableKind& k, const ViewParams& p, std::ve
     out.push_back(r.record());
 }
 
-void Exchange::Impl::fill(View& v) {
+void Exchange::Impl::fill(View& v, bool fresh) {
     const TableKind& k = *v.kind;
     const TableDef& t = *k.def;
     const ViewParams& p = v.params;
     const std::string& firm = v.scopeId;
-    v.data.reset(versions);
+    if (fresh) v.data.reset(versions);
     auto put = [&](const std::string& key, std::string record) {
         countChanged(v.data.upsert(key, std::move(record), versions));
     };
@@ -594,7 +594,8 @@ void Exchange::Impl::fill(View& v) {
                 r.set("BALANCE", amount(u.status == "M" ? 0 : value));
                 int64_t reportNo = 0, cpReportNo = 0;
                 for (const auto& rp : sc.reports)
-                    if (rp.tradeNo == u.tradeNo) (rp.from == own ? reportNo : cpReportNo) = rp.reportNo;
+                    if (rp.tradeNo == u.tradeNo && rp.status != "W")
+                        (rp.from == own ? reportNo : cpReportNo) = rp.reportNo;
                 r.set("REPORTNO", valueIf(reportNo, reportNo)).set("CPREPORTNO", valueIf(cpReportNo, cpReportNo));
                 r.set("PRICE", u.price);
                 r.set("CURRENCYID", s.info->currency).set("QUANTITY", u.quantity).set("VALUE", amount(value));
@@ -628,7 +629,8 @@ void Exchange::Impl::fill(View& v) {
                 r.set("SECCODE", w.security).set("BUYSELL", "S").set("QUANTITY", w.quantity);
                 r.set("ACCOUNT", w.account).set("CURRENCYID", sc.bankAccount(a->bankAccount)->currency);
                 r.set("SETTLECODE", "T0").set("PERIOD", "N");
-                r.set("CLIENTCODE", a->clientCode).set("BROKERREF", "").set("USERID", w.user).set("CPFIRMID", w.firm);
+                r.set("CLIENTCODE", a->clientCode).set("BROKERREF", "").set("USERID", w.user);
+                r.set("CPFIRMID", w.cpFirm.empty() ? w.firm : w.cpFirm);
                 r.set("SETTLEDATE", sc.tradeDate.text());
                 put(std::to_string(no) + "|S", r.record());
             }
@@ -655,7 +657,8 @@ void Exchange::Impl::fill(View& v) {
             r.set("REPORTNO", rp.reportNo).set("REPORTTIME", formatTimeOfDay(rp.time)).set("STATUS", rp.status);
             r.set("VALUE", amount(valueCents(s, u->price, u->quantity))).set("CURRENCYID", s.info->currency);
             r.set("TRDACCID", fromBuyer ? u->buyerAccount : u->sellerAccount).set("CPFIRMID", sent ? rp.to : rp.from);
-            r.set("CPTRDACCID", fromBuyer ? u->sellerAccount : u->buyerAccount).set("WITHDRAWTIME", "null");
+            r.set("CPTRDACCID", fromBuyer ? u->sellerAccount : u->buyerAccount)
+                .set("WITHDRAWTIME", tstr(rp.withdrawTime));
             r.set("USERID", rp.user).set("REPORTDATE", sc.tradeDate.text()).set("TRADENO", rp.tradeNo);
             r.set("BUYSELL", fromBuyer ? "B" : "S").set("SECCODE", u->security);
             put(std::to_string(rp.reportNo), r.record());
@@ -798,7 +801,7 @@ std::string Exchange::Impl::orderRecord(const TableDef& t, const Order& o) const
     r.set("ACCRUEDINT", amount(accruedCents(s, o.quantity))).set("ACCOUNT", o.account).set("CLIENTCODE", o.clientCode);
     r.set("BROKERREF", o.brokerRef).set("ACTIVATIONTIME", "null").set("WITHDRAWTIME", tstr(o.withdrawTime));
     r.set("USERID", o.user).set("MKTLIMIT", side(o.mktLimit)).set("IMMCANCEL", side(o.immCancel));
-    r.set("SPLITFLAG", side(o.splitFlag)).set("EXTREF", "").set("FIRMID", o.firm);
+    r.set("SPLITFLAG", side(o.splitFlag)).set("EXTREF", o.extRef).set("FIRMID", o.firm);
     return r.record();
 }
 
@@ -1138,6 +1141,13 @@ void Exchange::Impl::publishEvent(std::size_t event) {
         r.set("MARKETID", e.market).set("INSTRID", e.instrument);
         countChanged(v->data.upsert(std::to_string(event + 1), r.record(), versions));
     }
+}
+
+void Exchange::Impl::refill(const std::string& topic, const char* paramsKind) {
+    auto it = topics.find(topic);
+    if (it == topics.end()) return;
+    for (View* v : it->second)
+        if (!paramsKind || v->params.kind == paramsKind) fill(*v, false);
 }
 
 void Exchange::Impl::flush(Dirty& d) {

@@ -56,10 +56,11 @@ struct ExchangeOptions {
 
 // One order for the matching engine (tests and the generator).
 struct OrderEntry {
-    std::string firm, user, account, board, security, clientCode, brokerRef;
+    std::string firm, user, account, board, security, clientCode, brokerRef, extRef;
     char side = 'B';       // B or S
     char mktLimit = 'L';   // L limit, M market
     char immCancel = ' ';  // blank queue, W withdraw remainder, N immediate or cancel
+    char splitFlag = 'S';  // S may trade at several prices, O at the first price it meets only
     int64_t price = 0;     // units of 10^-decimals
     int64_t quantity = 0;  // lots
 };
@@ -112,6 +113,11 @@ public:
     void setActivity(double perSecond);
     void advanceClock(int seconds);
     int64_t enterOrder(const OrderEntry& order);  // the order number; throws std::invalid_argument
+    // A transaction of the session's user ("exec", or with `before` its check alone, "beforeexec"):
+    // {"result":"(nnn) text","code":n}, code 0 when done (or, before, when it could be done) and
+    // negative when refused. Throws ProtocolError only for a session that is not there.
+    std::string exec(int64_t sessionId, const std::string& tranName, const std::string& params, const std::string& sign,
+                     bool before);
     bool withdrawOrder(int64_t orderNo);
     ExchangeStats stats() const;
     const std::string& startTime() const;

@@ -20,6 +20,8 @@ enum class FaultKind {
     Halt,         // {"halt":N,...}
     RefuseLogon,  // log-ons answered with an error
     Silence,      // never answer (until the fault is cleared or the server stops)
+    Reply,        // HTTP 200 with the fault's body instead of the answer; the request is not handled
+    LoseAnswer,   // the request is handled, then the connection is closed without the answer
 };
 
 struct Fault {
@@ -30,7 +32,7 @@ struct Fault {
     std::chrono::milliseconds delay{1000};       // Delay
     std::chrono::seconds after{0};               // takes effect this long after it was added
     int halt = 1;                                // Halt
-    std::string body = "Internal server error";  // Http500
+    std::string body = "Internal server error";  // Http500 and Reply
 };
 
 // Parses "kind=delay,resource=table,ms=500,rate=0.5,count=3,after=10,value=1,body=text".
