@@ -106,7 +106,8 @@ void TTransactionParams::SetValue(const QString& name, const QDateTime& value) {
 QString TTransactionParams::Piece(const TMDFieldItem& param, const QString& value, bool empty,
                                   const QString& transaction) {
     const int width = std::max(0, param.size);
-    if (empty) return QString(width, QLatin1Char(' '));
+    // Blanks stand for "no value", also in a number's place.
+    if (empty || (!value.isEmpty() && value.trimmed().isEmpty())) return QString(width, QLatin1Char(' '));
     const QString type = param.type.trimmed().toUpper();
     if (type == QLatin1String("CHAR")) {
         // Never cut: a shorter text would send another value, a wider one shift every later field.

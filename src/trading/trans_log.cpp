@@ -291,9 +291,8 @@ QString TTransLog::MirrorRecord() const {
         return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')) + MirrorValue(value) + kSeparator;
     };
     const QDateTime time = table_->FieldByName(QStringLiteral("TIME"))->AsDateTime();
-    QString text = table_->FieldByName(QStringLiteral("TRANSACTION.TEXT"))->AsString();
-    // The window names the transaction by its metadata text; without one, by what was sent.
-    if (text.isEmpty()) text = table_->FieldByName(QStringLiteral("TRANSACTION"))->AsString();
+    // The server's name: the window shows its metadata text, and "Details" finds its set by it.
+    const QString text = table_->FieldByName(QStringLiteral("TRANSACTION"))->AsString();
     QString record;
     record += piece(0, QString::number(table_->FieldByName(QStringLiteral("TRANSNO"))->AsCardinal()));
     // The cache's TIME column takes the server's time text, to the second.

@@ -287,7 +287,7 @@ TEST_F(TransLogTest, TheCacheMirrorFeedsTheWindow) {
 
     EXPECT_EQ(CacheVersions("TRANSLOG", QString()), (QList<qint64>{1, 2, 3}));
     EXPECT_EQ(Mirrored("SENT", 1).toTime(), QTime(10, 11, 12));
-    EXPECT_EQ(Mirrored("ACTION", 1).toString().trimmed(), order->caption);
+    EXPECT_EQ(Mirrored("ACTION", 1).toString().trimmed(), "ORDER") << "the server's name: Details finds its set by it";
     EXPECT_EQ(Mirrored("EXECTIME", 1).toInt(), 0);
     EXPECT_EQ(Mirrored("STATUS", 1).toInt(), 1);
     EXPECT_EQ(Mirrored("STATUS", 2).toInt(), 0);
@@ -308,6 +308,7 @@ TEST_F(TransLogTest, TheCacheMirrorFeedsTheWindow) {
         ++shown;
         EXPECT_EQ(window->GetText(window->Fields().FieldByName("SENT")), "10:12:12");
         EXPECT_EQ(window->GetText(window->Fields().FieldByName("STATUS")), "-");
+        EXPECT_EQ(window->GetText(window->Fields().FieldByName("ACTION")), order->caption);
     }
     EXPECT_EQ(shown, 1);
 }
