@@ -142,6 +142,7 @@ TEST_F(ConfirmationDialogLogon, SubjectAndEveryRowFitUncut) {
     TConfirmationModel model(set);
     ASSERT_EQ(model.Rows().size(), 11u);
 
+    const QFont original = QApplication::font();
     for (const int pointSize : {9, 14}) {
         QFont font = QApplication::font();
         font.setPointSize(pointSize);
@@ -174,7 +175,7 @@ TEST_F(ConfirmationDialogLogon, SubjectAndEveryRowFitUncut) {
         EXPECT_EQ(price->text(1), "98765432.1012");
         EXPECT_TRUE(price->textAlignment(1) & Qt::AlignRight);
     }
-    QApplication::setFont(QFont());
+    QApplication::setFont(original);
 }
 
 TEST_F(ConfirmationDialogLogon, InstalledDialogRemembersItsPlace) {
