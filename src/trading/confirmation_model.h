@@ -19,6 +19,8 @@ public:
     struct TRow {
         QString Name;
         QString Value;
+        // A number (price, amount, quantity): the dialog aligns it to the right.
+        bool Numeric = false;
     };
 
     int DialogMode = 0;
@@ -35,7 +37,16 @@ public:
     bool HasAbort() const { return !ViewOnly() && DialogMode == 4; }
     int ClientHeight() const { return 17 * static_cast<int>(rows_.size()) + 147; }
 
+    // Whole units of 10^-decimals as a decimal text, without going through floating point;
+    // grouped: thousands separated by blanks.
+    static QString UnitsText(qint64 units, int decimals, bool grouped = false);
+
 private:
+    void BuildRows();
+    // The verb and the noun of the subject, each empty when it does not apply.
+    QString Verb() const;
+    QString Noun() const;
+
     const TBaseParamSet& set_;
     std::vector<TRow> rows_;
 };

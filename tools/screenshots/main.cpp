@@ -1,6 +1,6 @@
 // ravo-screenshots: logs on to an exchange simulator as the terminal does, lays out a sheet with
-// four windows over the live data and renders it, each message kind and the about window to PNG
-// files, so the look can be reviewed at any scale.
+// four windows over the live data and renders it, each message kind, the confirmation of an
+// order and the about window to PNG files, so the look can be reviewed at any scale.
 
 #include "app/builder.h"
 #include "core/dobject.h"
@@ -13,6 +13,7 @@
 #include "net/user.h"
 #include "probe/console_logon.h"
 #include "shell/about_dialog.h"
+#include "shell/confirmation_dialog.h"
 #include "shell/logon_dialog.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
@@ -21,6 +22,7 @@
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
+#include "trading/confirmation_model.h"
 #include "views/pager/mdi_pager.h"
 #include "views/pager/mdi_window.h"
 #include "views/pager/mdi_wnd_item.h"
@@ -176,6 +178,55 @@ bool RenderSelectBoards(const QDir& out) {
     return Save(dialog, out, QStringLiteral("select-boards"));
 }
 
+// An order set as the order dialog leaves it; the order classes are not needed to show one.
+class TShotOrderSet : public TBaseParamSet {
+public:
+    TShotOrderSet() { Init(); }
+    QString TranName() const override { return QStringLiteral("ORDER"); }
+    QString ConfirmFields() const override {
+        return QStringLiteral(
+            "BUYSELL\r\nSECBOARD\r\nSECCODE\r\nPRICE\r\nQUANTITY\r\nACCOUNT\r\nCLIENTCODE\r\n"
+            "BROKERREF\r\nMKTLIMIT\r\nIMMCANCEL\r\nSPLITFLAG");
+    }
+};
+
+// The confirmation of a buy order and of a sell order in a packet.
+bool RenderConfirmations(const QDir& out) {
+    struct Sample {
+        const char* name;
+        const char* side;
+        qint64 price;
+        qint64 quantity;
+        int mode;
+    };
+    const Sample samples[] = {{"confirm-buy-order", "B", 1234500, 250, 0},
+                              {"confirm-sell-order", "S", 1229500, 1200, 4}};
+    for (const Sample& s : samples) {
+        TShotOrderSet set;
+        if (set.RecordCount() == 0) return false;
+        const auto put = [&](const char* field, const QVariant& value) {
+            if (TMemField* f = set.FindField(QString::fromLatin1(field))) f->SetAsVariant(value);
+        };
+        put("BUYSELL", QString::fromLatin1(s.side));
+        put("SECBOARD", QStringLiteral("EQBR"));
+        put("SECCODE", QStringLiteral("BRST"));
+        put("PRICE", s.price);
+        put("QUANTITY", s.quantity);
+        put("ACCOUNT", QStringLiteral("T010001"));
+        put("CLIENTCODE", QStringLiteral("C0001"));
+        put("BROKERREF", QStringLiteral("desk 7"));
+        put("MKTLIMIT", QStringLiteral("L"));
+        put("IMMCANCEL", QStringLiteral(" "));
+        put("SPLITFLAG", QStringLiteral("S"));
+        set.DialogMode = s.mode;
+        TConfirmationModel model(set);
+        TdlgConfirmation dialog(model);
+        dialog.show();
+        if (!Save(dialog, out, QString::fromLatin1(s.name))) return false;
+    }
+    return true;
+}
+
 bool RenderAbout(const QDir& out) {
     TdlgAbout about(0, User && User->IsLogged() ? User->Login() : QString());
     about.show();
@@ -232,6 +283,7 @@ int main(int argc, char* argv[]) {
             if (!RenderSelectBoards(out)) code = Fail(QStringLiteral("the board selection."));
             if (!RenderSheet(out, book[0].trimmed(), book[1].trimmed())) code = Fail(QStringLiteral("the sheet."));
             if (!RenderMessages(out)) code = Fail(QStringLiteral("the messages."));
+            if (!RenderConfirmations(out)) code = Fail(QStringLiteral("the confirmations."));
             if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
         }
         if (User && User->IsLogged()) Builder().ExecuteLogout();
