@@ -68,6 +68,12 @@ public:
 
 protected:
     virtual QString MakeURL(const QString& resource);
+    // A request that must reach the server at most once: sent on a fresh connection, which the
+    // HTTP library never sends again by itself when the answer is lost.
+    virtual bool SendOnce(const QString& resource) const {
+        (void)resource;
+        return false;
+    }
     virtual bool BeforeExecute(int method, const QString& resource, const QByteArray& body);
     virtual void AfterExecute(int method, const QString& resource, bool success, const QByteArray& body);
     virtual void OnNetworkError(TNetErrorKind kind, int method, const QByteArray& body, const QString& resource,

@@ -67,6 +67,7 @@ protected:
                        const QByteArray& response) override;
     void LogResponse(const QString& resource, const QByteArray& response) override;
     void OnHalt(int method, const QString& resource, int halt, const QString& errorText) override;
+    bool SendOnce(const QString& resource) const override { return resource == QLatin1String("exec"); }
 
 private:
     bool Transaction(const char* resource, const QString& context, const QString& emptyText, int32_t sessionId,

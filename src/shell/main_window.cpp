@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include "shell/confirmation_dialog.h"
+
 #include "core/app_folders.h"
 #include "core/guard.h"
 #include "core/log.h"
@@ -83,6 +85,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     resize(1280, 800);
     actions_ = new TMainActions(this, *sheets_);
     actions_->Transactions = &model_->Transactions();
+    InstallConfirmationDialog(this);
     for (QAction* a : actions_->List()) addAction(a);  // shortcuts work while a toolbar is hidden
 
     centre_ = new QStackedWidget(this);

@@ -83,8 +83,8 @@ bool TTransactionExecutor::Execute(TTransaction& transaction) {
                     TransLog->AddTransaction(rec.TranName, lines, TTransLog::toUnknown,
                                              outcome + QStringLiteral(" (") + rec.Error + QLatin1Char(')'), sent);
                 Log(Format(QStringLiteral("Transaction %s: outcome unknown, the answer was lost (%s)."),
-                               {rec.TranName, rec.Error}),
-                        llWarning);
+                           {rec.TranName, rec.Error}),
+                    llWarning);
                 ShowError(Format(Text("OutcomeUnknown",
                                       "The answer of the trading server to the transaction \"%s\" was lost (%s).\n\n"
                                       "The transaction may have been executed. Look at the orders table before you "
@@ -137,8 +137,7 @@ bool TTransactionExecutor::BeforeExecute(TTransaction& transaction) {
 int ExecuteParamSet(TBaseParamSet& set) {
     const QString tranName = set.TranName();
     if (!TTransactions::TransactionAllowed(tranName)) {
-        Log(Format(QStringLiteral("Transaction %s refused: the user's role may not send it."), {tranName}),
-                llWarning);
+        Log(Format(QStringLiteral("Transaction %s refused: the user's role may not send it."), {tranName}), llWarning);
         ShowError(Format(Text("NotAllowed", "Your role does not allow the transaction \"%s\"."), {tranName}));
         return erFailed;
     }

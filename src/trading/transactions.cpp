@@ -199,8 +199,10 @@ bool TTransactions::TransactionAllowed(const QString& tranName) {
     for (const auto& entry : kTable) {
         for (K kind : {entry.ParamsClass, entry.RepoParamsClass}) {
             if (kind == K::None || ParamSetTranName(kind).compare(key, Qt::CaseInsensitive) != 0) continue;
-            // The language of the server's messages is the terminal's own request.
-            if (entry.Name[0] == '\0') return true;
+            // Every user may set the language of the server's messages, change the password and
+            // write messages: the role catalogue does not rule these actions.
+            if (entry.Name[0] == '\0' || entry.TranProc == P::ChangePwd || entry.TranProc == P::SendMessage)
+                return true;
             if (AccessManager->ActionAllowed(QLatin1String(entry.Name), User->Role())) return true;
         }
     }

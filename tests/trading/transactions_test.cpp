@@ -67,6 +67,7 @@ protected:
             return confirmAnswer;
         });
         Profile->SetSyncTrans(true);
+        Profile->SetConfirmTrans(true);
     }
     void TearDown() override {
         SetConfirmUI(nullptr);
@@ -284,6 +285,9 @@ TEST_F(Transactions, EveryKindOfAnswerGetsItsResultAndLogEntry) {
         {"a halt", FaultKind::Halt, "", erFailed, "failed", true},
         {"a lost answer", FaultKind::LoseAnswer, "", erFailed, "unknown", true},
     };
+    Settle();
+    const QString orders = QStringLiteral("SELECT COUNT(*) FROM %1").arg(CacheAlias("ORDERS"));
+    const qint64 ordersBefore = Scalar(orders).toLongLong();
     for (const Case& c : cases) {
         Fault fault;
         fault.kind = c.kind;
@@ -304,5 +308,8 @@ TEST_F(Transactions, EveryKindOfAnswerGetsItsResultAndLogEntry) {
         }
         server->clearFaults();
     }
-    // Nothing is ever sent again by itself: one order per case reached the server at most.
+    // Only the order whose answer was lost reached the market, and only once: nothing is ever
+    // sent again by itself.
+    Settle();
+    EXPECT_EQ(Scalar(orders).toLongLong(), ordersBefore + 1);
 }
