@@ -211,7 +211,8 @@ void TLogonTest::ExpectRowsEqualServer(const QString& name, const QString& param
 void TLogonTest::ExpectWholeCacheEqualsServer() {
     for (int i = 0; i < CacheSnapshot->Tables().Count(); ++i) {
         const TCacheTableItem* t = CacheSnapshot->Tables().At(i);
-        if (t->Name() == QLatin1String("BRIDGE_CLIENTS")) continue;
+        // Positional, and the terminal's own log.
+        if (t->Name() == QLatin1String("BRIDGE_CLIENTS") || t->Name() == QLatin1String("TRANSLOG")) continue;
         ExpectRowsEqualServer(t->Name(), t->Params());
     }
 }

@@ -199,7 +199,6 @@ TEST(Transactions, FixedWidthText) {
         const char* piece;
     };
     const Case cases[] = {
-        {"SECBOARD", "ABCDEF", "ABCD"},
         {"SECBOARD", "AB", "AB  "},
         {"SECBOARD", "ЦБУ", "ЦБУ "},
         {"BUYSELL", "B ", "B"},
@@ -231,8 +230,9 @@ TEST(Transactions, FixedWidthText) {
     EXPECT_EQ(TTransactionParams::Piece(six, "anything", true, "X"), "      ");
 
     // Values that do not fit, or are not what the type holds, are refused, naming the
-    // parameter and the transaction: an enumeration value is never cut to the width.
-    for (const auto& [param, value] : std::vector<std::pair<QString, QString>>{{"QUANTITY", "123456"},
+    // parameter and the transaction: a text is never cut to the width (it would send another value).
+    for (const auto& [param, value] : std::vector<std::pair<QString, QString>>{{"SECBOARD", "ABCDEF"},
+                                                                               {"QUANTITY", "123456"},
                                                                                {"PRICE", "123456,5"},
                                                                                {"SETTLEDATE", "not a date"},
                                                                                {"\"VALUE\"", "1234567"},

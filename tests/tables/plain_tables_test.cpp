@@ -423,6 +423,7 @@ TEST_F(PlainTablesTest, MessagesAreSentOrReceivedForTheUserAndUnreadOnesBold) {
 
 TEST_F(PlainTablesTest, TransactionLogNamesTheTransactionAndItsOutcome) {
     ASSERT_TRUE(CacheData->CreateTable("TRANSLOG", QString(), "TRANSLOG"));
+    Exec("delete from TRANSLOG");  // the log-on's own entries
     ASSERT_GT(MetaData->Transactions().Count(), 0);
     const TMDTransactionItem* known = MetaData->Transactions().At(0);
     Exec(

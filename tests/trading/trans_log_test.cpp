@@ -5,6 +5,7 @@
 
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
+#include "core/app_folders.h"
 #include "core/format.h"
 #include "core/json.h"
 #include "core/translator.h"
@@ -27,6 +28,9 @@ protected:
     void SetUp() override {
         TTablesTest::SetUp();
         if (HasFatalFailure()) return;
+        // The log-on's own log (its language change) is not this test's.
+        FreeAndNil(TransLog);
+        QFile::remove(AppFolders->FileName(TAppFolders::fUserRoaming, QStringLiteral("translog.json")));
         log = std::make_unique<TTransLog>();
         log->InitFileNames();
         TransLog = log.get();
@@ -270,8 +274,6 @@ TEST_F(TransLogTest, TimesAndOutcomesReadBack) {
 
 TEST_F(TransLogTest, TheCacheMirrorFeedsTheWindow) {
     log->Load();
-    // Before the log joined the cache there is nowhere to mirror to, and that is no error.
-    ASSERT_EQ(CacheSnapshot->Tables().FindTable("TRANSLOG", QString()), nullptr);
     EXPECT_EQ(log->AddTransaction("ORDER", "N=1", TTransLog::toSucceeded, "done", kSent), 1);
     EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
 
