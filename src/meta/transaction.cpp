@@ -139,6 +139,7 @@ QString TTransactionParams::Piece(const TMDFieldItem& param, const QString& valu
         return PadNumber(digits, param, value, transaction);
     }
     if (type == QLatin1String("DATE") || type == QLatin1String("TIME")) {
+        if (value.trimmed().isEmpty()) return QString(width, QLatin1Char(' '));  // no date or time given
         const QDateTime d = ReadDateTime(value);
         if (!d.isValid()) {
             throw Exception(Format(GetText(QStringLiteral("Transactions"), QStringLiteral("BadDate"),

@@ -135,7 +135,7 @@ bool SendTransaction(const QString& wanted) {
         return false;
     }
     if (!TTransactionExecutor::Execute(*transaction)) {
-        std::printf("exec %s: no answer\n", name.toUtf8().constData());
+        std::printf("exec %s: no result (see the message above)\n", name.toUtf8().constData());
         return false;
     }
     std::printf("exec %s: code %d: %s\n", name.toUtf8().constData(), transaction->ResultCode,

@@ -212,6 +212,8 @@ TEST(Transactions, FixedWidthText) {
         {"QUANTITY", "", "00000"},
         {"\"VALUE\"", "1.5", "000015"},
         {"SETTLEDATE", "31.12.2026", "20261231"},
+        {"SETTLEDATE", "", "        "},
+        {"QUANTITY", "   ", "     "},
         {"\"TIME\"", "10:15:30", "101530"},
     };
     for (const Case& c : cases) {

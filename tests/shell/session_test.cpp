@@ -16,6 +16,7 @@
 #include "shell/main_model.h"
 #include "shell/main_window.h"
 #include "tables/trd_table.h"
+#include "trading/confirmation_model.h"
 #include "views/grid/grid_view.h"
 #include "views/sheets/sheet_list.h"
 #include "views/sheets/sheets.h"
@@ -326,4 +327,78 @@ TEST_F(Session, ASecondInstanceAsksAndFullScreenComesBackMaximised) {
     EXPECT_EQ(window.findChild<QLabel*>("lblWait")->text(), "Logging out\nPlease Wait ...");
     window.HideWait();
     EXPECT_FALSE(window.Waiting());
+}
+
+TEST_F(Session, AnOrderIsWithdrawnFromItsRowAndTheLogShowsItsDetails) {
+    TfrmMain window;
+    Wire(window);
+    window.show();
+    AnswerLogOn("demo1");
+    window.Action("Connect")->trigger();
+    ASSERT_TRUE(window.Working()) << messages.Texts().join("\n").toStdString();
+    ravo::sim::OrderEntry entry;
+    entry.firm = "FIRM01";
+    entry.user = "TRADER1";
+    entry.account = "T010001";
+    entry.board = "EQBR";
+    entry.security = "PLAG";
+    entry.side = 'B';
+    entry.price = 400;
+    entry.quantity = 3;
+    const int64_t orderNo = server->exchange().enterOrder(entry);
+
+    window.Action("Orders")->trigger();
+    TTableWindow* orders = window.SheetList().At(0)->Windows().At(0);
+    Settle(1500);
+    TTrdTable* table = orders->Table();
+    int row = 0;
+    for (int r = 1; r <= table->GetRecordCount() && row == 0; ++r) {
+        table->SetRecNo(r);
+        if (table->GetString("ORDERNO").toLongLong() == orderNo) row = r;
+    }
+    ASSERT_GT(row, 0);
+    TRavoGridView* grid = TSheets::GridOf(orders);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row - 1, 0));
+    Run(100);
+    ASSERT_TRUE(window.Action("WdOrders")->isEnabled());
+    messages.Messages.clear();
+    messages.Answer = TMessageAnswer::Yes;
+    window.Action("WdOrders")->trigger();
+    ASSERT_FALSE(messages.Messages.empty());
+    EXPECT_TRUE(messages.Messages[0].Text.contains(QString::number(orderNo)))
+        << messages.Messages[0].Text.toStdString();
+    Settle(1500);
+    table->SetRecNo(row);
+    ASSERT_EQ(table->GetString("ORDERNO").toLongLong(), orderNo);
+    EXPECT_EQ(table->GetChar("STATUS"), QLatin1Char('W'));
+
+    // The log's window: its row opens the transaction in the confirmation, to be read only.
+    window.Action("TransLog")->trigger();
+    TTableWindow* log = window.SheetList().At(0)->Windows().At(1);
+    Settle(1500);
+    TTrdTable* logTable = log->Table();
+    int last = 0;
+    for (int r = 1; r <= logTable->GetRecordCount(); ++r) {
+        logTable->SetRecNo(r);
+        if (logTable->GetString("ACTION").trimmed() == "WD_ORDER_BY_NUMBER") last = r;
+    }
+    ASSERT_GT(last, 0);
+    TRavoGridView* logGrid = TSheets::GridOf(log);
+    window.Sheets().ActivateWindow(log, true);
+    logGrid->setFocus();
+    logGrid->setCurrentIndex(logGrid->model()->index(last - 1, 0));
+    Run(100);
+    bool viewOnly = false;
+    QStringList rows;
+    SetConfirmUI([&](TConfirmationModel& model) {
+        viewOnly = model.ViewOnly();
+        for (const auto& r : model.Rows()) rows << r.Name + "=" + r.Value;
+        return static_cast<int>(crClose);
+    });
+    ASSERT_TRUE(window.Action("TransDetails")->isEnabled());
+    window.Action("TransDetails")->trigger();
+    SetConfirmUI(nullptr);
+    EXPECT_TRUE(viewOnly);
+    EXPECT_TRUE(rows.join(",").contains(QString::number(orderNo))) << rows.join(",").toStdString();
 }
