@@ -313,3 +313,29 @@ TEST_F(Transactions, EveryKindOfAnswerGetsItsResultAndLogEntry) {
     Settle();
     EXPECT_EQ(Scalar(orders).toLongLong(), ordersBefore + 1);
 }
+
+TEST_F(Transactions, TheLanguageOfMessagesIsSetOncePerDayAndLanguage) {
+    EXPECT_EQ(CountLogged("CHANGE_LANGUAGE"), 1);
+    Relogon();
+    EXPECT_EQ(CountLogged("CHANGE_LANGUAGE"), 1);
+    LogOff();
+    Profile->SetLanguage("Ukrainian");
+    ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+    ASSERT_EQ(CountLogged("CHANGE_LANGUAGE"), 2);
+    EXPECT_EQ(Logged().back().Params, "LANGUAGEID=U");
+    EXPECT_TRUE(Logged().back().Status);
+    EXPECT_EQ(Logged().back().Message, QString::fromUtf8("Налаштування мови повідомлень ТС виконано успішно"));
+}
+
+TEST_F(Transactions, ARoleWithoutTheRightSendsNothing) {
+    LogOff();
+    ui.Login = "INVESTOR1";
+    ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+    const size_t logged = Logged().size();
+    messages.Messages.clear();
+    EXPECT_EQ(ExecuteParamSet(*Order('B', 500, 1)), erFailed);
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    EXPECT_TRUE(messages.Messages[0].Text.contains("ORDER"));
+    EXPECT_EQ(confirmations, 0) << "refused before the question";
+    EXPECT_EQ(Logged().size(), logged) << "nothing went to the server";
+}
