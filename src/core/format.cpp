@@ -99,3 +99,13 @@ QString Format(const QString& format, const QVariantList& args) {
     }
     return out;
 }
+
+QString GroupThousands(const QString& digits) {
+    QString out;
+    const int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += QLatin1Char(' ');
+        out += digits.at(i);
+    }
+    return out;
+}

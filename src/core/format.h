@@ -10,6 +10,8 @@
 #include <initializer_list>
 
 QString Format(const QString& format, const QVariantList& args);
+// A run of digits with a blank between the thousands: "1234567" gives "1 234 567".
+QString GroupThousands(const QString& digits);
 inline QString Format(const QString& format, std::initializer_list<QVariant> args) {
     return Format(format, QVariantList(args));
 }

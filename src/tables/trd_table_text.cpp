@@ -18,16 +18,6 @@
 
 namespace {
 
-QString GroupThousands(const QString& digits) {
-    QString out;
-    const int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += QLatin1Char(' ');
-        out += digits.at(i);
-    }
-    return out;
-}
-
 bool IsSide(QChar c, char side) { return c == QLatin1Char(side); }
 
 // A field of an export line: quoted only when it holds the separator, a quote or a line break.

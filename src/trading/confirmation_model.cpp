@@ -47,17 +47,6 @@ bool ZeroTime(const TBaseMemField& field) {
     return RealOf(field) == 0;
 }
 
-// Blanks between the thousands of a run of digits.
-QString GroupDigits(const QString& digits) {
-    QString out;
-    const int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += QLatin1Char(' ');
-        out += digits.at(i);
-    }
-    return out;
-}
-
 }  // namespace
 
 QString TConfirmationModel::UnitsText(qint64 units, int decimals, bool grouped) {
@@ -67,7 +56,7 @@ QString TConfirmationModel::UnitsText(qint64 units, int decimals, bool grouped) 
     if (digits.size() <= decimals) digits = digits.rightJustified(decimals + 1, QLatin1Char('0'));
     QString whole = digits.left(digits.size() - decimals);
     const QString fraction = digits.right(decimals);
-    if (grouped) whole = GroupDigits(whole);
+    if (grouped) whole = GroupThousands(whole);
     return (negative ? QStringLiteral("-") : QString()) + whole +
            (decimals > 0 ? QStringLiteral(".") + fraction : QString());
 }

@@ -38,6 +38,17 @@ public:
 
 bool UkrainianInterface() { return Translator && Translator->Languages().Index() == 2; }
 
+// The request of a transaction: its name and its fixed-width text (raises when a value does not fit).
+TTransactionRec RequestOf(TTransaction& transaction) {
+    transaction.ResultMessage.clear();
+    transaction.ResultCode = 0;
+    if (!UserClient || !User) throw Exception(QStringLiteral("There is no session to send the transaction in."));
+    TTransactionRec rec;
+    rec.TranName = transaction.Name().trimmed().toUpper();
+    rec.Params = transaction.Params().ParamsText();
+    return rec;
+}
+
 }  // namespace
 
 QString WithoutLeadingCode(const QString& message) {
@@ -57,12 +68,7 @@ QString AnswerText(const QString& result) {
 
 bool TTransactionExecutor::Execute(TTransaction& transaction) {
     try {
-        transaction.ResultMessage.clear();
-        transaction.ResultCode = 0;
-        if (!UserClient || !User) throw Exception(QStringLiteral("There is no session to send the transaction in."));
-        TTransactionRec rec;
-        rec.TranName = transaction.Name().trimmed().toUpper();
-        rec.Params = transaction.Params().ParamsText();
+        TTransactionRec rec = RequestOf(transaction);
         QString sign;
         if (EcpClient && !EcpClient->SignTransaction(rec.TranName, rec.Params, sign)) return false;
         rec.Sign = sign;
@@ -114,12 +120,7 @@ bool TTransactionExecutor::Execute(TTransaction& transaction) {
 
 bool TTransactionExecutor::BeforeExecute(TTransaction& transaction) {
     try {
-        transaction.ResultMessage.clear();
-        transaction.ResultCode = 0;
-        if (!UserClient || !User) throw Exception(QStringLiteral("There is no session to send the transaction in."));
-        TTransactionRec rec;
-        rec.TranName = transaction.Name().trimmed().toUpper();
-        rec.Params = transaction.Params().ParamsText();
+        TTransactionRec rec = RequestOf(transaction);
         if (!UserClient->ExecuteBeforeTransaction(User->SessionId(), rec)) {
             if (!rec.Error.isEmpty()) ShowError(rec.Error);
             return false;

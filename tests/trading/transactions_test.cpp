@@ -339,3 +339,19 @@ TEST_F(Transactions, ARoleWithoutTheRightSendsNothing) {
     EXPECT_EQ(confirmations, 0) << "refused before the question";
     EXPECT_EQ(Logged().size(), logged) << "nothing went to the server";
 }
+
+TEST_F(Transactions, TheCheckBeforeSendingChangesNothingAndLogsNothing) {
+    auto set = Order('B', 500, 2);
+    std::unique_ptr<TTransaction> transaction = MetaData->CreateTransaction("ORDER");
+    set->FillTransaction(*transaction);
+    const size_t logged = Logged().size();
+    ASSERT_TRUE(TTransactionExecutor::BeforeExecute(*transaction));
+    EXPECT_EQ(transaction->ResultCode, 0);
+    EXPECT_TRUE(transaction->ResultMessage.startsWith("(100)")) << transaction->ResultMessage.toStdString();
+    EXPECT_EQ(Logged().size(), logged);
+    Set(*set, "SECCODE", "NOSUCH");
+    set->FillTransaction(*transaction);
+    ASSERT_TRUE(TTransactionExecutor::BeforeExecute(*transaction));
+    EXPECT_LT(transaction->ResultCode, 0) << "refused as the execution would be";
+    EXPECT_EQ(Logged().size(), logged);
+}
