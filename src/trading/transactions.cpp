@@ -153,10 +153,11 @@ TTransactions::TTransactions() {
         texts_ = std::make_shared<TTranStrConsts>();
         gTexts = texts_;
     }
-    TTransDetailsParamSet::MakeParamSet = [this](const QString& tranName) { return MakeParamSet(tranName); };
+    // Static data only: any instance may install it, and it stays valid after that instance.
+    TTransDetailsParamSet::MakeParamSet = &TTransactions::MakeParamSet;
 }
 
-TTransactions::~TTransactions() { TTransDetailsParamSet::MakeParamSet = nullptr; }
+TTransactions::~TTransactions() = default;
 
 const TTranClassRec* TTransactions::FindTranClassRec(const QString& name) const {
     try {
@@ -180,7 +181,7 @@ std::unique_ptr<TBaseParamSet> TTransactions::CreateParamSet(const QString& name
     return set;
 }
 
-std::unique_ptr<TBaseParamSet> TTransactions::MakeParamSet(const QString& tranName) const {
+std::unique_ptr<TBaseParamSet> TTransactions::MakeParamSet(const QString& tranName) {
     const QString key = tranName.trimmed();
     for (const auto& entry : kTable) {
         if (entry.ParamsClass == K::None) continue;

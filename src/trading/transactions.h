@@ -109,7 +109,7 @@ public:
     // Runs the action on the set (which may be null).
     void Execute(const QString& name, TBaseParamSet* set, bool repoRow = false);
     // The set of the first action whose set sends that server transaction, initialised.
-    std::unique_ptr<TBaseParamSet> MakeParamSet(const QString& tranName) const;
+    static std::unique_ptr<TBaseParamSet> MakeParamSet(const QString& tranName);
     // The action's row (trimmed, case ignored); null after an error box for an unknown name.
     const TTranClassRec* FindTranClassRec(const QString& name) const;
 
