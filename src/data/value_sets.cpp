@@ -21,17 +21,25 @@ struct TKindInfo {
     const char* CaptionKey;
     const char* Caption;
     const char* Column;
+    const char* Candidates;
 };
 
 const TKindInfo kKinds[ValueSetKindCount] = {
-    {"Secs", "ValueSetSecs", "Security", "SECCODE"},
-    {"Firms", "ValueSetFirms", "Counterparty", "FIRMID"},
-    {"SettleCodes", "ValueSetSettleCodes", "SettleCode", "SETTLECODE"},
-    {"TrdAccs", "ValueSetTrdAccs", "Account", "TRDACCID"},
-    {"ClientCodes", "ValueSetClients", "Client", "DETAILS"},
+    {"Secs", "ValueSetSecs", "Security", "SECCODE", "SELECT DISTINCT SECCODE FROM SECURITIES WHERE (SECBOARD IN (%1))"},
+    {"Firms", "ValueSetFirms", "Counterparty", "FIRMID", "SELECT DISTINCT FIRMID FROM FIRMS"},
+    {"SettleCodes", "ValueSetSettleCodes", "SettleCode", "SETTLECODE", "SELECT DISTINCT SETTLECODE FROM SETTLECODES"},
+    {"TrdAccs", "ValueSetTrdAccs", "Account", "TRDACCID",
+     "SELECT DISTINCT TRDACCID FROM TRDACC WHERE (TRDACCID != 'EXT')"},
+    {"ClientCodes", "ValueSetClients", "Client", "DETAILS", "SELECT DISTINCT DETAILS FROM CLIENTCODES"},
 };
 
 bool ValidKind(int kind) { return kind >= 0 && kind < ValueSetKindCount; }
+
+QString Placeholders(qsizetype count) {
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), count);
+    return marks.join(QStringLiteral(", "));
+}
 
 }  // namespace
 
@@ -94,6 +102,31 @@ const TVSDefault* TVSSet::FindDefault(const QString& board) const {
 
 void TVSSet::DeleteDefault(const QString& board) {
     std::erase_if(defaults_, [&](const TVSDefault& item) { return item.Board == board; });
+}
+
+TVSStatement ValueSetCondition(int kind, const QStringList& values, bool negate) {
+    if (!ValidKind(kind)) throw Exception(QStringLiteral("set not found"));
+    // Values come from a file the user can edit: they are bound, never written into the text.
+    return {QStringLiteral("(%1 %2 IN (%3))")
+                .arg(ValueSetKindColumn(kind), negate ? QStringLiteral("NOT") : QString(), Placeholders(values.size())),
+            values};
+}
+
+TVSStatement ValueSetCandidates(int kind, const QStringList& boards, const TVSIDs& listed, bool negate) {
+    if (!ValidKind(kind)) throw Exception(QStringLiteral("set not found"));
+    TVSStatement statement{QString::fromLatin1(kKinds[kind].Candidates), {}};
+    if (kind == vsSecs) {
+        // No board selected: a list that matches nothing rather than the invalid "IN ()".
+        statement.Sql = statement.Sql.arg(boards.isEmpty() ? QStringLiteral("NULL") : Placeholders(boards.size()));
+        statement.Params = boards;
+    }
+    if (!listed.All() && !listed.Values().isEmpty()) {
+        const TVSStatement condition = ValueSetCondition(kind, listed.Values(), negate);
+        statement.Sql += kind == vsSecs || kind == vsTrdAccs ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
+        statement.Sql += condition.Sql;
+        statement.Params += condition.Params;
+    }
+    return statement;
 }
 
 TVSIDs CommonValueList(const TVSSet& set, const QStringList& boards) {
@@ -338,9 +371,7 @@ QStringList TValueSetsManager::ConditionValues(int kind, const QString& board) c
 QString TValueSetsManager::Condition(int kind, const QString& board) const {
     const QStringList values = ConditionValues(kind, board);
     if (values.isEmpty()) return QString();
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), values.size());
-    return QStringLiteral("AND (%1 IN (%2))").arg(ValueSetKindColumn(kind), marks.join(QStringLiteral(", ")));
+    return QStringLiteral("AND ") + ValueSetCondition(kind, values).Sql;
 }
 
 bool TValueSetsManager::IsSettleCodeAllowed(const QString& board, const QString& settleCode) const {

@@ -98,6 +98,19 @@ bool CommonExclude(const TVSSet& set, const QStringList& boards);
 // 0 when no board has a list or a preset for the set, 2 when every board has, 1 when they differ.
 int CommonKindState(const TVSSet& set, const QStringList& boards);
 
+// A statement with "?" placeholders and the values to bind to them, in order.
+struct TVSStatement {
+    QString Sql;
+    QStringList Params;
+};
+
+// "(SECCODE  IN (?, ?))", or with "NOT" in place of the double blank: one placeholder per value.
+TVSStatement ValueSetCondition(int kind, const QStringList& values, bool negate = false);
+// The kind's candidate values (securities of the boards for kind 0), narrowed to the listed
+// values, or to everything else when negate is set; the list narrows nothing while it has no values.
+TVSStatement ValueSetCandidates(int kind, const QStringList& boards, const TVSIDs& listed = TVSIDs(),
+                                bool negate = false);
+
 struct TVSBoard {
     QString Code;
     QString Name;
@@ -139,7 +152,7 @@ public:
     // The values the board's list allows for the kind; empty when nothing is narrowed (not active,
     // no list, "all" or an empty list).
     QStringList ConditionValues(int kind, const QString& board) const;
-    // A filter to append to a query, "AND (SECCODE IN (?, ?))", with one placeholder per value of
+    // A filter to append to a query, "AND (SECCODE  IN (?, ?))", with one placeholder per value of
     // ConditionValues, which the caller binds in order; empty when nothing is narrowed. Values are
     // never written into the statement: they come from a file the user can edit.
     QString Condition(int kind, const QString& board) const;

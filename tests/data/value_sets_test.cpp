@@ -231,7 +231,7 @@ TEST(ValueSets, OrderEntryQueriesFollowActive) {
 
     manager->SetActive(true);
     // Values travel as parameters: the statement carries only placeholders.
-    EXPECT_EQ(manager->Condition(vsSecs, "B1"), "AND (SECCODE IN (?, ?))");
+    EXPECT_EQ(manager->Condition(vsSecs, "B1"), "AND (SECCODE  IN (?, ?))");
     EXPECT_EQ(manager->ConditionValues(vsSecs, "B1"), QStringList({"A", "B'); DROP TABLE X; --"}));
     EXPECT_TRUE(manager->Condition(vsSecs, "B2").isEmpty());
     EXPECT_TRUE(manager->Condition(vsFirms, "B2").isEmpty());
@@ -281,4 +281,57 @@ TEST(ValueSets, EditorSelectionCommitsAndClears) {
     EXPECT_FALSE(events.ids.empty());
     for (int32_t id : events.ids) EXPECT_EQ(id, TValueSetsManager::EventChanged);
     manager->Publisher().Unsubscribe(&events, TValueSetsManager::EventChanged);
+}
+
+TEST(ValueSets, CandidateStatementsBindBoardsAndValues) {
+    TVSIDs listed;
+    listed.Add("A");
+    listed.Add("B'");
+    struct TCase {
+        int Kind;
+        QStringList Boards;
+        TVSIDs Listed;
+        bool Negate;
+        QString Sql;
+        QStringList Params;
+    };
+    const std::vector<TCase> cases = {
+        {vsSecs,
+         {"B1", "B2"},
+         TVSIDs(),
+         false,
+         "SELECT DISTINCT SECCODE FROM SECURITIES WHERE (SECBOARD IN (?, ?))",
+         {"B1", "B2"}},
+        {vsSecs,
+         {"B1"},
+         listed,
+         false,
+         "SELECT DISTINCT SECCODE FROM SECURITIES WHERE (SECBOARD IN (?)) AND (SECCODE  IN (?, ?))",
+         {"B1", "A", "B'"}},
+        {vsSecs, {}, TVSIDs(), false, "SELECT DISTINCT SECCODE FROM SECURITIES WHERE (SECBOARD IN (NULL))", {}},
+        {vsTrdAccs,
+         {"B1"},
+         listed,
+         true,
+         "SELECT DISTINCT TRDACCID FROM TRDACC WHERE (TRDACCID != 'EXT') AND (TRDACCID NOT IN (?, ?))",
+         {"A", "B'"}},
+        {vsFirms, {"B1"}, listed, false, "SELECT DISTINCT FIRMID FROM FIRMS WHERE (FIRMID  IN (?, ?))", {"A", "B'"}},
+        {vsClientCodes,
+         {},
+         listed,
+         true,
+         "SELECT DISTINCT DETAILS FROM CLIENTCODES WHERE (DETAILS NOT IN (?, ?))",
+         {"A", "B'"}},
+    };
+    TVSIDs emptied;
+    emptied.Clear();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql.toStdString());
+        const TVSStatement statement = ValueSetCandidates(c.Kind, c.Boards, c.Listed, c.Negate);
+        EXPECT_EQ(statement.Sql, c.Sql);
+        EXPECT_EQ(statement.Params, c.Params);
+        EXPECT_EQ(statement.Sql.count('?'), statement.Params.size());
+    }
+    // A list emptied with "Remove All" narrows nothing.
+    EXPECT_EQ(ValueSetCandidates(vsSettleCodes, {}, emptied).Sql, "SELECT DISTINCT SETTLECODE FROM SETTLECODES");
 }
