@@ -316,6 +316,11 @@ void TValueSetsManager::FromJson(const TJson& json, int* problems) {
 bool TValueSetsManager::Load() {
     if (FileName().isEmpty()) InitFileNames();
     if (FileName().isEmpty() || !QFile::exists(FileName())) return true;
+    // A reload after the editor saved must drop what the editor deleted, not merge into it.
+    for (auto& set : sets_) {
+        set->Lists().clear();
+        set->Defaults().clear();
+    }
     SetState(psLoading);
     TJson json;
     int problems = 0;

@@ -335,3 +335,26 @@ TEST(ValueSets, CandidateStatementsBindBoardsAndValues) {
     // A list emptied with "Remove All" narrows nothing.
     EXPECT_EQ(ValueSetCandidates(vsSettleCodes, {}, emptied).Sql, "SELECT DISTINCT SETTLECODE FROM SETTLECODES");
 }
+
+TEST(ValueSets, ReloadAfterTheEditorSavedDropsWhatItDeleted) {
+    TFolders folders;
+    TMessageRecorder messages;
+    auto main = NewManager();
+    ASSERT_TRUE(main->Init());
+    SetList(main->SetOf(vsFirms), "B1", {"F1"});
+    main->SetOf(vsFirms).FindDefault("B1", true)->Value = "F1";
+    ASSERT_TRUE(main->Save());
+
+    auto editor = NewManager();
+    ASSERT_TRUE(editor->Init());
+    editor->SetKind(vsFirms);
+    editor->Boards()[0].Selected = true;
+    editor->RefreshSelection();
+    editor->DeleteDefault();
+    editor->Clear();
+    ASSERT_TRUE(editor->Save());
+
+    ASSERT_TRUE(main->Load());
+    EXPECT_EQ(main->SetOf(vsFirms).FindDefault("B1"), nullptr);
+    EXPECT_TRUE(main->SetOf(vsFirms).FindList("B1")->IDs.All());
+}
