@@ -196,7 +196,8 @@ QString TDBFilter::OrderByClause() {
     QStringList places;
     for (int i = 0; i < pending_.size(); ++i) {
         const QString name = QStringLiteral("SEL") + QString::number(i + 1);
-        SetParam(name, pending_.at(i));
+        ClearParam(name);
+        namedParams_.emplace_back(name, QVariant(pending_.at(i)));  // an empty value stays a value
         places << QLatin1Char(':') + name;
     }
     pending_.clear();

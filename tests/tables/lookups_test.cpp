@@ -2,8 +2,10 @@
 
 #include "cache/cache_snapshot.h"
 #include "core/app_folders.h"
+#include "core/translator.h"
 #include "data/db_lookup.h"
 #include "data/lookup_manager.h"
+#include "meta/metadata.h"
 #include "table_fixture.h"
 
 #include <QFile>
@@ -252,6 +254,34 @@ TEST_F(LookupsTest, FilterPutsCheckedRowsFirst) {
     EXPECT_THROW(filter->Check("NOT A VALUE", true), Exception);
     filter->CheckAll(1);
     EXPECT_EQ(filter->CheckState(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LookupsTest, EnumFilterReadsTheLanguageRowsOnly) {
+    const TMDTypeItem* type = nullptr;
+    for (const auto& t : MetaData->Types())
+        if (t->consts.Count() > 1) {
+            type = t.get();
+            break;
+        }
+    ASSERT_TRUE(type);
+    const QString letter = Translator ? Translator->Languages().Code().left(1).toUpper() : QStringLiteral("E");
+    const QString other = letter == "Z" ? "Y" : "Z";
+    Exec("INSERT INTO " + type->name.toUpper() + " (LANG, VAL, NAME, CAPTION) VALUES (:P1, :P2, :P3, :P4)",
+         {other, QVariant("~"), QVariant("O"), QVariant("O")});
+
+    auto filter = manager.CreateLookup<TDBFilterEnum>(type->name);
+    ASSERT_TRUE(filter);
+    ASSERT_TRUE(filter->IsOpen()) << messages.Texts().join('\n').toStdString();
+    EXPECT_EQ(filter->TableName(), type->name);
+    QStringList expected;
+    for (const auto& c : type->consts) expected << c->value.trimmed();
+    expected.removeDuplicates();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filter->Values(), expected);
 }
 
 }  // namespace
