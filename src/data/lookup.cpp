@@ -2,6 +2,8 @@
 
 #include "core/exception.h"
 
+#include <algorithm>
+
 TLookupAlignment ParseAlignment(const QString& text) {
     const QString t = text.trimmed();
     if (t.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0) return laRight;
@@ -159,4 +161,79 @@ void TLookup::ToggleSort(int column) {
         else
             c.SortDirection = c.SortDirection == sdAscending ? sdDescending : sdAscending;
     }
+}
+
+bool TLookup::KeyPress(int key, const QString& text, QChar character) {
+    enum { kBackspace = 8, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kDelete = 46 };
+    TColumnItem* k = Key();
+    TColumnItem* caption = CaptionCol();
+    if (!k || !caption) return false;
+    const int size = static_cast<int>(text.size());
+    switch (key) {
+    case 0:
+        if (!text.isEmpty()) {
+            typedText_ = text;
+            LocateText(text);
+        }
+        return true;
+    case kBackspace:
+    case kDelete: {
+        QString t = text;
+        if (key == kBackspace) {
+            if (k->SelLength > 0) {
+                t.remove(std::max(k->SelStart, 1) - 1, std::min(k->SelLength + 1, size));
+            } else if (k->SelStart > 0 && k->SelStart <= size) {
+                t.remove(k->SelStart - 1, 1);
+                --k->SelStart;
+            }
+        } else if (k->SelLength == 0) {
+            if (k->SelStart >= 0 && k->SelStart < size) t.remove(k->SelStart, 1);
+        } else if (k->SelStart == 0) {
+            t.remove(0, std::min(k->SelLength + 1, size));
+        } else {
+            t.remove(k->SelStart, k->SelLength);
+        }
+        typedText_ = t;
+        LocateText(typedText_);
+        UpdateSelection(typedText_);
+        return true;
+    }
+    case kLeft:
+    case kRight:
+        k->SelLength = 0;
+        typedText_ = caption->Value;
+        return false;
+    case kUp:
+    case kDown: return false;
+    default: break;
+    }
+    if (key <= 31) return false;
+    if (!caption->Value.isEmpty() && k->SelStart == 0 && k->SelLength == caption->Value.size()) typedText_.clear();
+    QString candidate = typedText_;
+    const int caret = std::clamp(k->SelStart, 0, static_cast<int>(candidate.size()));
+    const bool inserts = character != QLatin1Char(' ') && !character.isNull();
+    if (inserts) candidate.insert(caret, character);
+    if (LocateText(candidate) < 0) {
+        k->Value.clear();
+        if (Strict) {
+            // The key is refused: the text stays as it was.
+            caption->Value = typedText_;
+            UpdateSelection(typedText_);
+        } else {
+            caption->Value = candidate;
+            typedText_ = candidate;
+            // Free text: the caret follows what was typed.
+            k->SelStart = caret + (inserts ? 1 : 0);
+            k->SelLength = 0;
+        }
+        return true;
+    }
+    if (candidate == k->Value) {
+        typedText_ = candidate;
+        k->SelStart = 0;
+        k->SelLength = 0;
+    } else {
+        UpdateSelection(candidate);
+    }
+    return true;
 }

@@ -101,6 +101,9 @@ public:
     // Type-ahead over the rows read: the row index or -1; key and caption values follow it.
     int LocateText(const QString& text);
     void UpdateSelection(const QString& text);
+    // A key in the combo box, whose text is `text`; `character` is what a printable key types
+    // in the current keyboard layout. True when the key was dealt with here.
+    bool KeyPress(int key, const QString& text, QChar character = QChar());
     // none -> ascending -> descending -> ascending; other columns lose their direction.
     void ToggleSort(int column);
 

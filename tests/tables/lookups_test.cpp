@@ -63,6 +63,49 @@ TEST(LookupTypeAhead, StrictCompletesAndRefusesUnknownText) {
     EXPECT_EQ(lookup.Key()->SelLength, 0);
 }
 
+// Keys typed one after another into a combo box over the rows; each step shows the text,
+// the selected completion and the key value chosen.
+TEST(LookupTypeAhead, KeyPresses) {
+    struct Step {
+        int key;
+        QChar character;
+        const char* shown;  // caption value
+        int selStart, selLength;
+        const char* keyValue;
+    };
+    struct Case {
+        bool strict;
+        std::vector<Step> steps;
+    } cases[] = {
+        // Completion, a refused key, backspace over the completion.
+        {true,
+         {{'A', 'a', "ABC", 1, 2, "1"},
+          {'B', 'b', "ABC", 2, 1, "1"},
+          {'X', 'x', "ab", 2, 0, ""},
+          {8, {}, "ABC", 1, 2, "1"}}},  // "ab" less a letter completes again
+        // The exact key shows the caption whole; a space types nothing.
+        {true, {{'2', '2', "XYZ", 0, 0, "2"}, {' ', ' ', "XYZ", 0, 0, "2"}}},
+        // Free text in a lookup that allows it.
+        {false, {{'Q', 'q', "q", 0, 0, ""}, {'W', 'w', "qw", 0, 0, ""}}},
+    };
+    for (const Case& c : cases) {
+        TRowsLookup lookup({"1", "2"}, {"ABC", "XYZ"});
+        lookup.Strict = c.strict;
+        int n = 0;
+        for (const Step& s : c.steps) {
+            const QString text = lookup.CaptionValue().isEmpty() ? lookup.TypedText() : lookup.CaptionValue();
+            EXPECT_TRUE(lookup.KeyPress(s.key, text, s.character));
+            const std::string at = "case strict=" + std::to_string(c.strict) + " step " + std::to_string(++n);
+            EXPECT_EQ(lookup.CaptionValue(), s.shown) << at;
+            if (c.strict) {
+                EXPECT_EQ(lookup.Key()->SelStart, s.selStart) << at;
+                EXPECT_EQ(lookup.Key()->SelLength, s.selLength) << at;
+            }
+            EXPECT_EQ(lookup.KeyValue(), s.keyValue) << at;
+        }
+    }
+}
+
 TEST(LookupTypeAhead, NonStrictKeepsTypedText) {
     TRowsLookup lookup({"1"}, {"ABC"});
     lookup.Strict = false;
