@@ -18,6 +18,7 @@
 #include "core/version.h"
 #include "core/work_scope.h"
 #include "data/classifier.h"
+#include "data/lookup_manager.h"
 #include "data/security_currency.h"
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
@@ -129,6 +130,8 @@ bool TBuilder::CreateDataServices() {
     Step(QStringLiteral("MetaData"));
     MetaData = factory.CreateObject<TMetaData>().release();
     if (!MetaData->Init()) return false;
+    LookupManager = factory.CreateObject<TLookupManager>().release();
+    LookupManager->Load();
     TransLog = factory.CreateObject<TTransLog>().release();
     // A log of another user or an earlier trade date is never reloaded.
     if (!TransLog->CheckVersion()) TransLog->Delete();
@@ -160,6 +163,7 @@ void TBuilder::CreateWorkServices() {
 
 void TBuilder::FreeLogonServices() {
     UserMutex().Release();
+    FreeAndNil(LookupManager);
     FreeAndNil(Timer);
     FreeAndNil(SysTime);
     if (EcpClient) EcpClient->Done();

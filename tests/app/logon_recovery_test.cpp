@@ -5,6 +5,7 @@
 #include "cache/cache_data.h"
 #include "core/ui_facade.h"
 #include "core/user_mutex.h"
+#include "data/lookup_manager.h"
 #include "data/trade_data.h"
 #include "logon_fixture.h"
 #include "meta/metadata.h"
@@ -32,6 +33,7 @@ protected:
         EXPECT_EQ(CacheData, nullptr);
         EXPECT_EQ(MetaData, nullptr);
         EXPECT_EQ(TransLog, nullptr);
+        EXPECT_EQ(LookupManager, nullptr);
         EXPECT_FALSE(EcpClient && EcpClient->HasContext());
         EXPECT_FALSE(UserMutex().Held());
         EXPECT_EQ(server->exchange().stats().sessions, 0u);
