@@ -9,6 +9,8 @@
 #include "trading/confirmation_model.h"
 #include "views/forms/dialog_positions.h"
 
+#include "button_row.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -32,18 +34,6 @@ public:
 private:
     QString confirm_;
 };
-
-QStringList VisibleButtons(const QDialog& dialog) {
-    QList<QPushButton*> buttons;
-    for (QPushButton* b : dialog.findChildren<QPushButton*>())
-        if (b->isVisibleTo(&dialog)) buttons << b;
-    std::sort(buttons.begin(), buttons.end(), [&](QPushButton* a, QPushButton* b) {
-        return a->mapTo(&dialog, QPoint()).x() < b->mapTo(&dialog, QPoint()).x();
-    });
-    QStringList names;
-    for (QPushButton* b : buttons) names << b->objectName();
-    return names;
-}
 
 int ButtonLeft(const QDialog& dialog, const char* name) {
     return dialog.findChild<QPushButton*>(name)->mapTo(&dialog, QPoint()).x();
@@ -104,18 +94,18 @@ TEST(ConfirmationDialogTest, ViewShowsCloseAloneAndYesMovesIntoNosPlaceWithoutAb
     {
         TConfirmationModel model(set);
         TdlgConfirmation dialog(model);
-        EXPECT_EQ(VisibleButtons(dialog), QStringList{"btnClose"});
+        EXPECT_EQ(ButtonRow(dialog), QStringList{"btnClose"});
         EXPECT_EQ(dialog.windowTitle(), model.Caption());
     }
     set.MessageKind = 2;
     set.DialogMode = 4;
     TConfirmationModel packetModel(set);
     TdlgConfirmation packet(packetModel);
-    EXPECT_EQ(VisibleButtons(packet), QStringList({"btnYes", "btnNo", "btnAbort"}));
+    EXPECT_EQ(ButtonRow(packet), QStringList({"btnYes", "btnNo", "btnAbort"}));
     set.DialogMode = 0;
     TConfirmationModel plainModel(set);
     TdlgConfirmation plain(plainModel);
-    EXPECT_EQ(VisibleButtons(plain), QStringList({"btnYes", "btnNo"}));
+    EXPECT_EQ(ButtonRow(plain), QStringList({"btnYes", "btnNo"}));
     ASSERT_EQ(plain.width(), packet.width());
     EXPECT_EQ(ButtonLeft(plain, "btnYes"), ButtonLeft(packet, "btnNo"));
     EXPECT_EQ(ButtonLeft(plain, "btnNo"), ButtonLeft(packet, "btnAbort"));

@@ -2,6 +2,8 @@
 
 #include "shell/message_dialog.h"
 
+#include "button_row.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,19 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-// The visible buttons from left to right.
-QStringList ButtonRow(const TdlgDialog& dialog) {
-    QList<QPushButton*> buttons;
-    for (QPushButton* b : dialog.findChildren<QPushButton*>())
-        if (b->isVisibleTo(&dialog)) buttons << b;
-    std::sort(buttons.begin(), buttons.end(), [&](QPushButton* a, QPushButton* b) {
-        return a->mapTo(&dialog, QPoint()).x() < b->mapTo(&dialog, QPoint()).x();
-    });
-    QStringList names;
-    for (QPushButton* b : buttons) names << b->objectName();
-    return names;
-}
 
 QString DefaultButton(const TdlgDialog& dialog) {
     QStringList names;
