@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+TValueSetsManager* ValueSets = nullptr;
+
 namespace {
 
 struct TKindInfo {

@@ -193,3 +193,6 @@ private:
     QString commonDefault_;
     bool commonExclude_ = true;
 };
+
+// The main model's instance; null when there is none (nothing is narrowed then).
+extern TValueSetsManager* ValueSets;

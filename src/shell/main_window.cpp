@@ -19,6 +19,7 @@
 #include "shell/server_info_dialog.h"
 #include "shell/setup_dialog.h"
 #include "shell/splash_form.h"
+#include "shell/transaction_dialogs.h"
 #include "tables/trd_table.h"
 #include "views/forms/basic_form.h"
 #include "views/forms/dialog_positions.h"
@@ -86,6 +87,8 @@ TfrmMain::TfrmMain(QWidget* parent)
     actions_ = new TMainActions(this, *sheets_);
     actions_->Transactions = &model_->Transactions();
     InstallConfirmationDialog(this);
+    tranDialogs_ = std::make_unique<TShellTransactionDialogs>(this);
+    RegisterTransactionDialogs(*tranDialogs_);
     for (QAction* a : actions_->List()) addAction(a);  // shortcuts work while a toolbar is hidden
 
     centre_ = new QStackedWidget(this);

@@ -32,6 +32,8 @@ class TSheetList;
 class TSheets;
 class TSheetsToolbar;
 
+class TShellTransactionDialogs;
+
 class TfrmMain : public QMainWindow, public IFormNotifiable {
     Q_OBJECT
 public:
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<TDialogs> dialogs_;
     std::unique_ptr<TMainContext> context_;
     std::unique_ptr<TSheets> sheets_;
+    std::unique_ptr<TShellTransactionDialogs> tranDialogs_;
     TMainActions* actions_ = nullptr;
     QStackedWidget* centre_ = nullptr;
     TRavoMdiPager* pager_ = nullptr;

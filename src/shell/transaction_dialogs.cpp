@@ -1,0 +1,20 @@
+#include "shell/transaction_dialogs.h"
+
+#include "core/guard.h"
+
+TShellTransactionDialogs::TShellTransactionDialogs(QWidget* parent) : parent_(parent) { SetTransactionDialogs(this); }
+
+TShellTransactionDialogs::~TShellTransactionDialogs() { SetTransactionDialogs(nullptr); }
+
+bool TShellTransactionDialogs::Has(TTranDialog dialog) const { return openers_.count(dialog) > 0; }
+
+void TShellTransactionDialogs::Open(TTranDialog dialog, TBaseParamSet* set, int dialogMode) {
+    auto it = openers_.find(dialog);
+    if (it == openers_.end()) return;
+    const TOpener opener = it->second;  // the dialog may register again while it runs
+    Guarded(QStringLiteral("TransactionDialog.Open"), [&] { opener(parent_, set, dialogMode); });
+}
+
+void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
+    (void)dialogs;  // one line per dialog below
+}
