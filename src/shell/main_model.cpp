@@ -5,6 +5,7 @@
 #include "core/events.h"
 #include "core/translator.h"
 #include "core/user_profile.h"
+#include "data/finder.h"
 #include "data/trade_data.h"
 #include "net/profile.h"
 #include "net/sys_time.h"
@@ -65,6 +66,8 @@ void TMainStatus::SetProgress(int32_t progress) {
 }
 
 TMainModel::TMainModel() : title_(ProductTitle()), transactions_(std::make_unique<TTransactions>()) {
+    finder_ = std::make_unique<TFinder>();  // the last part made
+    finder_->OnTextChanged = [this] { Notify(meDataActions); };
     AddAction<TOnUserConnecting>();
     AddAction<TOnUserDisconnecting>();
     AddAction<TOnUserLoggedIn>();

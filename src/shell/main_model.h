@@ -13,6 +13,7 @@
 #include <memory>
 
 class TTransactions;
+class TFinder;
 
 class TMainModel;
 
@@ -88,6 +89,8 @@ public:
 
     // The transaction actions.
     TTransactions& Transactions() { return *transactions_; }
+    // The security finder; a new text refreshes the data actions (meDataActions).
+    TFinder& Finder() { return *finder_; }
 
     TDPublisher& Publisher() { return publisher_; }
     void Notify(int32_t eventId, intptr_t param = 0) override { publisher_.Notify(eventId, param); }
@@ -101,4 +104,5 @@ private:
     QString title_;
     bool fullScreen_ = false;
     std::unique_ptr<TTransactions> transactions_;
+    std::unique_ptr<TFinder> finder_;
 };

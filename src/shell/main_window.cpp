@@ -13,6 +13,7 @@
 #include "net/profile.h"
 #include "net/user.h"
 #include "shell/about_dialog.h"
+#include "shell/finder_toolbar.h"
 #include "shell/main_actions.h"
 #include "shell/main_model.h"
 #include "shell/product_title.h"
@@ -272,6 +273,9 @@ void TfrmMain::BuildToolbars() {
     AddToolbar(
         "FirmTablesToolbar", "Firm Tables", Qt::TopToolBarArea,
         {"Orders", "SentNegdeals", "ReceivedNegdeals", "Trades", "USTrades", "Positions", "SecPos", "BCMessages"});
+    auto* finder = new TFinderToolbar(*model_, Action("SecFind"), this);
+    addToolBar(Qt::TopToolBarArea, finder);
+    desktop_->RegisterToolbar(finder);
     // Shown over the window's top right corner in full-screen mode only.
     fullScreenBar_ = new QToolBar(
         GetText(QStringLiteral("BaseMain"), QStringLiteral("FullScreenToolbar.Caption"), QStringLiteral("Full Screen")),
@@ -569,7 +573,7 @@ void TfrmMain::UpdateState() {
     for (QToolBar* bar : findChildren<QToolBar*>()) {
         const QString name = bar->objectName();
         if (name == QLatin1String("StandardToolbar") || bar == fullScreenBar_) continue;
-        bool shown = true;  // as the desktop keeps it
+        bool shown = name != QLatin1String("SecFinderToolbar");  // as the desktop keeps it; the finder hidden at first
         for (const TBar& b : desktop_->Bars())
             if (b.Name == name) shown = b.Visible;
         bar->setVisible(work && shown);
