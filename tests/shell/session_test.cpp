@@ -8,6 +8,7 @@
 #include "core/translator.h"
 #include "core/user_mutex.h"
 #include "logon_fixture.h"
+#include "session_fixture.h"
 #include "modal_answer.h"
 #include "net/profile.h"
 #include "net/user.h"
@@ -38,57 +39,7 @@
 
 namespace {
 
-class Session : public TLogonTest {
-protected:
-    void SetUp() override {
-        TLogonTest::SetUp();
-        Builder().LogonUI = &dialogs;
-    }
-    // Answers the log-on dialog with the login and password, then (when asked for) the board
-    // selection with every board.
-    static void AnswerLogOn(const char* password, const char* login = "trader1", bool boards = true) {
-        AnswerNextModal(
-            [password, login, boards](QWidget* logon) {
-                auto* user = logon->findChild<QComboBox*>(QStringLiteral("cbUser"));
-                auto* edit = logon->findChild<QLineEdit*>(QStringLiteral("edPassword"));
-                ASSERT_TRUE(user && edit);
-                user->lineEdit()->clear();
-                QTest::keyClicks(user->lineEdit(), QString::fromLatin1(login));
-                QTest::keyClicks(edit, QString::fromLatin1(password));
-                if (boards)
-                    AnswerNextModal(
-                        [](QWidget* dialog) {
-                            auto* markets = dialog->findChild<QListWidget*>(QStringLiteral("lbMarkets"));
-                            ASSERT_NE(markets, nullptr);
-                            markets->setFocus();
-                            QTest::keyClick(markets, Qt::Key_A, Qt::ControlModifier);
-                            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("Ok"));
-                            ASSERT_NE(ok, nullptr);
-                            ok->click();
-                        },
-                        "TdlgSelectBoards");
-                QTest::keyClick(edit, Qt::Key_Return);
-            },
-            "TdlgLogon");
-    }
-    static void Wire(TfrmMain& window) {
-        window.LogOn = [] { return Builder().ExecuteLoginDlg(); };
-        window.LogOff = [] { Builder().ExecuteLogout(); };
-        Builder().ShowWait = [&window](const QString& text) { window.ShowWait(text); };
-        Builder().HideWait = [&window] { window.HideWait(); };
-    }
-    void TearDown() override {
-        Builder().ShowWait = nullptr;
-        Builder().HideWait = nullptr;
-        Builder().StepHook = nullptr;
-        TLogonTest::TearDown();
-    }
-    static int Threads() {
-        return static_cast<int>(
-            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).count());
-    }
-    TDialogLogonUI dialogs;
-};
+class Session : public TSessionTest {};
 
 }  // namespace
 
