@@ -8,6 +8,8 @@ constexpr TActionKind S = TActionKind::Simple, M = TActionKind::Menu, B = TActio
                       G = TActionKind::Group;
 
 const char* const Book = "SECBOARD=%SECBOARD;SECCODE=%SECCODE";
+// A new order takes the row's side too, where the row has one.
+const char* const OrderFromRow = "SECBOARD=%SECBOARD;SECCODE=%SECCODE;BUYSELL=%BUYSELL";
 // What the transaction actions take from the row they act on.
 const char* const OrderRow = "ORDERNO=%ORDERNO;SECBOARD=%SECBOARD;SECCODE=%SECCODE";
 const char* const QuoteRow =
@@ -149,8 +151,8 @@ const std::vector<TActionEntry>& ActionCatalogue() {
         {"TransDetails", "Query", "Transaction &Details...", "", X, "",
          "TRANSNO=%TRANSNO;SENT=%SENT;ACTION=%ACTION;PARAMETERS=%PARAMETERS;STATUS=%STATUS;REPLY=%REPLY"},
         // Orders.
-        {"OrderFromMenu", "Action.Orders", "&New Order...", "F2", X, "", Book},
-        {"OrderFromToolbar", "Action.Orders", "New Order", "", X, "", Book},
+        {"OrderFromMenu", "Action.Orders", "&New Order...", "F2", X, "", OrderFromRow},
+        {"OrderFromToolbar", "Action.Orders", "New Order", "", X, "", OrderFromRow},
         {"OrderBuy", "Action.Orders", "&Buy...", "", X, "", "SECBOARD=%SECBOARD;SECCODE=%SECCODE;BUYSELL=B"},
         {"OrderSell", "Action.Orders", "&Sell...", "", X, "", "SECBOARD=%SECBOARD;SECCODE=%SECCODE;BUYSELL=S"},
         {"EditOrder", "Action.Orders", "&Edit Order...", "", X, "", OrderRow},

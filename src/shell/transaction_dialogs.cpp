@@ -1,6 +1,7 @@
 #include "shell/transaction_dialogs.h"
 
 #include "core/guard.h"
+#include "shell/order_dialog.h"
 
 TShellTransactionDialogs::TShellTransactionDialogs(QWidget* parent) : parent_(parent) { SetTransactionDialogs(this); }
 
@@ -16,5 +17,5 @@ void TShellTransactionDialogs::Open(TTranDialog dialog, TBaseParamSet* set, int 
 }
 
 void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
-    (void)dialogs;  // one line per dialog below
+    dialogs.Register(TTranDialog::Order, ExecuteOrderDialog);
 }

@@ -17,12 +17,14 @@
 #include "shell/logon_dialog.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
+#include "shell/order_dialog.h"
 #include "shell/select_boards_dialog.h"
 #include "shell/setup_dialog.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
+#include "trading/order_model.h"
 #include "views/pager/mdi_pager.h"
 #include "views/pager/mdi_window.h"
 #include "views/pager/mdi_wnd_item.h"
@@ -227,6 +229,22 @@ bool RenderConfirmations(const QDir& out) {
     return true;
 }
 
+// The order dialog over a bond of the simulator: price, lots, value and accrued interest filled.
+bool RenderOrderDialog(const QDir& out) {
+    TdlgOrder dialog;
+    TOrderModel& m = dialog.Model();
+    m.SetSide(TOrderModel::sdBuy);
+    m.SetBoard(QStringLiteral("BNDS"));
+    m.SetSecurity(QStringLiteral("UA4000900011"));
+    m.SetAccount(QStringLiteral("T010001"));
+    m.SetPrice(98540);
+    m.SetQuantity(12);
+    m.SetReference(QStringLiteral("desk 7"));
+    dialog.show();
+    dialog.adjustSize();
+    return Save(dialog, out, QStringLiteral("order-dialog"));
+}
+
 bool RenderAbout(const QDir& out) {
     TdlgAbout about(0, User && User->IsLogged() ? User->Login() : QString());
     about.show();
@@ -285,6 +303,7 @@ int main(int argc, char* argv[]) {
             if (!RenderMessages(out)) code = Fail(QStringLiteral("the messages."));
             if (!RenderConfirmations(out)) code = Fail(QStringLiteral("the confirmations."));
             if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
+            if (!RenderOrderDialog(out)) code = Fail(QStringLiteral("the order dialog."));
         }
         if (User && User->IsLogged()) Builder().ExecuteLogout();
         Builder().FreeStartServices();
