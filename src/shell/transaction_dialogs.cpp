@@ -1,6 +1,7 @@
 #include "shell/transaction_dialogs.h"
 
 #include "core/guard.h"
+#include "shell/trd_acc_info_dialog.h"
 
 TShellTransactionDialogs::TShellTransactionDialogs(QWidget* parent) : parent_(parent) { SetTransactionDialogs(this); }
 
@@ -17,4 +18,5 @@ void TShellTransactionDialogs::Open(TTranDialog dialog, TBaseParamSet* set, int 
 
 void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
     (void)dialogs;  // one line per dialog below
+    dialogs.Register(TTranDialog::AccountInfo, OpenTrdAccInfoDialog);
 }
