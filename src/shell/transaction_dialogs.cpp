@@ -2,6 +2,7 @@
 
 #include "core/guard.h"
 #include "shell/order_dialog.h"
+#include "shell/trd_acc_info_dialog.h"
 
 TShellTransactionDialogs::TShellTransactionDialogs(QWidget* parent) : parent_(parent) { SetTransactionDialogs(this); }
 
@@ -18,4 +19,5 @@ void TShellTransactionDialogs::Open(TTranDialog dialog, TBaseParamSet* set, int 
 
 void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
     dialogs.Register(TTranDialog::Order, ExecuteOrderDialog);
+    dialogs.Register(TTranDialog::AccountInfo, OpenTrdAccInfoDialog);
 }

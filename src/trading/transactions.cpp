@@ -1,12 +1,18 @@
 #include "trading/transactions.h"
 
+#include "cache/cache_data.h"
 #include "core/exception.h"
+#include "core/fifo.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "core/message_service.h"
 #include "core/translator.h"
+#include "core/work_scope.h"
+#include "data/table_list.h"
+#include "data/trade_data.h"
 #include "meta/access_manager.h"
 #include "meta/metadata.h"
+#include "meta/sql_names.h"
 #include "net/profile.h"
 #include "net/user.h"
 #include "tables/param_set.h"
@@ -14,10 +20,14 @@
 #include "trading/confirmation_model.h"
 #include "trading/trans_log.h"
 #include "trading/transaction_executor.h"
+#include "trading/trd_acc_info_model.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QEventLoop>
 
 #include <array>
+#include <thread>
 
 namespace {
 
@@ -117,6 +127,164 @@ QString DialogName(TTranDialog dialog) {
 
 TMemField* FieldOf(TBaseParamSet& set, const QString& name) {
     return set.RecordCount() > 0 ? set.FindField(name) : nullptr;
+}
+
+// ---- the account's positions ----
+
+const QString kBalanceTable = QStringLiteral("ACCOUNT_BALANCE");
+
+// How one fetch of an account's positions went.
+struct TBalanceFetch {
+    bool Ok = false;
+    bool Reported = false;  // the table list has shown its own error
+    QString Alias;
+    QString Error;
+};
+
+// Fetches the positions of the key into the cache on the calling thread, the way the initial
+// load fetches its tables. A key that a positions window keeps subscribed is only read: its
+// refresh keeps it current.
+TBalanceFetch FetchBalance(const QString& key) {
+    TBalanceFetch fetch;
+    if (!TradeData || !CacheData) {
+        fetch.Error = QStringLiteral("There is no session to read the positions in.");
+        return fetch;
+    }
+    TTableList& list = TradeData->TableList();
+    if (TTableItemPtr held = list.FindTable(kBalanceTable, key)) {
+        fetch.Ok = true;
+        fetch.Alias = held->Alias();
+        return fetch;
+    }
+    TTableItemPtr item = list.AddCommonTable(kBalanceTable, key);
+    if (!item) {
+        fetch.Reported = true;
+        return fetch;
+    }
+    // Marked busy, so the poll does not fetch the same rows beside this load.
+    item->TryBeginRefresh();
+    std::shared_ptr<TTableRefreshClient> client = list.NewRefreshClient();
+    TTableRefreshWorker worker(&list, item, client);
+    fetch.Ok = worker.Refresh(true);
+    item->EndRefresh();
+    fetch.Alias = item->Alias();
+    if (!fetch.Ok) fetch.Error = client->ErrorText;
+    // Never opened on the server: closing only takes it off the list the poll asks for.
+    list.CloseUserTable(kBalanceTable, key);
+    return fetch;
+}
+
+// Runs the fetch on its own thread while the main thread keeps the screen painted (input waits).
+TBalanceFetch FetchBalanceAside(const QString& key) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !IsMainThread()) return FetchBalance(key);
+    struct TState {
+        TBalanceFetch Result;
+        bool Done = false;
+        QEventLoop* Loop = nullptr;
+    };
+    auto state = std::make_shared<TState>();
+    QEventLoop loop;
+    state->Loop = &loop;
+    // A log-off asked for meanwhile waits until the fetch has ended.
+    TWorkScope scope;
+    std::thread worker([state, key] {
+        TBalanceFetch result;
+        try {
+            result = FetchBalance(key);
+        } catch (const std::exception& e) {
+            result.Error = ExceptionMessage(e);
+        }
+        RunOnMainThread([state, result] {
+            state->Result = result;
+            state->Done = true;
+            if (state->Loop) state->Loop->quit();
+        });
+    });
+    if (!state->Done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    state->Loop = nullptr;
+    worker.join();
+    return state->Result;
+}
+
+// The cached row of the set's account and security copied into the set; false when there is none.
+bool ReadBalanceRow(TBaseParamSet& set, const QString& alias) {
+    CheckSqlName(alias);
+    if (!CacheData->Reader()) throw Exception(QStringLiteral("Cache data is not initialized."));
+    TCacheReader* reader = CacheData->Reader();
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE ACCOUNT = :ACCOUNT AND SECCODE = :SECCODE").arg(alias);
+    const QString account = set.Text(QStringLiteral("ACCOUNT"));
+    const QString security = set.Text(QStringLiteral("SECCODE"));
+    QStringList names;
+    QVariantList row;
+    reader->Run([&] {
+        TDataSets& pool = reader->DataSets();
+        TDataSetItem* ds = pool.Add();
+        TCacheConnection& db = ds->Transaction();
+        const bool own = !db.InTransaction();
+        struct TFinish {
+            TDataSets& pool;
+            TDataSetItem* ds;
+            TCacheConnection& db;
+            bool own;
+            ~TFinish() {
+                ds->Close();
+                if (own && db.InTransaction()) db.Rollback();
+                pool.Remove(ds);
+            }
+        } finish{pool, ds, db, own};
+        ds->SetSQL(sql);
+        ds->SetParam(QStringLiteral("ACCOUNT"), account);
+        ds->SetParam(QStringLiteral("SECCODE"), security);
+        if (own) db.StartTransaction();
+        ds->Open();
+        if (!ds->Next()) return;
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            names << ds->FieldName(i).trimmed().toUpper();
+            row << ds->Value(i);
+        }
+    });
+    if (names.isEmpty()) return false;
+    for (int i = 0; i < names.size(); ++i)
+        if (TMemField* field = FieldOf(set, names[i])) field->SetAsVariant(row[i]);
+    return true;
+}
+
+// The hourglass while the positions are fetched.
+class TBalanceWait {
+public:
+    TBalanceWait() { SetWaitCursor(); }
+    ~TBalanceWait() { ResetCursor(); }
+    TBalanceWait(const TBalanceWait&) = delete;
+    TBalanceWait& operator=(const TBalanceWait&) = delete;
+};
+
+// Brings the positions of the set's account in its security into the cache, then into the set.
+// A failure is logged and shown once; the set then holds no positions.
+void LoadAccountBalance(TBaseParamSet& set) {
+    const QString account = set.Text(QStringLiteral("ACCOUNT"));
+    const QString key = PadKey(account, 12) + PadKey(set.Text(QStringLiteral("FIRMID")), 12) +
+                        PadKey(set.Text(QStringLiteral("SECCODE")), 12);
+    // Empty until the row arrives: the dialog then tells that nothing is known.
+    for (const QString& name : TTrdAccInfoModel::ValueFields())
+        if (TMemField* field = FieldOf(set, name)) field->SetNull(true);
+    TBalanceFetch fetch;
+    try {
+        TBalanceWait wait;
+        fetch = FetchBalanceAside(key);
+        if (fetch.Ok) ReadBalanceRow(set, fetch.Alias);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Transactions.TrdAccInfo error"), e);
+        ShowError(ExceptionMessage(e));
+        return;
+    }
+    if (fetch.Ok || fetch.Reported) return;
+    QString text = Format(GetText(QStringLiteral("TrdAccInfo"), QStringLiteral("LoadFailed"),
+                                  QStringLiteral("The positions of the account %s could not be read.")),
+                          {account});
+    if (!fetch.Error.isEmpty()) text += QLatin1Char('\n') + fetch.Error;
+    Log(QStringLiteral("Transactions.TrdAccInfo error: ") + text, llError);
+    ShowError(text);
 }
 
 // A one-character or text field set from a text; a blank stays a blank.
@@ -265,7 +433,11 @@ void TTransactions::Execute(const QString& name, TBaseParamSet* set, bool repoRo
     case P::ViewMessage: Dialog(TTranDialog::ViewMessage, set, 0); return;
     case P::Transfer: Dialog(TTranDialog::AssetWithdrawal, set, 0); return;
     case P::ChangePwd: Dialog(TTranDialog::ChangePassword, set, 0); return;
-    case P::TrdAccInfo: Dialog(TTranDialog::AccountInfo, set, 0); return;
+    case P::TrdAccInfo:
+        if (DialogMissing(TTranDialog::AccountInfo)) return;
+        if (set) LoadAccountBalance(*set);
+        Dialog(TTranDialog::AccountInfo, set, 0);
+        return;
     case P::Order: Dialog(TTranDialog::Order, set, 0); return;
     case P::EditOrder:
         if (!set || DialogMissing(TTranDialog::Order)) return;
