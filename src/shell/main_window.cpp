@@ -24,6 +24,7 @@
 #include "views/forms/basic_form.h"
 #include "views/forms/dialog_positions.h"
 #include "views/images/image_lists.h"
+#include "views/lookups/column_filter.h"
 #include "views/pager/mdi_pager.h"
 #include "views/sheets/desktop.h"
 #include "views/sheets/main_context.h"
@@ -362,6 +363,7 @@ void TfrmMain::BindSheets() {
     };
     sheets_->OnWindowSelected = [this](TSheetItem* sheet) { context_->SelectWindow(sheet); };
     sheets_->OnRecordSelected = [this](TTableWindow*) { context_->SelectRecord(); };
+    sheets_->FilterHandler = [](TTableWindow* window, int field) { return ChooseColumnFilter(window, field, nullptr); };
     sheets_->OnDefaultAction = [this](TTableWindow* window) {
         if (!window || !window->Table()) return;
         QAction* a = actions_->Find(window->Table()->DefaultAction);
