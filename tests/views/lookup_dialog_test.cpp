@@ -117,7 +117,8 @@ TEST_F(LookupDialog, TypeAheadLocatesAndEnterChoosesTheRowShown) {
     OnDialog([&](TdlgLookup& d) {
         const int row = d.CurrentRow();
         ASSERT_GE(row, 0);
-        EXPECT_EQ(CellText(d, row, 1), next);  // opens on the row of its key
+        EXPECT_EQ(CellText(d, row, 1), next);                                // opens on the row of its key
+        EXPECT_FALSE(d.Grid()->horizontalHeader()->isSortIndicatorShown());  // read unsorted
         emit d.Grid()->horizontalHeader()->sectionClicked(1);
         emit d.Grid()->horizontalHeader()->sectionClicked(1);  // descending
         QStringList codes;
@@ -125,6 +126,8 @@ TEST_F(LookupDialog, TypeAheadLocatesAndEnterChoosesTheRowShown) {
         QStringList sorted = codes;
         std::sort(sorted.begin(), sorted.end(), std::greater<>());
         EXPECT_EQ(codes, sorted);
+        EXPECT_EQ(d.Grid()->horizontalHeader()->sortIndicatorSection(), 1);
+        EXPECT_EQ(d.Grid()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
         EXPECT_EQ(CellText(d, d.CurrentRow(), 1), next);
         // A double click chooses.
         top = CellText(d, 0, 1);

@@ -338,7 +338,10 @@ void TdlgLookup::Reload() {
             sorted = static_cast<int>(i);
             break;
         }
-    const int section = sorted < 0 ? -1 : model_->Section(sorted);
+    // A built lookup opens unsorted the first time: no arrow until its rows are really ordered.
+    const auto* db = dynamic_cast<const TDBLookup*>(&lookup_);
+    const bool ordered = db ? db->OpenedSQL().contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive) : sortedHere_;
+    const int section = sorted < 0 || !ordered ? -1 : model_->Section(sorted);
     header->setSortIndicatorShown(section >= 0);
     if (section >= 0)
         header->setSortIndicator(section, lookup_.Columns()[static_cast<size_t>(sorted)].SortDirection == sdAscending
@@ -394,6 +397,9 @@ void TdlgLookup::showEvent(QShowEvent* event) {
     TfrmBasic::showEvent(event);
     // The frame is known once shown: place again so that it too stays inside the screen.
     if (anchor_) PlaceNear(anchor_);
+    // Typing goes on after the text the caller gave.
+    search_->deselect();
+    search_->end(false);
 }
 
 void TdlgLookup::PlaceNear(QWidget* anchor) {
@@ -447,6 +453,7 @@ void TdlgLookup::HeaderClicked(int section) {
     if (!lookup_.Sortable || section < 0 || section >= model_->columnCount()) return;
     const QString keyText = model_->KeyAt(CurrentRow());
     lookup_.ToggleSort(model_->LookupColumn(section));
+    sortedHere_ = true;
     lookup_.Refresh();
     Reload();
     ShowRow(keyText.isEmpty() ? -1 : model_->RowOfKey(keyText));

@@ -81,6 +81,7 @@ private:
     struct TSaved;
     std::unique_ptr<TSaved> saved_;
     QPointer<QWidget> anchor_;
+    bool sortedHere_ = false;
 };
 
 // Shows the lookup under the anchor (centred on the active window without one), the search box
