@@ -215,7 +215,11 @@ bool TLookup::KeyPress(int key, const QString& text, QChar character) {
     if (inserts) candidate.insert(caret, character);
     if (LocateText(candidate) < 0) {
         k->Value.clear();
-        if (Strict) {
+        if (Strict && k == caption) {
+            // One column is key and caption: the text stays as typed, the key stays empty.
+            k->SelStart = static_cast<int>(typedText_.size());
+            k->SelLength = 0;
+        } else if (Strict) {
             // The key is refused: the text stays as it was.
             caption->Value = typedText_;
             UpdateSelection(typedText_);
@@ -236,4 +240,52 @@ bool TLookup::KeyPress(int key, const QString& text, QChar character) {
         UpdateSelection(candidate);
     }
     return true;
+}
+
+void TLookup::Choose(int recNo) {
+    MoveTo(recNo);
+    if (RecNo() != recNo) return;
+    TColumnItem* key = Key();
+    TColumnItem* caption = CaptionCol();
+    if (key) {
+        key->Value = ValueText(key->FieldName);
+        key->SelStart = 0;
+        key->SelLength = 0;
+    }
+    if (caption) caption->Value = ValueText(caption->FieldName);
+    typedText_ = CaptionValue();
+}
+
+int TLookup::FindKey(const QString& key) const {
+    const TColumnItem* k = Key();
+    if (!k || key.isEmpty()) return -1;
+    const int f = FieldIndex(k->FieldName);
+    if (f < 0) return -1;
+    for (int i = 0; i < RecordCount(); ++i)
+        if (rows_[static_cast<size_t>(i)].value(f).toString().trimmed() == key) return i;
+    return -1;
+}
+
+TLookupState TLookup::State() const {
+    TLookupState s;
+    s.Key = KeyValue();
+    s.Caption = CaptionValue();
+    s.Typed = typedText_;
+    if (const TColumnItem* k = Key()) {
+        s.SelStart = k->SelStart;
+        s.SelLength = k->SelLength;
+    }
+    s.RecNo = recNo_;
+    return s;
+}
+
+void TLookup::SetState(const TLookupState& state) {
+    if (TColumnItem* k = Key()) {
+        k->Value = state.Key;
+        k->SelStart = state.SelStart;
+        k->SelLength = state.SelLength;
+    }
+    if (TColumnItem* c = CaptionCol()) c->Value = state.Caption;
+    typedText_ = state.Typed;
+    MoveTo(state.RecNo);
 }

@@ -54,6 +54,13 @@ public:
 // (case ignored) or whose key equals it exactly; -1 for an empty text or no match.
 int FirstMatchingRow(const QStringList& keys, const QStringList& captions, const QString& text);
 
+// What the combo box shows of a lookup: put back when a choice is cancelled.
+struct TLookupState {
+    QString Key, Caption, Typed;
+    int32_t SelStart = 0, SelLength = 0;
+    int RecNo = 0;
+};
+
 class TLookup {
 public:
     // Only the enumeration filter picks the shared "Enum" definition.
@@ -106,6 +113,13 @@ public:
     bool KeyPress(int key, const QString& text, QChar character = QChar());
     // none -> ascending -> descending -> ascending; other columns lose their direction.
     void ToggleSort(int column);
+    // The record (1-based) chosen from the list: key and caption values from it, nothing
+    // selected, the typed text is the caption.
+    void Choose(int recNo);
+    // The row (0-based) whose key equals the text exactly, or -1.
+    int FindKey(const QString& key) const;
+    TLookupState State() const;
+    void SetState(const TLookupState& state);
 
 protected:
     TLookup() = default;

@@ -25,6 +25,8 @@
 #include "views/forms/basic_form.h"
 #include "views/forms/dialog_positions.h"
 #include "views/images/image_lists.h"
+#include "views/lookups/column_filter.h"
+#include "views/lookups/lookup_dialog.h"
 #include "views/pager/mdi_pager.h"
 #include "views/sheets/desktop.h"
 #include "views/sheets/main_context.h"
@@ -274,6 +276,7 @@ void TfrmMain::BuildToolbars() {
         "FirmTablesToolbar", "Firm Tables", Qt::TopToolBarArea,
         {"Orders", "SentNegdeals", "ReceivedNegdeals", "Trades", "USTrades", "Positions", "SecPos", "BCMessages"});
     auto* finder = new TFinderToolbar(*model_, Action("SecFind"), this);
+    finder->ShowLookup = ExecuteLookupDialog;
     addToolBar(Qt::TopToolBarArea, finder);
     desktop_->RegisterToolbar(finder);
     // Shown over the window's top right corner in full-screen mode only.
@@ -366,6 +369,7 @@ void TfrmMain::BindSheets() {
     };
     sheets_->OnWindowSelected = [this](TSheetItem* sheet) { context_->SelectWindow(sheet); };
     sheets_->OnRecordSelected = [this](TTableWindow*) { context_->SelectRecord(); };
+    sheets_->FilterHandler = [](TTableWindow* window, int field) { return ChooseColumnFilter(window, field, nullptr); };
     sheets_->OnDefaultAction = [this](TTableWindow* window) {
         if (!window || !window->Table()) return;
         QAction* a = actions_->Find(window->Table()->DefaultAction);

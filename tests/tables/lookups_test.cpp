@@ -5,10 +5,12 @@
 #include "core/translator.h"
 #include "data/db_lookup.h"
 #include "data/lookup_manager.h"
+#include "data/mem_lookup.h"
 #include "meta/metadata.h"
 #include "table_fixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -104,6 +106,24 @@ TEST(LookupTypeAhead, KeyPresses) {
             EXPECT_EQ(lookup.KeyValue(), s.keyValue) << at;
         }
     }
+}
+
+// The key column is the caption column too (the securities by code): a refused key leaves the
+// typed text shown and no key value, never the typed text posing as a key.
+TEST(LookupTypeAhead, RefusedKeyWhenKeyIsTheCaption) {
+    TRowsLookup lookup({"BRST", "PLAG"}, {"x", "y"});
+    TLookupItem item;
+    item.Columns.resize(1);
+    item.Columns[0].FieldName = "KEY";
+    item.KeyColumn = item.CaptionColumn = "KEY";
+    lookup.Assign(item);
+    EXPECT_TRUE(lookup.KeyPress('B', "", 'b'));
+    EXPECT_EQ(lookup.KeyValue(), "BRST");
+    EXPECT_TRUE(lookup.KeyPress('X', lookup.CaptionValue(), 'x'));
+    EXPECT_EQ(lookup.KeyValue(), "");
+    EXPECT_EQ(lookup.TypedText(), "b");
+    EXPECT_EQ(lookup.Key()->SelStart, 1);
+    EXPECT_EQ(lookup.Key()->SelLength, 0);
 }
 
 TEST(LookupTypeAhead, NonStrictKeepsTypedText) {
@@ -325,6 +345,48 @@ TEST_F(LookupsTest, EnumFilterReadsTheLanguageRowsOnly) {
     expected.removeDuplicates();
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(filter->Values(), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The settlement codes read from the server into memory: texts as shown, the search, the sort.
+TEST_F(LookupsTest, MemoryLookupReadsTheServerTable) {
+    auto lookup = manager.CreateLookup<TMemLookup>("SettleCodes");
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(lookup->RecordCount(), 0);
+    EXPECT_EQ(lookup->ValueText("SETTLECODE"), "");
+    EXPECT_EQ(lookup->ValueInt("SETTLECODE"), -1);
+    lookup->Open();
+    ASSERT_GT(lookup->RecordCount(), 1) << messages.Texts().join('\n').toStdString();
+    const QStringList codes = Column(*lookup, "SETTLECODE");
+    for (const QString& date : Column(*lookup, "SETTLEDATE"))
+        EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4}$").match(date).hasMatch()) << date.toStdString();
+
+    // Locate finds a part of the text, case counting; a miss keeps the record.
+    const QString last = codes.last();
+    ASSERT_TRUE(lookup->Locate("SETTLECODE", last.mid(1)));
+    EXPECT_EQ(lookup->ValueText("SETTLECODE"), codes.filter(last.mid(1)).first());
+    const int at = lookup->RecNo();
+    EXPECT_FALSE(lookup->Locate("SETTLECODE", "no such code"));
+    EXPECT_EQ(lookup->RecNo(), at);
+    EXPECT_THROW(lookup->Locate("NOFIELD", "x"), Exception);
+
+    // Type-ahead goes by the key; a header sorts the rows read without reading again.
+    EXPECT_EQ(lookup->LocateText(last), codes.indexOf(last));
+    EXPECT_EQ(lookup->KeyValue(), last);
+    ASSERT_EQ(lookup->Columns()[0].SortDirection, sdAscending);  // the first column's default
+    lookup->ToggleSort(0);
+    lookup->Refresh();
+    QStringList expected = codes;
+    std::sort(expected.begin(), expected.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) > 0; });
+    EXPECT_EQ(Column(*lookup, "SETTLECODE"), expected);
+    EXPECT_EQ(lookup->LocateText(last), static_cast<int>(expected.indexOf(last)));
+    lookup->Choose(1);
+    EXPECT_EQ(lookup->KeyValue(), expected.first());
+    EXPECT_EQ(lookup->TypedText(), expected.first());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "core/dobject.h"
 #include "core/guarded_application.h"
 #include "core/message_service.h"
+#include "data/db_lookup.h"
+#include "data/lookup_manager.h"
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
 #include "net/profile.h"
@@ -25,6 +27,7 @@
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
 #include "trading/order_model.h"
+#include "views/lookups/lookup_dialog.h"
 #include "views/pager/mdi_pager.h"
 #include "views/pager/mdi_window.h"
 #include "views/pager/mdi_wnd_item.h"
@@ -245,6 +248,19 @@ bool RenderOrderDialog(const QDir& out) {
     return Save(dialog, out, QStringLiteral("order-dialog"));
 }
 
+// The securities lookup as it drops down under a combo, a few letters typed in its search box.
+bool RenderLookup(const QDir& out) {
+    if (!LookupManager) return false;
+    auto lookup = LookupManager->CreateLookup<TDBLookup>(QStringLiteral("Securities"));
+    if (!lookup) return false;
+    lookup->Open();
+    if (!lookup->IsOpen()) return false;
+    TdlgLookup dialog(*lookup);
+    dialog.SetSearchText(QStringLiteral("pl"));
+    dialog.show();
+    return Save(dialog, out, QStringLiteral("lookup"));
+}
+
 bool RenderAbout(const QDir& out) {
     TdlgAbout about(0, User && User->IsLogged() ? User->Login() : QString());
     about.show();
@@ -302,6 +318,7 @@ int main(int argc, char* argv[]) {
             if (!RenderSheet(out, book[0].trimmed(), book[1].trimmed())) code = Fail(QStringLiteral("the sheet."));
             if (!RenderMessages(out)) code = Fail(QStringLiteral("the messages."));
             if (!RenderConfirmations(out)) code = Fail(QStringLiteral("the confirmations."));
+            if (!RenderLookup(out)) code = Fail(QStringLiteral("the lookup."));
             if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
             if (!RenderOrderDialog(out)) code = Fail(QStringLiteral("the order dialog."));
         }

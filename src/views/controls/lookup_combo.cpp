@@ -2,6 +2,9 @@
 
 #include "views/controls/button_face.h"
 #include "views/controls/pick_button.h"
+#include "views/lookups/lookup_dialog.h"
+
+#include "data/lookup.h"
 
 #include <QKeyEvent>
 #include <QStyle>
@@ -67,4 +70,132 @@ void TRavoCustomLookupCombo::changeEvent(QEvent* event) {
         PlaceButton();
     }
     QLineEdit::changeEvent(event);
+}
+
+// The lookup combo.
+
+namespace {
+constexpr int kTypedKey = 0x100;
+}
+
+TRavoLookupCombo::TRavoLookupCombo(QWidget* parent) : TRavoCustomLookupCombo(parent) {
+    connect(this, &TRavoCustomLookupCombo::ButtonClick, this, [this] { ShowList(); });
+    // Changes that come by no key of ours: pasting, cutting, dropping, undoing.
+    connect(this, &QLineEdit::textEdited, this, &TRavoLookupCombo::TextEdited);
+}
+
+void TRavoLookupCombo::SetLookup(TLookup* lookup) {
+    lookup_ = lookup;
+    lastKey_ = lookup_ ? lookup_->KeyValue() : QString();
+    if (lookup_)
+        ShowLookupText();
+    else
+        clear();
+}
+
+void TRavoLookupCombo::SetKeyValue(const QString& key) {
+    if (!lookup_) return;
+    const int row = lookup_->FindKey(key);
+    if (row >= 0) {
+        lookup_->Choose(row + 1);
+    } else {
+        lookup_->LocateText(QString());
+        lookup_->UpdateSelection(lookup_->Strict ? QString() : key);
+    }
+    lastKey_ = lookup_->KeyValue();
+    ShowLookupText();
+    if (lookup_->Key()) lookup_->Key()->SelLength = 0;
+}
+
+bool TRavoLookupCombo::ShowList() {
+    if (!lookup_ || !isEnabled()) return false;
+    const bool chosen = ExecuteLookupDialog(*lookup_, this, lookup_->TypedText());
+    if (chosen) {
+        ShowLookupText();
+        TellChange();
+    }
+    setFocus();
+    return chosen;
+}
+
+void TRavoLookupCombo::ShowLookupText() {
+    if (!lookup_) return;
+    const QString shown = lookup_->CaptionValue().isEmpty() ? lookup_->TypedText() : lookup_->CaptionValue();
+    showing_ = true;
+    setText(shown);
+    if (const TColumnItem* key = lookup_->Key()) {
+        const int start = std::clamp(key->SelStart, 0, static_cast<int>(shown.size()));
+        if (key->SelLength > 0)
+            setSelection(start + key->SelLength, -key->SelLength);  // the caret stays where typing goes on
+        else
+            setCursorPosition(start);
+    }
+    showing_ = false;
+}
+
+void TRavoLookupCombo::TellChange() {
+    if (!lookup_ || lookup_->KeyValue() == lastKey_) return;
+    lastKey_ = lookup_->KeyValue();
+    emit LookupChanged();
+}
+
+void TRavoLookupCombo::TextEdited(const QString& text) {
+    if (!lookup_ || showing_) return;
+    if (text.isEmpty()) {
+        lookup_->LocateText(QString());
+        lookup_->UpdateSelection(QString());
+    } else {
+        lookup_->KeyPress(0, text);
+        if (lookup_->Key()) {
+            lookup_->Key()->SelStart = cursorPosition();
+            lookup_->Key()->SelLength = 0;
+        }
+    }
+    TellChange();
+}
+
+void TRavoLookupCombo::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F4 && !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+        OpenList();
+        event->accept();
+        return;
+    }
+    if (!lookup_ || !EditorEnabled() || isReadOnly()) {
+        TRavoCustomLookupCombo::keyPressEvent(event);
+        return;
+    }
+    TColumnItem* key = lookup_->Key();
+    if (key) {
+        // Where the caret and the selection are now, as the rules read them.
+        key->SelStart = hasSelectedText() ? selectionStart() : cursorPosition();
+        key->SelLength = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    int code = -1;
+    QChar character;
+    switch (event->key()) {
+    case Qt::Key_Backspace: code = 8; break;
+    case Qt::Key_Delete: code = 46; break;
+    case Qt::Key_Left: code = 37; break;
+    case Qt::Key_Right: code = 39; break;
+    default:
+        if (mods == Qt::NoModifier && event->text().size() == 1 && event->text().at(0).unicode() > 31 &&
+            event->text().at(0).unicode() != 127) {
+            // Any code above the named keys: the character says what is typed.
+            character = event->text().at(0);
+            code = kTypedKey;
+        }
+    }
+    if (code < 0 || (mods != Qt::NoModifier && code != 37 && code != 39)) {
+        TRavoCustomLookupCombo::keyPressEvent(event);
+        return;
+    }
+    const bool handled = lookup_->KeyPress(code, text(), character);
+    if (!handled) {
+        TRavoCustomLookupCombo::keyPressEvent(event);
+        return;
+    }
+    ShowLookupText();
+    event->accept();
+    TellChange();
 }

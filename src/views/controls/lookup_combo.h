@@ -29,17 +29,45 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void OpenList();
 
 private:
-    void OpenList();
     void PlaceButton();
 
     bool editorEnabled_ = true;
     TRavoPickButton* button_ = nullptr;
 };
 
+class TLookup;
+
+// The combo over a lookup: typed text completes to a row's caption, F4, Alt+Down and the button
+// open the lookup's list under the combo.
 class TRavoLookupCombo : public TRavoCustomLookupCombo {
     Q_OBJECT
 public:
-    using TRavoCustomLookupCombo::TRavoCustomLookupCombo;
+    explicit TRavoLookupCombo(QWidget* parent = nullptr);
+
+    // The lookup is the caller's and must outlive the combo or be detached (null) first.
+    void SetLookup(TLookup* lookup);
+    TLookup* Lookup() const { return lookup_; }
+    // Stands on the row of the key (nothing when no row has it) without raising LookupChanged.
+    void SetKeyValue(const QString& key);
+    // Opens the list; true when a row (or a filter's values) was chosen.
+    bool ShowList();
+
+signals:
+    // The row the lookup stands on (its KeyValue) changed by typing, pasting or choosing.
+    void LookupChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ShowLookupText();
+    void TextEdited(const QString& text);
+    void TellChange();
+
+    TLookup* lookup_ = nullptr;
+    QString lastKey_;
+    bool showing_ = false;
 };

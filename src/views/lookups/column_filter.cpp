@@ -1,0 +1,61 @@
+#include "views/lookups/column_filter.h"
+
+#include "core/exception.h"
+#include "core/format.h"
+#include "core/log.h"
+#include "core/message_service.h"
+#include "core/translator.h"
+#include "data/db_lookup.h"
+#include "data/lookup_manager.h"
+#include "meta/metadata.h"
+#include "tables/trd_field.h"
+#include "tables/trd_table.h"
+#include "views/lookups/lookup_dialog.h"
+#include "views/sheets/table_window.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TDBFilter> FilterLookup(const TTrdFieldFilter& filter) {
+    if (!LookupManager) throw Exception(QStringLiteral("The lookups are not loaded."));
+    if (!filter.EnumName().isEmpty()) {
+        if (!MetaData || !MetaData->FindType(filter.EnumName())) throw Exception(QStringLiteral("type name not found"));
+        return LookupManager->CreateLookup<TDBFilterEnum>(filter.EnumName());
+    }
+    std::unique_ptr<TDBFilter> lookup = LookupManager->CreateLookup<TDBFilter>(filter.LookupName());
+    if (lookup && (!MetaData || !MetaData->FindTable(lookup->TableName())))
+        throw Exception(QStringLiteral("table name not found"));
+    return lookup;
+}
+
+}  // namespace
+
+bool ChooseColumnFilter(TTableWindow* window, int fieldIndex, QWidget* anchor) {
+    if (!window || !window->Table()) return false;
+    TTrdFields& fields = window->Table()->Fields();
+    if (fieldIndex < 0 || fieldIndex >= fields.Count()) return false;
+    TTrdFieldFilter* filter = fields.Field(fieldIndex)->Filter();
+    if (!filter || filter->Kind() != fkValues) return false;
+    if (filter->LookupName().isEmpty() && filter->EnumName().isEmpty()) return false;
+    try {
+        std::unique_ptr<TDBFilter> lookup = FilterLookup(*filter);
+        if (!lookup) {
+            ShowError(
+                Format(GetText(QStringLiteral("LookupPopup"), QStringLiteral("NoLookup"),
+                               QStringLiteral("The lookup \"%s\" is not loaded, please update your lookup.json file.")),
+                       {filter->LookupName()}));
+            return false;
+        }
+        if (!lookup->IsOpen()) return false;  // its error is shown already
+        // The values in force come first, checked.
+        lookup->SetSelection(filter->Values);
+        if (!ExecuteLookupDialog(*lookup, anchor)) return false;
+        filter->Values = lookup->SelectedText();
+        return true;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("ChooseColumnFilter error"), e);
+        ShowError(ExceptionMessage(e));
+        return false;
+    }
+}
