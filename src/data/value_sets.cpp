@@ -141,6 +141,25 @@ TVSStatement ValueSetCandidates(int kind, const QStringList& boards, const TVSID
     return statement;
 }
 
+QString ValueSetNamedSql(const QString& sql) {
+    QString result;
+    result.reserve(sql.size() + 16);
+    QChar quote;
+    int count = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            result += QStringLiteral(":VS") + QString::number(++count);
+            continue;
+        }
+        result += c;
+    }
+    return result;
+}
+
 QString ValueSetLookupCode(int kind) { return ValidKind(kind) ? QString::fromLatin1(kKinds[kind].Lookup) : QString(); }
 
 QString ValueSetCacheStatement(int kind, const QString& sql) {
@@ -178,8 +197,9 @@ std::unique_ptr<TDBLookup> OpenValueSetLookup(int kind, const QStringList& board
         Log(QStringLiteral("ValueSets: the cache has no table for ") + ValueSetKindId(kind), llWarning);
         return lookup;
     }
-    lookup->SetSQL(sql);
-    for (int i = 0; i < statement.Params.size(); ++i) lookup->SetParamText(i, statement.Params[i]);
+    lookup->SetSQL(ValueSetNamedSql(sql));
+    for (int i = 0; i < statement.Params.size(); ++i)
+        lookup->SetParam(QStringLiteral("VS") + QString::number(i + 1), statement.Params[i]);
     lookup->Open();
     return lookup;
 }

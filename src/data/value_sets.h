@@ -113,6 +113,10 @@ TVSStatement ValueSetCandidates(int kind, const QStringList& boards, const TVSID
 
 class TDBLookup;
 
+// The statement with each "?" outside quotes turned into a named parameter (:VS1, :VS2 ...), for
+// the cache, which binds names; the values stay in order.
+QString ValueSetNamedSql(const QString& sql);
+
 // The kind's lookup definition ("SetSecs" ...).
 QString ValueSetLookupCode(int kind);
 // The statement with its table written as the cache names it; empty when the cache has no such
