@@ -8,6 +8,7 @@
 #include "core/message_service.h"
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
+#include "data/value_sets.h"
 #include "net/profile.h"
 #include "net/select_boards_model.h"
 #include "net/user.h"
@@ -19,6 +20,8 @@
 #include "shell/message_dialog.h"
 #include "shell/select_boards_dialog.h"
 #include "shell/setup_dialog.h"
+#include "shell/value_set_edit_dialog.h"
+#include "shell/value_sets_dialog.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
@@ -227,6 +230,35 @@ bool RenderConfirmations(const QDir& out) {
     return true;
 }
 
+// The edit dialog choosing a board's securities and preset, then the data sets editor over that
+// board and another.
+bool RenderValueSets(const QDir& out) {
+    auto sets = ObjectFactory().CreateObject<TValueSetsManager>();
+    sets->Init();
+    if (sets->Boards().empty()) return false;
+    const QString board = sets->Boards().front().Code;
+    sets->SetKind(vsSecs);
+    for (TVSBoard& b : sets->Boards()) b.Selected = b.Code == board;
+    sets->RefreshSelection();
+    bool saved = true;
+    {
+        TdlgValueSetEdit edit(*sets);
+        const QStringList candidates = edit.Candidates();
+        edit.Select(candidates.mid(0, std::min<qsizetype>(3, candidates.size())));
+        if (!candidates.isEmpty()) edit.SetDefaultValue(candidates.front());
+        edit.show();
+        saved = Save(edit, out, QStringLiteral("value-set-edit")) && saved;
+        sets->Commit(edit.List(), edit.Exclude(), edit.DefaultValue());
+    }
+    // With a second board whose list is open, the common list is the first board's.
+    QStringList chosen{board};
+    if (sets->Boards().size() > 1) chosen << sets->Boards()[1].Code;
+    TdlgValueSets dialog(*sets);
+    dialog.SelectBoards(chosen);
+    dialog.show();
+    return Save(dialog, out, QStringLiteral("value-sets")) && saved;
+}
+
 bool RenderAbout(const QDir& out) {
     TdlgAbout about(0, User && User->IsLogged() ? User->Login() : QString());
     about.show();
@@ -285,6 +317,7 @@ int main(int argc, char* argv[]) {
             if (!RenderMessages(out)) code = Fail(QStringLiteral("the messages."));
             if (!RenderConfirmations(out)) code = Fail(QStringLiteral("the confirmations."));
             if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
+            if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
         }
         if (User && User->IsLogged()) Builder().ExecuteLogout();
         Builder().FreeStartServices();
