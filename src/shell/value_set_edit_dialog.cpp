@@ -156,8 +156,7 @@ TdlgValueSetEdit::TdlgValueSetEdit(TValueSetsManager& manager, QWidget* parent)
     layout->addLayout(grid, 1);
     layout->addLayout(preset);
     layout->addWidget(buttons);
-    btnDeleteDefault->setFixedWidth(
-        std::max(default_->sizeHint().height(), btnDeleteDefault->minimumSizeHint().width()));
+    btnDeleteDefault->setFixedWidth(default_->sizeHint().height() + Scale(10));
 
     Refresh();
     Initialize();

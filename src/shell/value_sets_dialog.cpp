@@ -109,9 +109,7 @@ public:
     }
 
 private:
-    static QString Yes() {
-        return GetText(QStringLiteral("Base"), QStringLiteral("Ok.Caption"), QStringLiteral("Yes"));
-    }
+    static QString Yes() { return Text("HasSet", "Yes"); }
     QListWidget* view_;
     TValueSetsManager& manager_;
 };
@@ -149,6 +147,7 @@ TdlgValueSets::TdlgValueSets(TValueSetsManager& manager, QWidget* parent)
     tabs_->setExpanding(false);
     tabs_->setDrawBase(true);
     for (int kind = 0; kind < ValueSetKindCount; ++kind) tabs_->addTab(ValueSetKindCaption(kind));
+    tabs_->setUsesScrollButtons(false);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int kind) {
         if (!syncing_ && kind >= 0)
             Guarded(QStringLiteral("TdlgValueSets.SetKind error"), [&] { manager_.SetKind(kind); });
@@ -251,6 +250,8 @@ TdlgValueSets::TdlgValueSets(TValueSetsManager& manager, QWidget* parent)
     tabs_->setCurrentIndex(manager_.CurrentKind());
     syncing_ = false;
     Refresh();
+    // Every kind's caption in sight, with its state's image: no scrolling tabs.
+    tabs_->setMinimumWidth(tabs_->sizeHint().width());
     Initialize();
     resize(std::max(Scale(640), sizeHint().width()), std::max(Scale(440), sizeHint().height()));
     CenterOnScreen(*this);
