@@ -1,5 +1,6 @@
 #include "data/value_sets.h"
 
+#include "cache/cache_snapshot.h"
 #include "core/app_folders.h"
 #include "core/exception.h"
 #include "core/format.h"
@@ -9,8 +10,12 @@
 #include "core/message_service.h"
 #include "core/translator.h"
 #include "data/classifier.h"
+#include "data/db_lookup.h"
+#include "data/lookup_manager.h"
+#include "meta/sql_names.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -20,6 +25,8 @@ namespace {
 
 struct TKindInfo {
     const char* Id;
+    const char* Lookup;
+    const char* Table;
     const char* CaptionKey;
     const char* Caption;
     const char* Column;
@@ -27,12 +34,15 @@ struct TKindInfo {
 };
 
 const TKindInfo kKinds[ValueSetKindCount] = {
-    {"Secs", "ValueSetSecs", "Security", "SECCODE", "SELECT DISTINCT SECCODE FROM SECURITIES WHERE (SECBOARD IN (%1))"},
-    {"Firms", "ValueSetFirms", "Counterparty", "FIRMID", "SELECT DISTINCT FIRMID FROM FIRMS"},
-    {"SettleCodes", "ValueSetSettleCodes", "SettleCode", "SETTLECODE", "SELECT DISTINCT SETTLECODE FROM SETTLECODES"},
-    {"TrdAccs", "ValueSetTrdAccs", "Account", "TRDACCID",
+    {"Secs", "SetSecs", "SECURITIES", "ValueSetSecs", "Security", "SECCODE",
+     "SELECT DISTINCT SECCODE FROM SECURITIES WHERE (SECBOARD IN (%1))"},
+    {"Firms", "SetFirms", "FIRMS", "ValueSetFirms", "Counterparty", "FIRMID", "SELECT DISTINCT FIRMID FROM FIRMS"},
+    {"SettleCodes", "SetSettleCodes", "SETTLECODES", "ValueSetSettleCodes", "SettleCode", "SETTLECODE",
+     "SELECT DISTINCT SETTLECODE FROM SETTLECODES"},
+    {"TrdAccs", "SetTrdAccs", "TRDACC", "ValueSetTrdAccs", "Account", "TRDACCID",
      "SELECT DISTINCT TRDACCID FROM TRDACC WHERE (TRDACCID != 'EXT')"},
-    {"ClientCodes", "ValueSetClients", "Client", "DETAILS", "SELECT DISTINCT DETAILS FROM CLIENTCODES"},
+    {"ClientCodes", "SetClientCodes", "CLIENTCODES", "ValueSetClients", "Client", "DETAILS",
+     "SELECT DISTINCT DETAILS FROM CLIENTCODES"},
 };
 
 bool ValidKind(int kind) { return kind >= 0 && kind < ValueSetKindCount; }
@@ -129,6 +139,80 @@ TVSStatement ValueSetCandidates(int kind, const QStringList& boards, const TVSID
         statement.Params += condition.Params;
     }
     return statement;
+}
+
+QString ValueSetNamedSql(const QString& sql) {
+    QString result;
+    result.reserve(sql.size() + 16);
+    QChar quote;
+    int count = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            result += QStringLiteral(":VS") + QString::number(++count);
+            continue;
+        }
+        result += c;
+    }
+    return result;
+}
+
+QString ValueSetLookupCode(int kind) { return ValidKind(kind) ? QString::fromLatin1(kKinds[kind].Lookup) : QString(); }
+
+QString ValueSetCacheStatement(int kind, const QString& sql) {
+    if (!ValidKind(kind)) throw Exception(QStringLiteral("set not found"));
+    const QString table = QString::fromLatin1(kKinds[kind].Table);
+    const TCacheTableItem* item = CacheSnapshot ? CacheSnapshot->Tables().FindTable(table, QString()) : nullptr;
+    if (!item || item->Alias().isEmpty()) return QString();
+    CheckSqlName(item->Alias());
+    QString result = sql;
+    result.replace(QRegularExpression(QStringLiteral("\\bFROM %1\\b").arg(table)),
+                   QStringLiteral("FROM ") + WrittenName(item->Alias()));
+    return result;
+}
+
+std::unique_ptr<TDBLookup> OpenValueSetLookup(int kind, const QStringList& boards, const TVSIDs& listed, bool negate) {
+    const TVSStatement statement = ValueSetCandidates(kind, boards, listed, negate);
+    std::unique_ptr<TDBLookup> lookup =
+        LookupManager ? LookupManager->CreateLookup<TDBLookup>(ValueSetLookupCode(kind)) : nullptr;
+    if (!lookup) {
+        // A user's own definitions without this one: the bare column does.
+        TLookupItem item;
+        item.Code = ValueSetLookupCode(kind);
+        item.TableName = QString::fromLatin1(kKinds[kind].Table);
+        item.KeyColumn = item.CaptionColumn = ValueSetKindColumn(kind);
+        TColumnItem column;
+        column.FieldName = item.KeyColumn;
+        item.Columns.push_back(column);
+        lookup = std::make_unique<TDBLookup>();
+        lookup->Assign(item);
+    }
+    lookup->Strict = true;
+    lookup->Sortable = false;
+    const QString sql = ValueSetCacheStatement(kind, statement.Sql);
+    if (sql.isEmpty()) {
+        Log(QStringLiteral("ValueSets: the cache has no table for ") + ValueSetKindId(kind), llWarning);
+        return lookup;
+    }
+    lookup->SetSQL(ValueSetNamedSql(sql));
+    for (int i = 0; i < statement.Params.size(); ++i)
+        lookup->SetParam(QStringLiteral("VS") + QString::number(i + 1), statement.Params[i]);
+    lookup->Open();
+    return lookup;
+}
+
+QStringList LookupKeys(TDBLookup& lookup) {
+    QStringList keys;
+    const TColumnItem* key = lookup.Key();
+    if (!key) return keys;
+    for (int row = 1; row <= lookup.RecordCount(); ++row) {
+        lookup.MoveTo(row);
+        keys << lookup.ValueText(key->FieldName).trimmed();
+    }
+    return keys;
 }
 
 TVSIDs CommonValueList(const TVSSet& set, const QStringList& boards) {

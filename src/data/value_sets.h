@@ -111,6 +111,24 @@ TVSStatement ValueSetCondition(int kind, const QStringList& values, bool negate 
 TVSStatement ValueSetCandidates(int kind, const QStringList& boards, const TVSIDs& listed = TVSIDs(),
                                 bool negate = false);
 
+class TDBLookup;
+
+// The statement with each "?" outside quotes turned into a named parameter (:VS1, :VS2 ...), for
+// the cache, which binds names; the values stay in order.
+QString ValueSetNamedSql(const QString& sql);
+
+// The kind's lookup definition ("SetSecs" ...).
+QString ValueSetLookupCode(int kind);
+// The statement with its table written as the cache names it; empty when the cache has no such
+// table (a user whose rights do not bring it).
+QString ValueSetCacheStatement(int kind, const QString& sql);
+// The kind's lookup over its candidates (ValueSetCandidates), read on the cache reader with every
+// board and value bound; strict and unsorted. Without the table in the cache it stays empty.
+std::unique_ptr<TDBLookup> OpenValueSetLookup(int kind, const QStringList& boards, const TVSIDs& listed = TVSIDs(),
+                                              bool negate = false);
+// The key values of the lookup's rows, in order.
+QStringList LookupKeys(TDBLookup& lookup);
+
 struct TVSBoard {
     QString Code;
     QString Name;

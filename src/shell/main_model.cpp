@@ -3,10 +3,12 @@
 #include "trading/transactions.h"
 
 #include "core/events.h"
+#include "core/guard.h"
 #include "core/translator.h"
 #include "core/user_profile.h"
 #include "data/finder.h"
 #include "data/trade_data.h"
+#include "data/value_sets.h"
 #include "net/profile.h"
 #include "net/sys_time.h"
 #include "net/user.h"
@@ -65,7 +67,10 @@ void TMainStatus::SetProgress(int32_t progress) {
     Changed();
 }
 
-TMainModel::TMainModel() : title_(ProductTitle()), transactions_(std::make_unique<TTransactions>()) {
+TMainModel::TMainModel()
+    : title_(ProductTitle()), transactions_(std::make_unique<TTransactions>()),
+      valueSets_(ObjectFactory().CreateObject<TValueSetsManager>()) {
+    ValueSets = valueSets_.get();
     finder_ = std::make_unique<TFinder>();  // the last part made
     finder_->OnTextChanged = [this] { Notify(meDataActions); };
     AddAction<TOnUserConnecting>();
@@ -80,7 +85,56 @@ TMainModel::TMainModel() : title_(ProductTitle()), transactions_(std::make_uniqu
     SetState(msLoggedOut);
 }
 
-TMainModel::~TMainModel() = default;
+TMainModel::~TMainModel() {
+    // A window closed without a log-off keeps the sets all the same.
+    EndValueSets();
+    if (ValueSets == valueSets_.get()) ValueSets = nullptr;
+}
+
+void TMainModel::StartValueSets() {
+    if (valueSetsStarted_) return;
+    valueSetsStarted_ = true;
+    Guarded(QStringLiteral("MainModel.ValueSets.Init error"), [&] {
+        valueSets_->Unload();
+        valueSets_->Init();
+    });
+}
+
+void TMainModel::EndValueSets() {
+    if (!valueSetsStarted_) return;
+    valueSetsStarted_ = false;
+    Guarded(QStringLiteral("MainModel.ValueSets.Unload error"), [&] {
+        valueSets_->Save();
+        valueSets_->Unload();
+    });
+}
+
+bool TMainModel::UseValueSets() const { return valueSets_->Active(); }
+
+void TMainModel::SetUseValueSets(bool on) {
+    if (valueSets_->Active() == on) return;
+    valueSets_->SetActive(on);
+    valueSets_->Publisher().Notify(TValueSetsManager::EventChanged);
+    Notify(meDataActions);
+}
+
+bool TMainModel::EditValueSets(const std::function<bool(TValueSetsManager& copy)>& show) {
+    if (!valueSetsStarted_) return false;
+    bool accepted = false;
+    Guarded(QStringLiteral("MainModel.EditValueSets error"), [&] {
+        valueSets_->Save();
+        auto copy = ObjectFactory().CreateObject<TValueSetsManager>();
+        copy->Init();
+        if (!show(*copy)) return;
+        // The copy's Active is the file's, which is ours: saved just above.
+        if (!copy->Save()) return;
+        valueSets_->Load();
+        valueSets_->Recompute();
+        valueSets_->Publisher().Notify(TValueSetsManager::EventChanged);
+        accepted = true;
+    });
+    return accepted;
+}
 
 bool TMainModel::ActionExecute(TDAction* action) {
     if (As<TOnUserConnecting>(action)) {
@@ -128,17 +182,20 @@ void TMainModel::SetState(uint8_t state) {
     switch (state) {
     case msConnecting: ShowState(YellowColour, Const("Connecting", "Connecting..."), true); break;
     case msDisconnecting:
+        EndValueSets();
         title_ = ProductTitle();
         Notify(meTitleChanged);
         ShowState(YellowColour, Const("Disconnecting", "Disconnecting..."), true);
         break;
     case msLoggedOut:
+        EndValueSets();
         title_ = ProductTitle();
         Notify(meTitleChanged);
         ShowState(RedOrangeColour, Const("Disconnected", "Disconnected"), true);
         break;
     case msLoggedIn: ShowState(GreenColour, Const("Connected", "Connected"), false); break;
     case msWorking:
+        StartValueSets();
         RebuildTitle();
         ShowState(GreenColour, Const("Connected", "Connected"), false);
         break;

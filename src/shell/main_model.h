@@ -10,10 +10,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TTransactions;
 class TFinder;
+class TValueSetsManager;
 
 class TMainModel;
 
@@ -92,11 +94,24 @@ public:
     // The security finder; a new text refreshes the data actions (meDataActions).
     TFinder& Finder() { return *finder_; }
 
+    // The user's data sets: read when work begins, kept and emptied at the log-off. `ValueSets`
+    // points at them while the model lives.
+    TValueSetsManager& ValueSetsManager() { return *valueSets_; }
+    bool UseValueSets() const;
+    // Applies the data sets or stops (in memory; the file takes it at the next save); the
+    // manager's subscribers and the data actions hear of it.
+    void SetUseValueSets(bool on);
+    // The editor works on a copy read from the file: the own sets are saved first, the copy is
+    // shown by `show` and, when it says OK, saved and read back here.
+    bool EditValueSets(const std::function<bool(TValueSetsManager& copy)>& show);
+
     TDPublisher& Publisher() { return publisher_; }
     void Notify(int32_t eventId, intptr_t param = 0) override { publisher_.Notify(eventId, param); }
 
 private:
     void ShowState(uint32_t colour, const QString& text, bool clearTime);
+    void StartValueSets();
+    void EndValueSets();
 
     TDPublisher publisher_;
     TMainStatus status_{*this};
@@ -105,4 +120,6 @@ private:
     bool fullScreen_ = false;
     std::unique_ptr<TTransactions> transactions_;
     std::unique_ptr<TFinder> finder_;
+    std::unique_ptr<TValueSetsManager> valueSets_;
+    bool valueSetsStarted_ = false;
 };

@@ -21,6 +21,7 @@
 #include "shell/setup_dialog.h"
 #include "shell/splash_form.h"
 #include "shell/transaction_dialogs.h"
+#include "shell/value_sets_dialog.h"
 #include "tables/trd_table.h"
 #include "views/forms/basic_form.h"
 #include "views/forms/dialog_positions.h"
@@ -412,6 +413,13 @@ void TfrmMain::BindPlainActions() {
         desktop_->LargeIcons = !desktop_->LargeIcons;
         model_->Notify(TMainModel::meToolbarImages);
     });
+    if (QAction* a = Action("UseValueSets")) a->setCheckable(true);
+    on("UseValueSets", [this] {
+        model_->SetUseValueSets(!model_->UseValueSets());
+        Action("UseValueSets")->setChecked(model_->UseValueSets());
+    });
+    on("EditValueSets",
+       [this] { model_->EditValueSets([this](TValueSetsManager& copy) { return ExecuteValueSetsDlg(copy, this); }); });
     on("ExportToFile", [this] { ExportToFile(); });
     on("DesktopLoad", [this] { LoadDesktop(); });
     on("DesktopSave", [this] { SaveDesktop(); });
@@ -584,6 +592,7 @@ void TfrmMain::UpdateState() {
     }
     if (QAction* a = Action("FullScreen")) a->setChecked(model_->FullScreen());
     if (QAction* a = Action("LargeIcons")) a->setChecked(desktop_->LargeIcons);
+    if (QAction* a = Action("UseValueSets")) a->setChecked(model_->UseValueSets());
     if (!work && centre_->currentWidget() == pager_) centre_->setCurrentWidget(centre_->widget(0));
 }
 

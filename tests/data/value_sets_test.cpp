@@ -358,3 +358,17 @@ TEST(ValueSets, ReloadAfterTheEditorSavedDropsWhatItDeleted) {
     EXPECT_EQ(main->SetOf(vsFirms).FindDefault("B1"), nullptr);
     EXPECT_TRUE(main->SetOf(vsFirms).FindList("B1")->IDs.All());
 }
+
+TEST(ValueSetNamedSql, NamesEveryPlaceholderOutsideQuotesInOrder) {
+    struct TCase {
+        const char* sql;
+        const char* named;
+    };
+    const TCase cases[] = {
+        {"SELECT A FROM T WHERE (B IN (?, ?))", "SELECT A FROM T WHERE (B IN (:VS1, :VS2))"},
+        {"SELECT A FROM T WHERE (C != 'a?b') AND (B IN (?))", "SELECT A FROM T WHERE (C != 'a?b') AND (B IN (:VS1))"},
+        {"SELECT \"X?\" FROM T WHERE C = 'it''s?' AND D = ?", "SELECT \"X?\" FROM T WHERE C = 'it''s?' AND D = :VS1"},
+        {"SELECT DISTINCT FIRMID FROM FIRMS", "SELECT DISTINCT FIRMID FROM FIRMS"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(ValueSetNamedSql(c.sql), c.named) << c.sql;
+}

@@ -10,6 +10,7 @@
 #include "data/lookup_manager.h"
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
+#include "data/value_sets.h"
 #include "net/profile.h"
 #include "net/select_boards_model.h"
 #include "net/user.h"
@@ -22,6 +23,8 @@
 #include "shell/order_dialog.h"
 #include "shell/select_boards_dialog.h"
 #include "shell/setup_dialog.h"
+#include "shell/value_set_edit_dialog.h"
+#include "shell/value_sets_dialog.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
@@ -261,6 +264,35 @@ bool RenderLookup(const QDir& out) {
     return Save(dialog, out, QStringLiteral("lookup"));
 }
 
+// The edit dialog choosing a board's securities and preset, then the data sets editor over that
+// board and another.
+bool RenderValueSets(const QDir& out) {
+    auto sets = ObjectFactory().CreateObject<TValueSetsManager>();
+    sets->Init();
+    if (sets->Boards().empty()) return false;
+    const QString board = sets->Boards().front().Code;
+    sets->SetKind(vsSecs);
+    for (TVSBoard& b : sets->Boards()) b.Selected = b.Code == board;
+    sets->RefreshSelection();
+    bool saved = true;
+    {
+        TdlgValueSetEdit edit(*sets);
+        const QStringList candidates = edit.Candidates();
+        edit.Select(candidates.mid(0, std::min<qsizetype>(3, candidates.size())));
+        if (!candidates.isEmpty()) edit.SetDefaultValue(candidates.front());
+        edit.show();
+        saved = Save(edit, out, QStringLiteral("value-set-edit")) && saved;
+        sets->Commit(edit.List(), edit.Exclude(), edit.DefaultValue());
+    }
+    // With a second board whose list is open, the common list is the first board's.
+    QStringList chosen{board};
+    if (sets->Boards().size() > 1) chosen << sets->Boards()[1].Code;
+    TdlgValueSets dialog(*sets);
+    dialog.SelectBoards(chosen);
+    dialog.show();
+    return Save(dialog, out, QStringLiteral("value-sets")) && saved;
+}
+
 bool RenderAbout(const QDir& out) {
     TdlgAbout about(0, User && User->IsLogged() ? User->Login() : QString());
     about.show();
@@ -321,6 +353,7 @@ int main(int argc, char* argv[]) {
             if (!RenderLookup(out)) code = Fail(QStringLiteral("the lookup."));
             if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
             if (!RenderOrderDialog(out)) code = Fail(QStringLiteral("the order dialog."));
+            if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
         }
         if (User && User->IsLogged()) Builder().ExecuteLogout();
         Builder().FreeStartServices();
