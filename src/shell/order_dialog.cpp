@@ -574,21 +574,19 @@ void TdlgOrder::ShowModel() {
     valueToPrice_->setEnabled(valueShown && m.Value() && *m.Value() > 0 && m.Quantity() && *m.Quantity() > 0);
     valueToLots_->setEnabled(valueShown && m.Value() && *m.Value() >= 0 && (!m.Quantity() || *m.Quantity() >= 0));
     accruedLine_->setVisible(bond);
-    accruedLine_->setText(Format(QStringLiteral("%s: %s"),
-                                 {Text("Accrued", "Accrued"), OrderMath::Text(m.AccruedInt(), d)}));
-    securityLine_->setText(
-        m.SecCode().isEmpty()
-            ? QString()
-            : Format(Text("SecurityLine", "Face value: %s, Settle code: %s"),
-                     {Trimmed(m.FaceValue()) + QLatin1Char(' ') + m.FaceUnit(), m.SettleCode()}));
+    accruedLine_->setText(
+        Format(QStringLiteral("%s: %s"), {Text("Accrued", "Accrued"), OrderMath::Text(m.AccruedInt(), d)}));
+    securityLine_->setText(m.SecCode().isEmpty()
+                               ? QString()
+                               : Format(Text("SecurityLine", "Face value: %s, Settle code: %s"),
+                                        {Trimmed(m.FaceValue()) + QLatin1Char(' ') + m.FaceUnit(), m.SettleCode()}));
     lotLine_->setText(m.SecCode().isEmpty()
                           ? QString()
                           : Format(Text("LotLine", "Lot size: %s\n%s: %s"),
                                    {GroupThousands(QString::number(m.LotSize())), Text("Secs", "Secs"),
                                     GroupThousands(QString::number(m.Pieces()))}));
     for (size_t i = 0; i < quantityButtons_.size(); ++i)
-        quantityButtons_[i]->setText((m.Adding() ? QStringLiteral("+") : QString()) +
-                                     QString::number(kQuantities[i]));
+        quantityButtons_[i]->setText((m.Adding() ? QStringLiteral("+") : QString()) + QString::number(kQuantities[i]));
 
     activation_->setChecked(m.ActivationTime().isValid());
     if (m.ActivationTime().isValid()) activationTime_->setTime(m.ActivationTime());

@@ -88,8 +88,8 @@ private:
     QPushButton* restore_;
     QTabBar* sides_;
     QWidget* sidePanel_;
-    QLabel *boardLabel_, *securityLabel_, *accountLabel_, *clientLabel_, *priceLabel_, *priceAILabel_,
-        *quantityLabel_, *valueLabel_, *referenceLabel_;
+    QLabel *boardLabel_, *securityLabel_, *accountLabel_, *clientLabel_, *priceLabel_, *priceAILabel_, *quantityLabel_,
+        *valueLabel_, *referenceLabel_;
     TRavoLookupCombo *board_, *security_, *account_, *client_;
     QLabel* securityLine_;
     QRadioButton *limit_, *market_, *queue_, *withdraw_, *immediate_, *split_, *noSplit_;

@@ -15,6 +15,8 @@
 #include "tables/param_sets.h"
 #include "trading/transaction_executor.h"
 
+#include <QRegularExpression>
+
 #include <limits>
 
 namespace {
@@ -198,19 +200,11 @@ void TBaseOrderDlgModel::Bind(TDBLookup& lookup, const QString& sql, const QStri
     lookup.ValueSetsApplied = false;
     if (valueSetKind >= 0 && ValueSets && !board_.isEmpty()) {
         const QStringList values = ValueSets->ConditionValues(valueSetKind, board_);
-        QString condition = ValueSets->Condition(valueSetKind, board_);
-        int n = 0;
-        QString named;
-        for (QChar c : condition) {
-            if (c == QLatin1Char('?') && n < values.size()) {
-                // Wider than the column's type: a value from the file never breaks the statement.
-                const QString name = QStringLiteral("VS") + QString::number(++n);
-                named += QStringLiteral("CAST(:") + name + QStringLiteral(" AS VARCHAR(255))");
-                lookup.SetParam(name, values.at(n - 1).left(255));
-            } else {
-                named += c;
-            }
-        }
+        // Wider than the column's type, so that a value from the file never breaks the statement.
+        QString named = ValueSetNamedSql(ValueSets->Condition(valueSetKind, board_));
+        named.replace(QRegularExpression(QStringLiteral(":(VS\\d+)")), QStringLiteral("CAST(:\\1 AS VARCHAR(255))"));
+        for (int i = 0; i < values.size(); ++i)
+            lookup.SetParam(QStringLiteral("VS") + QString::number(i + 1), values.at(i).left(255));
         filter = named;
         lookup.ValueSetsApplied = !filter.isEmpty();
     }

@@ -6,8 +6,8 @@
 #include "cache/cache_snapshot.h"
 #include "core/params.h"
 #include "core/translator.h"
-#include "ravosim/server.h"
 #include "net/profile.h"
+#include "ravosim/server.h"
 #include "shell/order_dialog.h"
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
@@ -27,24 +27,23 @@ namespace {
 
 class OrderDialog : public TSessionTest {
 protected:
-    void SetUp() override {
-        TSessionTest::SetUp();
-        SetConfirmUI([this](TConfirmationModel&) {
-            ++confirmations;
-            return static_cast<int>(crYes);
-        });
-    }
     void TearDown() override {
         SetConfirmUI(nullptr);
         TSessionTest::TearDown();
     }
     void Start(TfrmMain& window) {
+        // Over the window's own confirmation dialog.
+        SetConfirmUI([this](TConfirmationModel&) {
+            ++confirmations;
+            return static_cast<int>(crYes);
+        });
         Wire(window);
         window.show();
         AnswerLogOn("demo1");
         window.Action("Connect")->trigger();
         ASSERT_TRUE(window.Working()) << messages.Texts().join("\n").toStdString();
         Profile->SetSyncTrans(false);  // the server's answers go to the status line, not a box
+        Profile->SetConfirmTrans(true);
     }
     // The row of the window's table for which `match` holds; 0 when there is none.
     static int FindRow(TTableWindow* window, const std::function<bool(TTrdTable&)>& match) {
@@ -91,9 +90,8 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
     window.Action("Secs")->trigger();
     TTableWindow* secs = window.SheetList().At(0)->Windows().At(0);
     Settle(1500);
-    const int bond = FindRow(secs, [](TTrdTable& t) {
-        return t.GetString("SECBOARD").trimmed() == "BNDS" && t.GetString("SECCODE").trimmed() == "UA4000900011";
-    });
+    const int bond = FindRow(
+        secs, [](TTrdTable& t) { return t.GetBoardId() == "BNDS" && t.GetString("SECCODE") == "UA4000900011"; });
     ASSERT_GT(bond, 0);
     Select(window, secs, bond);
     ASSERT_TRUE(window.Action("Orderbook")->isEnabled());
@@ -104,7 +102,7 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
     // The best bid, and a row of the offers to open the dialog from.
     int64_t bestBid = 0;
     const int offer = FindRow(book, [&](TTrdTable& t) {
-        if (t.GetString("BS").trimmed() == "B") bestBid = std::max<int64_t>(bestBid, t.GetInt64("PRICE"));
+        if (t.GetString("BS").trimmed() == "B") bestBid = std::max<int64_t>(bestBid, t.GetInteger("PRICE"));
         return false;
     });
     (void)offer;
@@ -153,10 +151,10 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
     EXPECT_EQ(CountOrders(QStringLiteral("SECCODE = 'UA4000900011' AND BUYSELL = 'S' AND PRICE = %1").arg(price)), 1);
     // It met the best bid: its trade is in TRADES.
     const QString trades = CacheAlias("TRADES");
-    EXPECT_GE(Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SECCODE = 'UA4000900011' AND BUYSELL = 'S'")
-                         .arg(trades))
-                  .toInt(),
-              1);
+    EXPECT_GE(
+        Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SECCODE = 'UA4000900011' AND BUYSELL = 'S'").arg(trades))
+            .toInt(),
+        1);
 
     // A passive buy of PLAG entered the same way, then edited from its row.
     window.Action("Orders")->trigger();
@@ -182,7 +180,7 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
     Settle(1500);
     ASSERT_EQ(CountOrders("SECCODE = 'PLAG' AND PRICE = 20000 AND STATUS = 'O'"), 1);
     const int passive = FindRow(orders, [](TTrdTable& t) {
-        return t.GetString("SECCODE").trimmed() == "PLAG" && t.GetInt64("PRICE") == 20000;
+        return t.GetString("SECCODE").trimmed() == "PLAG" && t.GetInteger("PRICE") == 20000;
     });
     ASSERT_GT(passive, 0);
     Select(window, orders, passive);
@@ -206,7 +204,7 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
 
     // Copied: the same values in a new order.
     const int edited = FindRow(orders, [](TTrdTable& t) {
-        return t.GetString("SECCODE").trimmed() == "PLAG" && t.GetInt64("PRICE") == 20100;
+        return t.GetString("SECCODE").trimmed() == "PLAG" && t.GetInteger("PRICE") == 20100;
     });
     ASSERT_GT(edited, 0);
     Select(window, orders, edited);

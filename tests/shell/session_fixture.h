@@ -66,4 +66,3 @@ protected:
     }
     TDialogLogonUI dialogs;
 };
-
