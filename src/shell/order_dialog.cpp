@@ -237,6 +237,9 @@ void TdlgOrder::Build() {
         QPushButton* b = button("btnQuantity");
         b->setObjectName(QStringLiteral("btnQuantity") + QString::number(n));
         b->setFocusPolicy(Qt::TabFocus);
+        // As wide as the widest caption ("+1000"), so the row does not move while Ctrl is held.
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("+10000")) + Scale(12));
         quantityButtons_.push_back(b);
     }
     activation_ = new QCheckBox(sidePanel_);

@@ -42,7 +42,7 @@ int64_t Clamp(i128 v) {
 bool Over(const TOptInt& value) { return value && *value > OrderValueLimit; }
 
 QString Text(const char* key, const char* english) {
-    return GetText(QStringLiteral("OrderDlg"), QString::fromLatin1(key), QString::fromLatin1(english));
+    return GetText(QStringLiteral("dlgOrder"), QString::fromLatin1(key), QString::fromLatin1(english));
 }
 
 // The cache table's name as SQL writes it; raises when the cache has no such table.

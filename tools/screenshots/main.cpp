@@ -256,6 +256,9 @@ bool RenderLookup(const QDir& out) {
     if (!LookupManager) return false;
     auto lookup = LookupManager->CreateLookup<TDBLookup>(QStringLiteral("Securities"));
     if (!lookup) return false;
+    // One board's securities, as the order dialog offers them.
+    lookup->SetCondition(QStringLiteral("SECBOARD = :SECBOARD"));
+    lookup->SetParam(QStringLiteral("SECBOARD"), QStringLiteral("EQBR"));
     lookup->Open();
     if (!lookup->IsOpen()) return false;
     TdlgLookup dialog(*lookup);
