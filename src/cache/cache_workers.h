@@ -85,6 +85,12 @@ private:
     bool shutDown_ = false;
 };
 
+// The rows of one SELECT: column names as the statement gave them (upper case), values in order.
+struct TSelectedRows {
+    QStringList Names;
+    std::vector<QVariantList> Rows;
+};
+
 class TCacheReader : public TBaseCacheWorker {
 public:
     TCacheReader();
@@ -92,6 +98,11 @@ public:
     // Reader's thread only, once connected.
     TQueries& Queries();
     TDataSets& DataSets();
+    // Runs one SELECT on the reader's thread, in its own transaction unless one is open, every
+    // value bound (by name, then by parameter position); at most `limit` rows (0: all). Raises the
+    // driver's message.
+    TSelectedRows Select(const QString& sql, const std::vector<std::pair<QString, QVariant>>& params,
+                         const std::vector<std::pair<int, QVariant>>& positional = {}, int limit = 0);
 
 protected:
     void Opened() override;

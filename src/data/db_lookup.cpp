@@ -85,41 +85,9 @@ void TDBLookup::SetSQL(const QString& sql) {
 
 void TDBLookup::Read(const QString& sql) {
     if (!CacheData || !CacheData->Reader()) throw Exception(QStringLiteral("Cache data is not initialized."));
-    TCacheReader* reader = CacheData->Reader();
-    QStringList names;
-    std::vector<QVariantList> rows;
-    reader->Run([&] {
-        TDataSets& pool = reader->DataSets();
-        TDataSetItem* ds = pool.Add();
-        TCacheConnection& db = ds->Transaction();
-        const bool own = !db.InTransaction();
-        struct TFinish {
-            TDataSets& pool;
-            TDataSetItem* ds;
-            TCacheConnection& db;
-            bool own;
-            ~TFinish() {
-                ds->Close();
-                if (own && db.InTransaction()) db.Rollback();
-                pool.Remove(ds);
-            }
-        } finish{pool, ds, db, own};
-        ds->SetSQL(sql);
-        for (const auto& [name, value] : namedParams_)
-            if (ds->HasParam(name)) ds->SetParam(name, value);
-        for (const auto& [index, value] : indexedParams_)
-            if (index >= 0 && index < ds->ParamCount()) ds->SetParam(index, value);
-        if (own) db.StartTransaction();
-        ds->Open();
-        for (int i = 0; i < ds->FieldCount(); ++i) names << ds->FieldName(i).trimmed().toUpper();
-        while (ds->Next()) {
-            QVariantList row;
-            for (int i = 0; i < names.size(); ++i) row << ds->Value(i);
-            rows.push_back(std::move(row));
-        }
-    });
-    fieldNames_ = names;
-    rows_ = std::move(rows);
+    TSelectedRows read = CacheData->Reader()->Select(sql, namedParams_, indexedParams_);
+    fieldNames_ = std::move(read.Names);
+    rows_ = std::move(read.Rows);
 }
 
 void TDBLookup::Open() {

@@ -280,17 +280,8 @@ int TBaseOrderDlgModel::SecTypeIndex() const {
     return s ? s->SecType() : -1;
 }
 
-bool TBaseOrderDlgModel::IsBondType() const {
-    switch (SecTypeIndex()) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 7:
-    case 11: return true;
-    default: return false;
-    }
-}
+// The types whose books show a yield are those priced with accrued interest.
+bool TBaseOrderDlgModel::IsBondType() const { return TClassifier::HasYield(SecTypeIndex()); }
 
 QString TBaseOrderDlgModel::SettleCodeKey() const {
     if (board_.isEmpty() || secCode_.isEmpty()) return QString();

@@ -211,40 +211,15 @@ TBalanceFetch FetchBalanceAside(const QString& key) {
 bool ReadBalanceRow(TBaseParamSet& set, const QString& alias) {
     CheckSqlName(alias);
     if (!CacheData->Reader()) throw Exception(QStringLiteral("Cache data is not initialized."));
-    TCacheReader* reader = CacheData->Reader();
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE ACCOUNT = :ACCOUNT AND SECCODE = :SECCODE").arg(alias);
-    const QString account = set.Text(QStringLiteral("ACCOUNT"));
-    const QString security = set.Text(QStringLiteral("SECCODE"));
-    QStringList names;
-    QVariantList row;
-    reader->Run([&] {
-        TDataSets& pool = reader->DataSets();
-        TDataSetItem* ds = pool.Add();
-        TCacheConnection& db = ds->Transaction();
-        const bool own = !db.InTransaction();
-        struct TFinish {
-            TDataSets& pool;
-            TDataSetItem* ds;
-            TCacheConnection& db;
-            bool own;
-            ~TFinish() {
-                ds->Close();
-                if (own && db.InTransaction()) db.Rollback();
-                pool.Remove(ds);
-            }
-        } finish{pool, ds, db, own};
-        ds->SetSQL(sql);
-        ds->SetParam(QStringLiteral("ACCOUNT"), account);
-        ds->SetParam(QStringLiteral("SECCODE"), security);
-        if (own) db.StartTransaction();
-        ds->Open();
-        if (!ds->Next()) return;
-        for (int i = 0; i < ds->FieldCount(); ++i) {
-            names << ds->FieldName(i).trimmed().toUpper();
-            row << ds->Value(i);
-        }
-    });
-    if (names.isEmpty()) return false;
+    const TSelectedRows read =
+        CacheData->Reader()->Select(sql,
+                                    {{QStringLiteral("ACCOUNT"), set.Text(QStringLiteral("ACCOUNT"))},
+                                     {QStringLiteral("SECCODE"), set.Text(QStringLiteral("SECCODE"))}},
+                                    {}, 1);
+    if (read.Rows.empty()) return false;
+    const QStringList& names = read.Names;
+    const QVariantList& row = read.Rows.front();
     for (int i = 0; i < names.size(); ++i)
         if (TMemField* field = FieldOf(set, names[i])) field->SetAsVariant(row[i]);
     return true;
