@@ -337,6 +337,17 @@ TEST_F(OrderModel, AnEditedOrderStartsWithItsBalanceOnItsSide) {
     m->SetSide(TOrderModel::sdSell);
     EXPECT_EQ(m->Side(), TOrderModel::sdBuy) << "the side is fixed while editing";
     EXPECT_FALSE(m->CanMarket());
+
+    // Changed, then not wanted: "Restore" sends the withdrawn order's rest as it was.
+    m->SetPrice(110000);
+    ASSERT_EQ(m->Restore(), 0) << messages.Texts().join('\n').toStdString();
+    EXPECT_EQ(m->Price(), 120000);
+    Settle();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SECCODE = 'BRST' AND PRICE = 120000 AND "
+                                    "QUANTITY = 20 AND STATUS = 'O'")
+                         .arg(CacheAlias("ORDERS")))
+                  .toInt(),
+              1);
 }
 
 }  // namespace
