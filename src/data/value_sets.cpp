@@ -160,6 +160,16 @@ QString ValueSetNamedSql(const QString& sql) {
     return result;
 }
 
+QString ValueSetChoiceFor(const QStringList& choices, const QString& typed) {
+    QString found;
+    for (const QString& value : choices)
+        if (value.compare(typed, Qt::CaseInsensitive) == 0) found = value;
+    if (!found.isEmpty()) return found;
+    for (const QString& value : choices)
+        if (value.startsWith(typed, Qt::CaseInsensitive)) return value;
+    return QString();
+}
+
 QString ValueSetLookupCode(int kind) { return ValidKind(kind) ? QString::fromLatin1(kKinds[kind].Lookup) : QString(); }
 
 QString ValueSetCacheStatement(int kind, const QString& sql) {

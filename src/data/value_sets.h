@@ -117,6 +117,10 @@ class TDBLookup;
 // the cache, which binds names; the values stay in order.
 QString ValueSetNamedSql(const QString& sql);
 
+// The choice a typed default names: the one it names exactly (case ignored), else the first it
+// begins; empty when none.
+QString ValueSetChoiceFor(const QStringList& choices, const QString& typed);
+
 // The kind's lookup definition ("SetSecs" ...).
 QString ValueSetLookupCode(int kind);
 // The statement with its table written as the cache names it; empty when the cache has no such

@@ -72,11 +72,8 @@ TdlgSetup::TdlgSetup(TProfile& profile, TUserProfile* userProfile, QWidget* pare
     pages_->addTab(actionsPage_, QStringLiteral("Actions"));
     pages_->addTab(signalsPage_, QStringLiteral("Signals"));
 
-    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons_->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Ok"));
-    buttons_->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Cancel"));
+    buttons_ = NewOkCancelButtons(this);
     buttons_->button(QDialogButtonBox::Ok)->setDefault(true);
-    SetUpButtons(*buttons_);
     connect(buttons_, &QDialogButtonBox::accepted, this, &TdlgSetup::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &TdlgSetup::reject);
 

@@ -114,10 +114,7 @@ TdlgValueSetEdit::TdlgValueSetEdit(TValueSetsManager& manager, QWidget* parent)
     btnDeleteDefault->setToolTip(Text("DeleteDefault.Hint", "Delete the default"));
     connect(btnDeleteDefault, &QPushButton::clicked, this, [this] { SetDefaultValue(QString()); });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    SetUpButtons(*buttons);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Ok"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Cancel"));
+    QDialogButtonBox* buttons = NewOkCancelButtons(this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         TakeTypedDefault();
         accept();
@@ -223,16 +220,7 @@ void TdlgValueSetEdit::TakeTypedDefault() {
         defaultValue_.clear();
         return;
     }
-    const QStringList choices = DefaultChoices();
-    QString found;
-    for (const QString& value : choices)
-        if (value.compare(typed, Qt::CaseInsensitive) == 0) found = value;
-    if (found.isEmpty())
-        for (const QString& value : choices)
-            if (value.startsWith(typed, Qt::CaseInsensitive)) {
-                found = value;
-                break;
-            }
+    const QString found = ValueSetChoiceFor(DefaultChoices(), typed);
     SetDefaultValue(found.isEmpty() ? defaultValue_ : found);
 }
 

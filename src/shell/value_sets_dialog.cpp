@@ -199,10 +199,7 @@ TdlgValueSets::TdlgValueSets(TValueSetsManager& manager, QWidget* parent)
         Guarded(QStringLiteral("TdlgValueSets.DeleteDefault error"), [&] { manager_.DeleteDefault(); });
     });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    SetUpButtons(*buttons);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Ok"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Cancel"));
+    QDialogButtonBox* buttons = NewOkCancelButtons(this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         TakeTypedDefault();
         accept();
@@ -380,17 +377,7 @@ void TdlgValueSets::TakeTypedDefault() {
         default_->setText(manager_.CommonDefault());
         return;
     }
-    const QStringList choices = DefaultChoices();
-    // The first value the text begins, or the one it names exactly.
-    QString found;
-    for (const QString& value : choices)
-        if (value.compare(typed, Qt::CaseInsensitive) == 0) found = value;
-    if (found.isEmpty())
-        for (const QString& value : choices)
-            if (value.startsWith(typed, Qt::CaseInsensitive)) {
-                found = value;
-                break;
-            }
+    const QString found = ValueSetChoiceFor(DefaultChoices(), typed);
     if (found.isEmpty()) {
         default_->setText(manager_.CommonDefault());
         return;

@@ -85,3 +85,11 @@ void SetUpButtons(QDialogButtonBox& buttons) {
             b->setIcon(QIcon());
         }
 }
+
+QDialogButtonBox* NewOkCancelButtons(QWidget* parent) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, parent);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Ok"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Cancel"));
+    SetUpButtons(*buttons);
+    return buttons;
+}

@@ -42,3 +42,5 @@ int ScalePixels(const QWidget& form, int pixels);
 // The program's captions on a button box's standard buttons (OK, Cancel, Close, Apply), in the
 // active language, without the platform's pictures.
 void SetUpButtons(QDialogButtonBox& buttons);
+// An OK and Cancel box set up so, its buttons named "Ok" and "Cancel".
+QDialogButtonBox* NewOkCancelButtons(QWidget* parent);
