@@ -57,11 +57,6 @@
 
 namespace {
 
-QString MainText(const char* key, const char* english) {
-    return GetText(QStringLiteral("Main"), QString::fromLatin1(key) + QStringLiteral(".Caption"),
-                   QString::fromUtf8(english));
-}
-
 // The order methods of the user's boards, joined.
 uint32_t SelectedBoardMethods() {
     uint32_t methods = 0;
@@ -152,216 +147,6 @@ bool TfrmMain::StartupCheck() {
 
 QAction* TfrmMain::Action(const char* name) const { return actions_->Find(QString::fromLatin1(name)); }
 
-QMenu* TfrmMain::AddMenu(const char* name, const char* caption, std::initializer_list<const char*> actions) {
-    QMenu* menu = menuBar()->addMenu(MainText(name, caption));
-    menu->setObjectName(QString::fromLatin1(name));
-    for (const char* a : actions) {
-        if (!*a) {
-            menu->addSeparator();
-        } else if (QAction* action = Action(a)) {
-            menu->addAction(action);
-        }
-    }
-    return menu;
-}
-
-void TfrmMain::BuildMenus() {
-    AddMenu("SessionMenu", "&Session",
-            {"Connect", "ChangePwd", "TransLog", "ServerInfo", "", "Disconnect", "", "Quit"});
-    AddMenu(
-        "ViewMenu", "&View",
-        {"NewSheet", "NextSheet", "PrevSheet", "FirstSheet", "LastSheet", "BackSheet", "", "LargeIcons", "FullScreen"});
-    QMenu* actions = AddMenu("ActionMenu", "&Actions", {});
-    actions->menuAction()->setObjectName(QStringLiteral("TraderActionsMenu"));
-    const auto sub = [this](QMenu* into, const char* placeholder, std::initializer_list<const char*> items) {
-        QAction* holder = Action(placeholder);
-        QMenu* menu = into->addMenu(holder ? holder->text() : QString::fromLatin1(placeholder));
-        for (const char* a : items) {
-            if (!*a)
-                menu->addSeparator();
-            else if (QAction* action = Action(a))
-                menu->addAction(action);
-        }
-        // The placeholder's visibility (the user's rights) is the submenu's.
-        if (holder) {
-            menu->menuAction()->setVisible(holder->isVisible());
-            connect(holder, &QAction::changed, menu,
-                    [menu, holder] { menu->menuAction()->setVisible(holder->isVisible()); });
-        }
-        return menu;
-    };
-    sub(actions, "OrdersActions",
-        {"OrderFromMenu", "EditOrder", "CopyOrder", "", "WdOrders", "WdOrdersCondition", "WdOrdersOwn", "WdOrdersAll"});
-    sub(actions, "QuotesActions",
-        {"QuoteFromMenu", "ExtRepoQuoteFromMenu", "EditQuote", "CopyQuote", "", "WdQuote", "WdQuotesCondition",
-         "WdOwnQuotes", "WdAllQuotes"});
-    sub(actions, "NegdealsActions",
-        {"NegdealFromMenu", "ExtRepoNegdealFromMenu", "NegdealEdit", "NegdealCopy", "", "NegdealWd",
-         "NegdealWdCondition", "NegdealWdOwn", "NegdealWdSent"});
-    sub(actions, "RecvNegdealsActions",
-        {"NegdealAccept", "NegdealCpEdit", "NegdealReject", "NegdealRejectCondition", "NegdealWdRecv"});
-    sub(actions, "ReportsActions", {"Report", "ReportWd", "ReportWdOwn", "ReportWdAll", "ReportViewSent"});
-    sub(actions, "RecvReportsActions", {"ReportAccept", "ReportViewRecv", "UsTradesAccept"});
-    actions->addSeparator();
-    for (const char* a :
-         {"RavoTransferNoParams", "SendMessage", "ViewerSendMessage", "", "OrderPacket", "SaveToPacket"}) {
-        if (!*a)
-            actions->addSeparator();
-        else if (QAction* action = Action(a))
-            actions->addAction(action);
-    }
-    QMenu* tables = AddMenu("TableMenu", "&Tables", {});
-    sub(tables, "TraderTables",
-        {"Secs",
-         "Orderbook",
-         "Quotebook",
-         "Negdealbook",
-         "RepoQuotebook",
-         "AllTrades",
-         "Indexes",
-         "",
-         "Orders",
-         "Quotes",
-         "SentNegdeals",
-         "ReceivedNegdeals",
-         "Trades",
-         "USTrades",
-         "SentReports",
-         "ReceivedReports",
-         "",
-         "Positions",
-         "SecPos",
-         "TrdAcc",
-         "SecAccountPosAll",
-         "Transfers",
-         "",
-         "BCMessages",
-         "FirmUsers",
-         "ClientCodes"});
-    sub(tables, "ViewerTables",
-        {"Boards", "SecUniq", "Secs", "Orderbook", "TradeTime", "Firms", "Indexes", "Trades", "Currs", "BCMessages"});
-    tables->addSeparator();
-    for (const char* a : {"Boards", "SecUniq", "TradeTime", "Firms", "Currs", "BridgeClients"})
-        if (QAction* action = Action(a)) tables->addAction(action);
-    AddMenu("ToolsMenu", "Too&ls",
-            {"EditValueSets", "UseValueSets", "", "DesktopLoad", "DesktopSave", "SetupSheets", "", "Preferences"});
-    AddMenu("DataMenu", "&Data",
-            {"CheckMark", "ExchangeReports", "ProfitCalculator", "ProfitCalculatorC", "", "FilterActive",
-             "FilterColumn", "FilterClear", "", "TableFind", "CopyCell", "ExportToClipboard", "ExportToFile"});
-    AddMenu("WinMenu", "&Window",
-            {"CopyWindow", "MoveToSheet", "", "TileWindows", "CascadeWindows", "", "WindowHeaderTop",
-             "WindowHeaderLeft", "", "CloseWindow", "SetupStyles", "", "GoToWindow"});
-    AddMenu("HelpMenu", "&Help", {"HelpContents", "HelpSupport", "", "HelpAbout"});
-}
-
-QToolBar* TfrmMain::AddToolbar(const char* name, const char* caption, Qt::ToolBarArea area,
-                               std::initializer_list<const char*> actions) {
-    auto* bar = new QToolBar(GetText(QStringLiteral("BaseMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"),
-                                     QString::fromUtf8(caption)),
-                             this);
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const char* a : actions)
-        if (QAction* action = Action(a)) bar->addAction(action);
-    addToolBar(area, bar);
-    desktop_->RegisterToolbar(bar);
-    return bar;
-}
-
-void TfrmMain::BuildToolbars() {
-    AddToolbar("StandardToolbar", "Standard", Qt::TopToolBarArea, {"Connect", "Disconnect"});
-    addToolBarBreak(Qt::TopToolBarArea);
-    AddToolbar("ActionsToolbar", "Actions", Qt::TopToolBarArea, {"EnterGroup", "EditGroup", "WdGroup", "SendMessage"});
-    AddToolbar("ExchangeTablesToolbar", "Exchange Tables", Qt::TopToolBarArea, {"Secs", "OrderbookGroup", "AllTrades"});
-    AddToolbar(
-        "FirmTablesToolbar", "Firm Tables", Qt::TopToolBarArea,
-        {"Orders", "SentNegdeals", "ReceivedNegdeals", "Trades", "USTrades", "Positions", "SecPos", "BCMessages"});
-    auto* finder = new TFinderToolbar(*model_, Action("SecFind"), this);
-    finder->ShowLookup = ExecuteLookupDialog;
-    addToolBar(Qt::TopToolBarArea, finder);
-    desktop_->RegisterToolbar(finder);
-    // Shown over the window's top right corner in full-screen mode only.
-    fullScreenBar_ = new QToolBar(
-        GetText(QStringLiteral("BaseMain"), QStringLiteral("FullScreenToolbar.Caption"), QStringLiteral("Full Screen")),
-        this);
-    fullScreenBar_->setObjectName(QStringLiteral("FullScreenToolbar"));
-    fullScreenBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    fullScreenBar_->setMovable(false);
-    fullScreenBar_->setAutoFillBackground(true);
-    for (const char* a : {"FullScreenMinimize", "FullScreenRestore", "FullScreenClose"})
-        if (QAction* action = Action(a)) fullScreenBar_->addAction(action);
-    fullScreenBar_->hide();
-    sheetsToolbar_ = new TSheetsToolbar(this);
-    addToolBar(Qt::BottomToolBarArea, sheetsToolbar_);
-    desktop_->RegisterToolbar(sheetsToolbar_);
-}
-
-void TfrmMain::BuildStatus() {
-    statusText_ = new QLabel(this);
-    statusText_->setObjectName(QStringLiteral("StatusText"));
-    timePanel_ = new QLabel(this);
-    timePanel_->setObjectName(QStringLiteral("SysTimePanel"));
-    timePanel_->setAlignment(Qt::AlignCenter);
-    timePanel_->setAutoFillBackground(true);
-    // Room for "00:00:00" in the panel's own font, digits of even width.
-    QFont digits = timePanel_->font();
-    digits.setStyleHint(QFont::Monospace);
-    digits.setFamily(QStringLiteral("monospace"));
-    timePanel_->setFont(digits);
-    timePanel_->setMinimumWidth(QFontMetrics(digits).horizontalAdvance(QStringLiteral(" 00:00:00 ")) + 8);
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName(QStringLiteral("ProgressBar"));
-    progress_->setRange(0, 100);
-    progress_->setMaximumWidth(160);
-    progress_->setVisible(false);
-    statusPanel_ = new QLabel(this);
-    statusPanel_->setObjectName(QStringLiteral("StatusPanel"));
-    statusPanel_->setMinimumWidth(200);
-    statusBar()->addWidget(timePanel_);
-    statusBar()->addWidget(progress_);
-    statusBar()->addWidget(statusPanel_, 1);
-    statusBar()->addPermanentWidget(statusText_);
-}
-
-void TfrmMain::BuildWaitPanel() {
-    wait_ = new QFrame(centre_);
-    wait_->setObjectName(QStringLiteral("panWait"));
-    wait_->setFrameShape(QFrame::StyledPanel);
-    wait_->setAutoFillBackground(true);
-    auto* layout = new QHBoxLayout(wait_);
-    auto* picture = new QLabel(wait_);
-    picture->setPixmap(ListImage(TImageListKind::ImagesMessageType, 1).pixmap(32, 32));
-    waitText_ = new QLabel(wait_);
-    waitText_->setObjectName(QStringLiteral("lblWait"));
-    waitText_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(picture);
-    layout->addWidget(waitText_);
-    wait_->hide();
-}
-
-void TfrmMain::ShowWait(const QString& text) {
-    QString shown = text.isEmpty() ? GetText(QStringLiteral("Consts"), QStringLiteral("TradeDataLoading"),
-                                             QStringLiteral("Data loaging\r\nPlease Wait ..."))
-                                   : text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    waitText_->setText(shown);
-    wait_->adjustSize();
-    wait_->move((centre_->width() - wait_->width()) / 2, (centre_->height() - wait_->height()) / 2);
-    if (!wait_->isVisible()) {
-        wait_->show();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    wait_->raise();
-}
-
-void TfrmMain::HideWait() {
-    if (!wait_->isVisible()) return;
-    wait_->hide();
-    QApplication::restoreOverrideCursor();
-}
-
-bool TfrmMain::Waiting() const { return wait_->isVisible(); }
-
 void TfrmMain::BindSheets() {
     sheets_->Attach(pager_, sheetsToolbar_);
     sheets_->OnSheetSelected = [this](TSheetItem* sheet) {
@@ -440,20 +225,6 @@ void TfrmMain::BindPlainActions() {
                         GetText(QStringLiteral("Main"), QStringLiteral("CommandNotYet"),
                                 QStringLiteral("\"%s\" is not available in this version of the terminal yet."))
                             .replace(QLatin1String("%s"), a->text().remove(QLatin1Char('&'))));
-        });
-    }
-}
-
-void TfrmMain::FillMoveToSheet(QMenu* menu) {
-    menu->clear();
-    TTableWindow* window = sheets_->ActiveWindow();
-    for (int i = 0; i < list_->Count(); ++i) {
-        TSheetItem* sheet = list_->At(i);
-        QAction* item = menu->addAction(ListImage(TImageListKind::PageImages, sheet->ImageIndex()), sheet->Caption());
-        item->setToolTip(sheet->Id());
-        item->setEnabled(window && sheet != list_->Active());
-        connect(item, &QAction::triggered, this, [this, window, sheet] {
-            if (window && list_->IndexOf(sheet) >= 0) sheets_->MoveWindowToSheet(window, sheet);
         });
     }
 }
@@ -596,20 +367,6 @@ void TfrmMain::UpdateState() {
     if (!work && centre_->currentWidget() == pager_) centre_->setCurrentWidget(centre_->widget(0));
 }
 
-void TfrmMain::UpdateStatus() {
-    const TMainStatus& status = model_->Status();
-    QPalette palette = timePanel_->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgb(status.Colour()));
-    palette.setColor(QPalette::WindowText, Qt::black);
-    timePanel_->setPalette(palette);
-    timePanel_->setText(status.TimeText());
-    timePanel_->setToolTip(status.DateText());
-    statusPanel_->setText(status.Text());
-    const int progress = status.Progress();
-    progress_->setVisible(progress >= 0 && progress <= 100);
-    if (progress_->isVisible()) progress_->setValue(progress);
-}
-
 void TfrmMain::UpdateFullScreen() {
     if (model_->FullScreen()) {
         wasMaximised_ = isMaximized();
@@ -628,12 +385,6 @@ void TfrmMain::UpdateFullScreen() {
         if (wasMaximised_) showMaximized();
     }
     if (QAction* a = Action("FullScreen")) a->setChecked(model_->FullScreen());
-}
-
-void TfrmMain::PlaceFullScreenToolbar() {
-    fullScreenBar_->adjustSize();
-    const QRect client = centre_->geometry();
-    fullScreenBar_->move(client.left() + client.width() - fullScreenBar_->width() - 1, client.top());
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
