@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -323,4 +324,36 @@ TEST_F(SheetsOnScreen, TheWindowClosingFirstLeavesTheTableWindowsForTheLayout) {
     sheets->CloseAll();
     sheets.reset();
     EXPECT_EQ(a->Windows().Count(), 2);
+}
+
+TEST_F(SheetsOnScreen, EveryWindowShowsItsFirstColumn) {
+    // Hiding the columns that are not fixed in the fixed-column view once took the first column
+    // of a table without fixed columns (the trading accounts' account code) down to nothing.
+    list.Add(QString(), "A", true, -1);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    TMessageRecorder messages;
+    QStringList checked;
+    for (int kind = 1; kind <= TableKindCount; ++kind) {
+        const QString code = TableKindName(kind);
+        if (TrdTablesBroker->MakeTableParamSet(code)) continue;  // books and account positions need parameters
+        TTableWindow* w = sheets->OpenWindow(code, nullptr);
+        if (!w) continue;  // a kind this terminal does not open
+        checked << code;
+        TRavoGridView* grid = TSheets::GridOf(w);
+        ASSERT_NE(grid, nullptr) << code.toStdString();
+        const int first = grid->horizontalHeader()->logicalIndex(0);
+        ASSERT_GE(first, 0) << code.toStdString();
+        EXPECT_FALSE(grid->horizontalHeader()->isSectionHidden(first)) << code.toStdString();
+        EXPECT_GE(grid->columnWidth(first), grid->Column(first).Field->Width) << code.toStdString();
+        EXPECT_EQ(grid->columnViewportPosition(first), 0) << code.toStdString();
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (!grid->horizontalHeader()->isSectionHidden(c)) {
+                EXPECT_GT(grid->columnWidth(c), 0) << code.toStdString() << " " << grid->Column(c).Name.toStdString();
+            }
+        sheets->CloseWindow(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(checked.contains("TRDACC"));
+    EXPECT_GE(checked.size(), 20) << checked.join(",").toStdString();
 }
