@@ -35,6 +35,7 @@
 #include <QTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -356,4 +357,82 @@ TEST_F(SheetsOnScreen, EveryWindowShowsItsFirstColumn) {
     }
     EXPECT_TRUE(checked.contains("TRDACC"));
     EXPECT_GE(checked.size(), 20) << checked.join(",").toStdString();
+}
+
+TEST_F(SheetsOnScreen, NewWindowsOpenAtAFreePlace) {
+    list.Add(QString(), "A", true, -1);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    std::vector<QRect> places;
+    const auto open = [&](const char* code) {
+        TTableWindow* w = sheets->OpenWindow(code, nullptr);
+        EXPECT_NE(w, nullptr) << code;
+        if (!w) return;
+        places.push_back(w->WndItem->Window()->geometry());
+        EXPECT_EQ(w->Bounds(), w->WndItem->Window()->NormalBounds()) << "kept for the layout";
+    };
+    for (int i = 0; i < 3; ++i) open("TRDACC");
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0].topLeft(), QPoint(0, 0));
+    EXPECT_EQ(places[1].topLeft(), QPoint(16, 16)) << "one cascade step from the last";
+    EXPECT_EQ(places[2].topLeft(), QPoint(32, 32));
+    // Wider than the page, a window still opens a step lower, its caption in sight.
+    open("ORDERS");
+    open("SECS");
+    // A copy opens beside its window too, not on top of it.
+    TTableWindow* copy = sheets->CopyWindow(list.At(0)->Windows().At(0));
+    ASSERT_NE(copy, nullptr);
+    places.push_back(copy->WndItem->Window()->geometry());
+    for (size_t i = 0; i < places.size(); ++i)
+        for (size_t k = 0; k < i; ++k) EXPECT_NE(places[i].topLeft(), places[k].topLeft()) << i << " on " << k;
+}
+
+TEST_F(SheetsOnScreen, ABookIsNeverNarrowerThanItsQuantities) {
+    list.Add(QString(), "A", true, -1);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    TTableWindow* book = sheets->OpenWindow("ORDERBOOK", Book("EQBR", "PLAG").get());
+    ASSERT_NE(book, nullptr);
+    Settle(1500);
+    // The levels a trader saw cut: 31 958 lots shown as "31", levels of 242 and 686 out of sight.
+    const QString table = book->Table()->GetCacheTableName();
+    ASSERT_FALSE(table.isEmpty());
+    Exec("DELETE FROM " + table);
+    int version = 1000;
+    for (const auto& [side, price, quantity] : {std::tuple{"S", 9853300, 686}, std::tuple{"S", 9850000, 242},
+                                                std::tuple{"B", 9840000, 31958}, std::tuple{"B", 753000, 1250000}})
+        Exec("INSERT INTO " + table +
+                 " (SECBOARD, SECCODE, BUYSELL, PRICE, QUANTITY, MYORDERS, VER) "
+                 "VALUES ('EQBR', 'PLAG', :P1, :P2, :P3, 0, :P4)",
+             {QString(side), qint64(price), qint64(quantity), ++version});
+    book->Table()->Refresh(true);
+    WaitRows(book);
+    ASSERT_EQ(book->Table()->GetRecordCount(), 4);
+    for (int i = 0; i < 7; ++i) ASSERT_NE(sheets->OpenWindow("SECS", nullptr), nullptr);
+    TRavoMdiWindow* w = book->WndItem->Window();
+    TRavoGridView* grid = book->WndItem->Grid();
+    // Narrowed by the user, then tiled among eight windows: every visible column stays in sight.
+    w->SetBounds(QRect(0, 0, 100, 300));
+    pager->ActivePage()->ArrangeWindows(TArrangeMode::Tile);
+    QCoreApplication::processEvents();
+    int right = 0;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (!grid->horizontalHeader()->isSectionHidden(c))
+            right = std::max(right, grid->columnViewportPosition(c) + grid->columnWidth(c));
+    EXPECT_LE(right, grid->viewport()->width()) << "no side's quantities out of sight";
+    EXPECT_TRUE(QRect(QPoint(), pager->size()).contains(w->geometry()));
+    // Each level's quantity shows whole in its column.
+    const QFontMetrics metrics(grid->font());
+    for (const char* name : {"QUANTITYB", "QUANTITYS", "PRICE"}) {
+        const int c = grid->ColumnIndexByName(name);
+        ASSERT_GE(c, 0) << name;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QString text = grid->model()->index(row, c).data().toString();
+            EXPECT_LE(metrics.horizontalAdvance(text) + 6, grid->columnWidth(c)) << name << " " << text.toStdString();
+        }
+    }
+    // The totals under the book are not cut either.
+    TRavoMdiStatbar* bar = book->WndItem->StatusBar();
+    for (const QString& total : {bar->BuyText(), bar->SellText()})
+        EXPECT_LE(bar->fontMetrics().horizontalAdvance(total), bar->BuyRect().width()) << total.toStdString();
 }
