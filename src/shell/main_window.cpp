@@ -25,6 +25,7 @@
 #include "tables/trd_table.h"
 #include "views/forms/basic_form.h"
 #include "views/forms/dialog_positions.h"
+#include "views/forms/window_place.h"
 #include "views/images/image_lists.h"
 #include "views/lookups/column_filter.h"
 #include "views/lookups/lookup_dialog.h"
@@ -82,7 +83,7 @@ TfrmMain::TfrmMain(QWidget* parent)
       context_(std::make_unique<TMainContext>()), sheets_(std::make_unique<TSheets>(*list_)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(model_->Title());
-    resize(1280, 800);
+    ResizeWithinScreen(*this, QSize(1280, 800));
     actions_ = new TMainActions(this, *sheets_);
     actions_->Transactions = &model_->Transactions();
     InstallConfirmationDialog(this);
@@ -257,6 +258,7 @@ void TfrmMain::LoadDesktop() {
         sheets_->Hide();
         TUserLayout layout(*list_, *desktop_, *dialogs_);
         if (!layout.LoadFile(file) && list_->Count() == 0) layout.Reset();
+        RestorePlace();
         sheets_->Show();
         UpdateState();
     });
@@ -265,6 +267,7 @@ void TfrmMain::LoadDesktop() {
 void TfrmMain::SaveDesktop() {
     const QString file = AskFile(QStringLiteral("layout.json"), true);
     if (file.isEmpty()) return;
+    KeepPlace();
     Guarded(QStringLiteral("MainModel.SaveLayout error"),
             [&] { TUserLayout(*list_, *desktop_, *dialogs_).SaveFile(file); });
 }
@@ -281,6 +284,9 @@ void TfrmMain::BeginWork() {
         if (Profile && Profile->NoLayout && !userFile.isEmpty()) QFile::remove(userFile);
         if (!AppFolders || (Profile && Profile->NoLayout) || !layout.Load(userFile, LayoutFile(TAppFolders::fRoaming)))
             if (list_->Count() == 0) layout.Reset();
+        // At the first log-on after the start; later ones leave the window where the user has it.
+        if (!placeRestored_) RestorePlace();
+        placeRestored_ = true;
         if (!sheets_->Pager()) BindSheets();
         sheets_->Show();
         centre_->setCurrentWidget(pager_);
@@ -299,6 +305,7 @@ void TfrmMain::EndWork() {
     if (!working_) return;
     working_ = false;
     Guarded(QStringLiteral("MainWindow.EndWork error"), [&] {
+        KeepPlace();
         if (AppFolders) TUserLayout(*list_, *desktop_, *dialogs_).SaveFile(LayoutFile(TAppFolders::fUserRoaming));
     });
     sheets_->Hide();
@@ -395,6 +402,30 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 QString TfrmMain::Title() const { return model_->Title(); }
+
+void TfrmMain::KeepPlace() {
+    // A window never shown has no place of its own: the one loaded stays.
+    if (!isVisible()) return;
+    TWindowPlace place = PlaceOf(*this);
+    if (isFullScreen()) {
+        // Full screen is a view of the moment; the place is the one it came from.
+        if (normalBounds_.isValid()) place.Normal = normalBounds_;
+        place.Maximized = wasMaximised_;
+    }
+    dialogs_->MainWindow = place;
+}
+
+void TfrmMain::RestorePlace() {
+    if (!dialogs_->MainWindow) return;
+    const TWindowPlace& place = *dialogs_->MainWindow;
+    if (isFullScreen()) {
+        // Leaving full screen goes back there.
+        normalBounds_ = place.Normal;
+        wasMaximised_ = place.Maximized;
+        return;
+    }
+    ApplyPlace(*this, place);
+}
 
 void TfrmMain::CloseAll() {
     closing_ = true;

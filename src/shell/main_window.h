@@ -101,6 +101,9 @@ private:
     void ExportToFile();
     void LoadDesktop();
     void SaveDesktop();
+    // The window's place into the layout, and back from it.
+    void KeepPlace();
+    void RestorePlace();
     QMenu* AddMenu(const char* name, const char* caption, std::initializer_list<const char*> actions);
     QToolBar* AddToolbar(const char* name, const char* caption, Qt::ToolBarArea area,
                          std::initializer_list<const char*> actions);
@@ -127,6 +130,7 @@ private:
     QToolBar* fullScreenBar_ = nullptr;
     QRect normalBounds_;
     bool wasMaximised_ = false;
+    bool placeRestored_ = false;
     bool working_ = false;
     bool closing_ = false;
 };

@@ -161,6 +161,7 @@ TTrdField* TTrdField::SetFilterKind(int kind) {
 
 TTrdField* TTrdField::SetWidth(int width) {
     Width = width;
+    DeclaredWidth = width;
     return this;
 }
 
@@ -170,6 +171,7 @@ TTrdField* TTrdFields::Add(const QString& name, int width, const QString& source
     f->Name = name.trimmed().toUpper();
     f->SourceField = sourceName.trimmed().isEmpty() ? f->Name : sourceName.trimmed().toUpper();
     f->Width = width;
+    f->DeclaredWidth = width;
     items_.push_back(std::move(field));
     index_.insert(f->Name, f);
     if (table_ && table_->MetaTable) {

@@ -116,6 +116,8 @@ public:
     QString LookupKey;
     QString LookupName;
     int Width = 50;
+    // The width the table declared; Width differs from it once the user sized the column.
+    int DeclaredWidth = 50;
 
     TTrdFieldOptions Options() const { return options_; }
     bool Has(TTrdFieldOption o) const { return (options_ & Opt(o)) != 0; }

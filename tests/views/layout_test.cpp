@@ -270,6 +270,56 @@ TEST_F(Layout, AForeignFileLoadsWhatItCanAndReportsTheRestOnce) {
     EXPECT_LE(desktop.Bars()[0].DockRow, 16);
 }
 
+TEST_F(Layout, TheMainWindowsPlaceIsKeptWithTheDesktop) {
+    TSheetList sheets;
+    TDesktop desktop;
+    TDialogs dialogs;
+    sheets.Add(QString(), "Default", true, -1);
+    dialogs.MainWindow = TWindowPlace{QRect(-1200, 40, 1000, 700), true, "HDMI-1"};
+    const QString file = File("layout.json");
+    ASSERT_TRUE(TUserLayout(sheets, desktop, dialogs).SaveFile(file));
+    EXPECT_EQ(ReadJson(file)["Desktop"]["MainWindow"]["Left"], -1200);
+
+    TSheetList sheets2;
+    TDesktop desktop2;
+    TDialogs dialogs2;
+    TMessageRecorder messages;
+    ASSERT_TRUE(TUserLayout(sheets2, desktop2, dialogs2).LoadFile(file));
+    ASSERT_TRUE(dialogs2.MainWindow.has_value());
+    EXPECT_EQ(*dialogs2.MainWindow, *dialogs.MainWindow);
+
+    struct Case {
+        const char* what;
+        TJson place;  // null: no member at all
+        bool problem;
+    };
+    const std::vector<Case> cases = {
+        {"a file written before the place was kept", nullptr, false},
+        {"no size", {{"Left", 10}, {"Top", 10}}, false},
+        {"a size of the wrong type", {{"Left", 10}, {"Top", 10}, {"Width", "wide"}, {"Height", 600}}, true},
+        {"not an object", "maximised", true},
+    };
+    for (const Case& c : cases) {
+        TJson root = ReadJson(file);
+        if (c.place.is_null())
+            root["Desktop"].erase("MainWindow");
+        else
+            root["Desktop"]["MainWindow"] = c.place;
+        Write(file, root.dump());
+        TMessageRecorder recorder;
+        TUserLayout layout(sheets2, desktop2, dialogs2);
+        ASSERT_TRUE(layout.LoadFile(file)) << c.what;
+        EXPECT_FALSE(dialogs2.MainWindow.has_value()) << c.what << ": the window stays where it is";
+        EXPECT_EQ(!layout.Problems().isEmpty(), c.problem) << c.what;
+    }
+
+    // A place from a larger screen is made to fit the area and kept inside it.
+    const QRect area(0, 0, 1280, 720);
+    EXPECT_EQ(TDialogs::FittedInside(QRect(1500, 900, 1600, 1000), area), area);
+    EXPECT_EQ(TDialogs::FittedInside(QRect(-300, 100, 800, 600), area), QRect(0, 100, 800, 600));
+    EXPECT_EQ(TDialogs::FittedInside(QRect(900, 500, 800, 600), area), QRect(480, 120, 800, 600));
+}
+
 TEST(Sheets, ReturnToPreviousSheetWalksTheHistoryBack) {
     TSheetList sheets;
     TSheetItem* a = sheets.Add(QString(), "A", true, -1);

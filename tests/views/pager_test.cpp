@@ -458,6 +458,105 @@ TEST_F(PagerTest, WindowsOfAHiddenPagerComeInsideWhenShown) {
     EXPECT_EQ(w->geometry(), QRect(0, 0, 800, 600));
 }
 
+TEST_F(PagerTest, WindowsKeepTheirPlaceThroughPagesTooSmallForThem) {
+    // At the start the pager shows at its first small size before the main window lays it out;
+    // a smaller screen shrinks the page for a while. Neither may cost a window its place.
+    pager->hide();
+    pager->resize(150, 150);
+    TRavoMdiWindow* a = Open("a", QRect(400, 304, 480, 296))->Window();
+    TRavoMdiWindow* b = Open("b", QRect(16, 24, 320, 200))->Window();
+    TRavoMdiWindow* c = Open("c", QRect(600, 400, 320, 240))->Window();
+    c->Minimize();
+    pager->show();
+    EXPECT_EQ(a->geometry().size(), QSize(144, 144)) << "inside the small page for now";
+    pager->resize(1000, 720);
+    EXPECT_EQ(a->geometry(), QRect(400, 304, 480, 296));
+    EXPECT_EQ(b->geometry(), QRect(16, 24, 320, 200));
+    EXPECT_EQ(c->geometry().topLeft(), QPoint(600, 400));
+    EXPECT_EQ(c->geometry().width(), 320);
+
+    pager->resize(640, 480);  // a smaller screen: moved onto it, never off it
+    EXPECT_EQ(a->geometry(), QRect(160, 184, 480, 296));
+    EXPECT_TRUE(QRect(0, 0, 640, 480).contains(c->geometry()));
+    EXPECT_EQ(a->NormalBounds(), QRect(400, 304, 480, 296)) << "the place asked for is kept";
+    pager->resize(1000, 720);
+    EXPECT_EQ(a->geometry(), QRect(400, 304, 480, 296));
+    c->Minimize();
+    EXPECT_EQ(c->geometry(), QRect(600, 400, 320, 240));
+
+    // What the user does on the small page is what the window keeps.
+    pager->resize(640, 480);
+    const QPoint caption = a->CaptionRect().center() - QPoint(60, 0);
+    Drag(a, caption, QPoint(-40, 0));
+    EXPECT_EQ(a->geometry(), QRect(120, 184, 480, 296));
+    pager->resize(1000, 720);
+    EXPECT_EQ(a->geometry(), QRect(120, 184, 480, 296));
+}
+
+TEST_F(PagerTest, ACollapsedWindowMovedIsRestoredWhereItWasLeft) {
+    TRavoMdiWindow* w = Open("a", QRect(40, 80, 320, 240))->Window();
+    w->Minimize();
+    Drag(w, w->CaptionRect().center() - QPoint(60, 0), QPoint(200, 160));
+    EXPECT_EQ(w->geometry().topLeft(), QPoint(240, 240));
+    EXPECT_EQ(w->NormalBounds(), QRect(240, 240, 320, 240));
+    w->Minimize();
+    EXPECT_EQ(w->geometry(), QRect(240, 240, 320, 240));
+}
+
+TEST_F(PagerTest, AWindowIsNeverNarrowerThanItsContentNeeds) {
+    TRavoMdiWndItem* item = Open("book", QRect(0, 0, 288, 440));
+    TRavoMdiWindow* w = item->Window();
+    item->Grid()->setMinimumWidth(401);  // the columns of both sides
+    QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
+    EXPECT_EQ(w->geometry().width(), 416) << "401 and the frames, snapped up";
+    EXPECT_GE(item->Grid()->width(), 401);
+    w->SetBounds(QRect(0, 0, 100, 100));
+    EXPECT_EQ(w->geometry().width(), 416);
+    Drag(w, QPoint(w->width() - 2, 120), QPoint(-300, 0));
+    EXPECT_EQ(w->geometry().width(), 416);
+    for (int i = 0; i < 8; ++i) Open(QString::number(i));
+    page->ArrangeWindows(TArrangeMode::Tile);
+    EXPECT_EQ(w->geometry().width(), 416) << "tiling many windows keeps the book whole";
+    EXPECT_TRUE(QRect(0, 0, 800, 600).contains(w->geometry()));
+    // A caption at the left takes from the client area: the window grows by it.
+    w->SetCaptionPosition(TMdiCaptionPosition::Left);
+    w->SetBounds(QRect(0, 0, 100, 100));
+    EXPECT_GE(w->geometry().width(), 401 + 8 + w->CaptionSize());
+}
+
+TEST(PagerPlacement, NewWindowsCascadeToAFreePlace) {
+    const TPlacementRules rules;  // steps of 8: the cascade steps 16
+    const QSize page(800, 600);
+    const QSize size(320, 240);
+    struct Case {
+        const char* what;
+        std::vector<QRect> others;  // most recently activated first
+        QPoint expected;
+    };
+    const std::vector<Case> cases = {
+        {"an empty page", {}, {0, 0}},
+        {"one step from the last window", {{40, 80, 320, 240}, {0, 0, 320, 240}}, {56, 96}},
+        {"corners taken are passed over", {{0, 0, 320, 240}, {16, 16, 320, 240}, {32, 32, 320, 240}}, {48, 48}},
+        {"the stair leaves the page: a new one at the top", {{480, 352, 320, 240}, {0, 0, 320, 240}}, {16, 0}},
+        {"the new stair passes the corners it meets",
+         {{480, 352, 320, 240}, {16, 0, 320, 240}, {32, 16, 320, 240}},
+         {48, 32}},
+        {"a window of the page's size: nothing is free, one step on", {{0, 0, 800, 600}}, {16, 16}},
+    };
+    for (const Case& c : cases) {
+        const QSize wanted = c.others.size() == 1 && c.others[0].size() == page ? page : size;
+        EXPECT_EQ(FreePlace(wanted, c.others, page, rules), c.expected) << c.what;
+    }
+    // Opened one after another, thirty windows never share a corner and stay inside the page.
+    std::vector<QRect> opened;
+    for (int i = 0; i < 30; ++i) {
+        const QRect placed = PlaceNormal(QRect(FreePlace(size, opened, page, rules), size), page, rules);
+        for (const QRect& r : opened) EXPECT_NE(r.topLeft(), placed.topLeft()) << "window " << i;
+        EXPECT_TRUE(QRect(QPoint(), page).contains(placed)) << "window " << i;
+        opened.insert(opened.begin(), placed);
+    }
+}
+
 TEST(PagerStatbar, TextsAroundTheInfoBox) {
     TRavoMdiStatbar bar(nullptr);
     bar.resize(200, bar.height());

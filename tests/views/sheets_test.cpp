@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -34,6 +35,7 @@
 #include <QTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -323,4 +325,114 @@ TEST_F(SheetsOnScreen, TheWindowClosingFirstLeavesTheTableWindowsForTheLayout) {
     sheets->CloseAll();
     sheets.reset();
     EXPECT_EQ(a->Windows().Count(), 2);
+}
+
+TEST_F(SheetsOnScreen, EveryWindowShowsItsFirstColumn) {
+    // Hiding the columns that are not fixed in the fixed-column view once took the first column
+    // of a table without fixed columns (the trading accounts' account code) down to nothing.
+    list.Add(QString(), "A", true, -1);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    TMessageRecorder messages;
+    QStringList checked;
+    for (int kind = 1; kind <= TableKindCount; ++kind) {
+        const QString code = TableKindName(kind);
+        if (TrdTablesBroker->MakeTableParamSet(code)) continue;  // books and account positions need parameters
+        TTableWindow* w = sheets->OpenWindow(code, nullptr);
+        if (!w) continue;  // a kind this terminal does not open
+        checked << code;
+        TRavoGridView* grid = TSheets::GridOf(w);
+        ASSERT_NE(grid, nullptr) << code.toStdString();
+        const int first = grid->horizontalHeader()->logicalIndex(0);
+        ASSERT_GE(first, 0) << code.toStdString();
+        EXPECT_FALSE(grid->horizontalHeader()->isSectionHidden(first)) << code.toStdString();
+        EXPECT_GE(grid->columnWidth(first), grid->Column(first).Field->Width) << code.toStdString();
+        EXPECT_EQ(grid->columnViewportPosition(first), 0) << code.toStdString();
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (!grid->horizontalHeader()->isSectionHidden(c)) {
+                EXPECT_GT(grid->columnWidth(c), 0) << code.toStdString() << " " << grid->Column(c).Name.toStdString();
+            }
+        sheets->CloseWindow(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(checked.contains("TRDACC"));
+    EXPECT_GE(checked.size(), 20) << checked.join(",").toStdString();
+}
+
+TEST_F(SheetsOnScreen, NewWindowsOpenAtAFreePlace) {
+    list.Add(QString(), "A", true, -1);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    std::vector<QRect> places;
+    const auto open = [&](const char* code) {
+        TTableWindow* w = sheets->OpenWindow(code, nullptr);
+        EXPECT_NE(w, nullptr) << code;
+        if (!w) return;
+        places.push_back(w->WndItem->Window()->geometry());
+        EXPECT_EQ(w->Bounds(), w->WndItem->Window()->NormalBounds()) << "kept for the layout";
+    };
+    for (int i = 0; i < 3; ++i) open("TRDACC");
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0].topLeft(), QPoint(0, 0));
+    EXPECT_EQ(places[1].topLeft(), QPoint(16, 16)) << "one cascade step from the last";
+    EXPECT_EQ(places[2].topLeft(), QPoint(32, 32));
+    // Wider than the page, a window still opens a step lower, its caption in sight.
+    open("ORDERS");
+    open("SECS");
+    // A copy opens beside its window too, not on top of it.
+    TTableWindow* copy = sheets->CopyWindow(list.At(0)->Windows().At(0));
+    ASSERT_NE(copy, nullptr);
+    places.push_back(copy->WndItem->Window()->geometry());
+    for (size_t i = 0; i < places.size(); ++i)
+        for (size_t k = 0; k < i; ++k) EXPECT_NE(places[i].topLeft(), places[k].topLeft()) << i << " on " << k;
+}
+
+TEST_F(SheetsOnScreen, ABookIsNeverNarrowerThanItsQuantities) {
+    list.Add(QString(), "A", true, -1);
+    sheets->Attach(pager, toolbar);
+    sheets->Show();
+    TTableWindow* book = sheets->OpenWindow("ORDERBOOK", Book("EQBR", "PLAG").get());
+    ASSERT_NE(book, nullptr);
+    Settle(1500);
+    // The levels a trader saw cut: 31 958 lots shown as "31", levels of 242 and 686 out of sight.
+    const QString table = book->Table()->GetCacheTableName();
+    ASSERT_FALSE(table.isEmpty());
+    Exec("DELETE FROM " + table);
+    int version = 1000;
+    for (const auto& [side, price, quantity] : {std::tuple{"S", 9853300, 686}, std::tuple{"S", 9850000, 242},
+                                                std::tuple{"B", 9840000, 31958}, std::tuple{"B", 753000, 1250000}})
+        Exec("INSERT INTO " + table +
+                 " (SECBOARD, SECCODE, BUYSELL, PRICE, QUANTITY, MYORDERS, VER) "
+                 "VALUES ('EQBR', 'PLAG', :P1, :P2, :P3, 0, :P4)",
+             {QString(side), qint64(price), qint64(quantity), ++version});
+    book->Table()->Refresh(true);
+    WaitRows(book);
+    ASSERT_EQ(book->Table()->GetRecordCount(), 4);
+    for (int i = 0; i < 7; ++i) ASSERT_NE(sheets->OpenWindow("SECS", nullptr), nullptr);
+    TRavoMdiWindow* w = book->WndItem->Window();
+    TRavoGridView* grid = book->WndItem->Grid();
+    // Narrowed by the user, then tiled among eight windows: every visible column stays in sight.
+    w->SetBounds(QRect(0, 0, 100, 300));
+    pager->ActivePage()->ArrangeWindows(TArrangeMode::Tile);
+    QCoreApplication::processEvents();
+    int right = 0;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (!grid->horizontalHeader()->isSectionHidden(c))
+            right = std::max(right, grid->columnViewportPosition(c) + grid->columnWidth(c));
+    EXPECT_LE(right, grid->viewport()->width()) << "no side's quantities out of sight";
+    EXPECT_TRUE(QRect(QPoint(), pager->size()).contains(w->geometry()));
+    // Each level's quantity shows whole in its column.
+    const QFontMetrics metrics(grid->font());
+    for (const char* name : {"QUANTITYB", "QUANTITYS", "PRICE"}) {
+        const int c = grid->ColumnIndexByName(name);
+        ASSERT_GE(c, 0) << name;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QString text = grid->model()->index(row, c).data().toString();
+            EXPECT_LE(metrics.horizontalAdvance(text) + 6, grid->columnWidth(c)) << name << " " << text.toStdString();
+        }
+    }
+    // The totals under the book are not cut either.
+    TRavoMdiStatbar* bar = book->WndItem->StatusBar();
+    for (const QString& total : {bar->BuyText(), bar->SellText()})
+        EXPECT_LE(bar->fontMetrics().horizontalAdvance(total), bar->BuyRect().width()) << total.toStdString();
 }

@@ -35,3 +35,7 @@ QRect TDialogs::KeptInside(const QRect& rect, const QRect& desktop) {
     if (r.top() < desktop.top()) r.moveTop(desktop.top());
     return r;
 }
+
+QRect TDialogs::FittedInside(const QRect& rect, const QRect& area) {
+    return KeptInside(QRect(rect.topLeft(), rect.size().boundedTo(area.size())), area);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-// Where each dialog was last: kept by dialog name, saved with the user's layout.
+// Where each dialog was last, and the main window's place: kept by name, saved with the user's
+// layout.
 
 #include <QRect>
 #include <QString>
@@ -11,6 +12,15 @@
 struct TDialogItem {
     QString Name;
     int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// A top-level window's place: its bounds in the normal state (the frame left out), whether it was
+// maximised, and the name of the screen it was on.
+struct TWindowPlace {
+    QRect Normal;
+    bool Maximized = false;
+    QString Screen;
+    bool operator==(const TWindowPlace&) const = default;
 };
 
 class TDialogs {
@@ -27,6 +37,11 @@ public:
     // A rectangle moved (never resized) to lie inside the desktop as far as it can: moved left
     // when it passes the right edge, then right to the left edge; likewise vertically.
     static QRect KeptInside(const QRect& rect, const QRect& desktop);
+    // A rectangle made no larger than the area, then kept inside it.
+    static QRect FittedInside(const QRect& rect, const QRect& area);
+
+    // The main window's place; none until it has been saved.
+    std::optional<TWindowPlace> MainWindow;
 
 private:
     std::vector<TDialogItem> items_;

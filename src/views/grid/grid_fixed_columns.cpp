@@ -36,7 +36,8 @@ TRavoGridFixedColumns::TRavoGridFixedColumns(TRavoGridView* grid) : QTableView(g
     grid->AttachHeader(header);
     // A fixed column resized here is resized in the grid.
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (grid_->Header()->sectionSize(column) != size) grid_->Header()->resizeSection(column, size);
+        // Hiding a column that is not fixed reports it here as resized to nothing.
+        if (size > 0 && grid_->Header()->sectionSize(column) != size) grid_->Header()->resizeSection(column, size);
     });
 
     connect(this, &QAbstractItemView::doubleClicked, grid, &TRavoGridView::DefaultActionRequested);

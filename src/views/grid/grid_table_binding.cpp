@@ -2,6 +2,7 @@
 // sort and filter changes, moved and resized columns.
 
 #include "tables/trd_table.h"
+#include "views/grid/grid_column_widths.h"
 #include "views/grid/grid_header.h"
 #include "views/grid/grid_model.h"
 #include "views/grid/grid_view.h"
@@ -43,6 +44,7 @@ void TRavoGridView::BindTable(TTrdTable* table) {
     if (table) LoadSortOrders(table->SortFields);
     ApplyBookHeader();
     ApplyFixedColumns();
+    ApplyColumnWidths(*this);
     updating_ = false;
     UpdateHeaderHeight();
     busy_ = false;

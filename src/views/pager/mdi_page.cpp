@@ -75,6 +75,15 @@ void TRavoMdiPage::ArrangeWindows(TArrangeMode mode) {
     order.front()->Window()->Activate(shown);
 }
 
+QPoint TRavoMdiPage::FreePlace(const QSize& size, const TRavoMdiWndItem* except) const {
+    std::vector<QRect> others;
+    for (const TRavoMdiWndItem* item : activation_)
+        if (item != except) others.push_back(item->Window()->NormalBounds());
+    const TPlacementRules rules{pager_->WndPosDiscrete(), pager_->WndHeightConstraint(), pager_->WndWidthConstraint()};
+    // A hidden page has no real size yet: the cascade then runs without its edges.
+    return ::FreePlace(size, others, container_->isVisible() ? container_->size() : QSize(), rules);
+}
+
 // --- pages
 
 TRavoMdiPages::~TRavoMdiPages() { Clear(); }

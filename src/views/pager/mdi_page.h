@@ -48,6 +48,9 @@ public:
     QString DisplayName() const;
 
     void ArrangeWindows(TArrangeMode mode);
+    // Where a new window of the size opens: the page's corner, or a free place cascading from the
+    // window activated last (the new window itself left out), never on top of another.
+    QPoint FreePlace(const QSize& size, const TRavoMdiWndItem* except = nullptr) const;
 
 private:
     friend class TRavoMdiWndItem;

@@ -145,12 +145,12 @@ void TRavoMdiWindow::Deactivate() {
 
 void TRavoMdiWindow::SetState(TMdiWindowState state) {
     if (state_ == state) return;
-    if (state_ == TMdiWindowState::Normal) normalBounds_ = geometry();
+    if (state_ == TMdiWindowState::Normal) normalBounds_ = Wanted();
     state_ = state;
     maxButton_->SetRestore(state == TMdiWindowState::Maximized);
     minButton_->SetRestore(state == TMdiWindowState::Minimized);
     switch (state) {
-    case TMdiWindowState::Normal: ApplyGeometry(PlaceNormal(normalBounds_, PageSize(), rules_)); break;
+    case TMdiWindowState::Normal: ApplyGeometry(PlaceNormal(normalBounds_, PageSize(), Rules())); break;
     case TMdiWindowState::Maximized: FollowPage(); break;
     case TMdiWindowState::Minimized: ApplyGeometry(CollapsedBand(normalBounds_.topLeft())); break;
     }
@@ -170,6 +170,11 @@ void TRavoMdiWindow::Minimize() {
     SetState(state_ == TMdiWindowState::Minimized ? TMdiWindowState::Normal : TMdiWindowState::Minimized);
     Activate(true);
     emit Minimized();
+}
+
+void TRavoMdiWindow::RestoreState(TMdiWindowState state) {
+    if (state == TMdiWindowState::Maximized && !canMaximize_) return;
+    SetState(state);
 }
 
 void TRavoMdiWindow::Close() {
@@ -205,11 +210,23 @@ void TRavoMdiWindow::FlashTick() {
 // --- placement
 
 QSize TRavoMdiWindow::PageSize() const {
-    // A page is measured only once the pager is on screen; before that it has no real size yet
-    // and bounds from the layout are kept as they are.
+    // A page is measured only while it is on screen; a hidden one (the pager not shown yet, or
+    // another sheet) has no real size, and bounds from the layout wait for it as they are.
     QWidget* page = parentWidget();
-    if (!page || !page->window()->isVisible()) return QSize();
+    if (!page || !page->isVisible()) return QSize();
     return page->size();
+}
+
+QRect TRavoMdiWindow::Wanted() const { return normalBounds_.isEmpty() ? geometry() : normalBounds_; }
+
+TPlacementRules TRavoMdiWindow::Rules() const {
+    TPlacementRules rules = rules_;
+    if (content_ && content_->minimumWidth() > 0) {
+        const int frame = 4;  // the normal state's
+        const bool left = captionVisible_ && captionPosition_ == TMdiCaptionPosition::Left;
+        rules.contentWidth = content_->minimumWidth() + 2 * frame + (left ? CaptionSize() : 0);
+    }
+    return rules;
 }
 
 void TRavoMdiWindow::ApplyGeometry(const QRect& bounds) {
@@ -220,29 +237,48 @@ void TRavoMdiWindow::ApplyGeometry(const QRect& bounds) {
 
 void TRavoMdiWindow::SetBounds(const QRect& bounds) {
     switch (state_) {
-    case TMdiWindowState::Normal: ApplyGeometry(PlaceNormal(bounds, PageSize(), rules_)); break;
-    case TMdiWindowState::Minimized: ApplyGeometry(PlaceFixed(QRect(bounds.topLeft(), size()), PageSize())); break;
+    case TMdiWindowState::Normal:
+        normalBounds_ = PlaceNormal(bounds, QSize(), Rules());
+        ApplyGeometry(PlaceNormal(normalBounds_, PageSize(), Rules()));
+        break;
+    case TMdiWindowState::Minimized: {
+        const QRect band = PlaceFixed(QRect(bounds.topLeft(), size()), PageSize());
+        normalBounds_ = QRect(band.topLeft(), Wanted().size());  // restored where the band was left
+        ApplyGeometry(band);
+        break;
+    }
     case TMdiWindowState::Maximized: break;  // fills its page
     }
 }
 
-QRect TRavoMdiWindow::NormalBounds() const { return state_ == TMdiWindowState::Normal ? geometry() : normalBounds_; }
+void TRavoMdiWindow::DragTo(const QRect& bounds) {
+    SetBounds(bounds);
+    if (state_ == TMdiWindowState::Normal) normalBounds_ = geometry();
+}
+
+QRect TRavoMdiWindow::NormalBounds() const { return Wanted(); }
 
 void TRavoMdiWindow::SetNormalBounds(const QRect& bounds) {
     if (state_ == TMdiWindowState::Normal)
         SetBounds(bounds);
     else
-        normalBounds_ = PlaceNormal(bounds, PageSize(), rules_);
+        normalBounds_ = PlaceNormal(bounds, QSize(), Rules());
 }
 
 void TRavoMdiWindow::FollowPage() {
     QWidget* page = parentWidget();
     if (!page) return;
-    if (state_ == TMdiWindowState::Maximized) {
-        ApplyGeometry(page->rect());
-    } else if (isVisible() && !PageSize().isEmpty()) {
-        // Back inside a page that became visible smaller than the layout it was saved with.
-        SetBounds(geometry());
+    switch (state_) {
+    case TMdiWindowState::Maximized: ApplyGeometry(page->rect()); break;
+    case TMdiWindowState::Minimized:
+        if (!PageSize().isEmpty()) ApplyGeometry(CollapsedBand(normalBounds_.topLeft()));
+        break;
+    case TMdiWindowState::Normal:
+        // Every size the page passes through (shown before it is laid out, a smaller screen)
+        // places the window from the bounds asked for, so none of them is kept.
+        normalBounds_ = PlaceNormal(Wanted(), QSize(), Rules());
+        ApplyGeometry(PlaceNormal(normalBounds_, PageSize(), Rules()));
+        break;
     }
 }
 
@@ -263,9 +299,9 @@ int TRavoMdiWindow::ButtonSize() const { return std::max(kButton96, Scaled(kButt
 int TRavoMdiWindow::MinimizedThickness() const { return CaptionSize() + 5; }
 
 QRect TRavoMdiWindow::CollapsedBand(const QPoint& at) const {
-    // As wide (or high, for a left caption) as in the normal state.
+    // As wide (or high, for a left caption) as in the normal state on this page.
     const int t = MinimizedThickness();
-    const QSize n = normalBounds_.size();
+    const QSize n = PlaceNormal(normalBounds_, PageSize(), Rules()).size();
     const QSize size = captionPosition_ == TMdiCaptionPosition::Top ? QSize(n.width(), t) : QSize(t, n.height());
     return PlaceFixed(QRect(at, size), PageSize());
 }
@@ -435,7 +471,7 @@ void TRavoMdiWindow::mouseMoveEvent(QMouseEvent* event) {
         if (dragEdges_ & TopEdge) r.setTop(std::min(r.top() + delta.y(), r.bottom()));
         if (dragEdges_ & BottomEdge) r.setBottom(r.bottom() + delta.y());
     }
-    SetBounds(r);
+    DragTo(r);
 }
 
 void TRavoMdiWindow::mouseReleaseEvent(QMouseEvent* event) {
@@ -462,6 +498,8 @@ bool TRavoMdiWindow::event(QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::ParentChange) WatchParent();
+    // The content's minimum width changed (a book's columns were laid out).
+    if (event->type() == QEvent::LayoutRequest) FollowPage();
     if (event->type() == QEvent::FontChange) {
         if (state_ == TMdiWindowState::Minimized) ApplyGeometry(CollapsedBand(pos()));
         LayoutChildren();

@@ -86,16 +86,24 @@ public:
     void Close();
     // Back to the normal state without activating (arranging windows).
     void ShowNormal() { SetState(TMdiWindowState::Normal); }
+    // A state the layout kept, taken without activating the window (the page's active window is
+    // the one the layout says); maximised only when the window may be.
+    void RestoreState(TMdiWindowState state);
     // Three flashes of the caption, and the window becomes active.
     void Flash();
     // One step of the flash; the window's timer calls it every 150 ms.
     void FlashTick();
 
     // Moves and sizes the window by the page's rules (normal state: minimum size and snapping).
+    // The bounds asked for are kept: a page too small for them (not laid out yet, or a smaller
+    // screen) shows the window pulled inside, and it goes back to them when the page grows.
     void SetBounds(const QRect& bounds);
-    // The bounds of the normal state, also while maximised or minimised.
+    // The bounds of the normal state as asked for (snapped), also while maximised or minimised.
     QRect NormalBounds() const;
     void SetNormalBounds(const QRect& bounds);
+    // The rules the window is placed by: the pager's, and no narrower than the content's minimum
+    // width (a book never hides its quantities).
+    TPlacementRules Rules() const;
 
     // The caption band's thickness and the buttons' side: 19 and 13 at 96 DPI, more when the
     // font needs it.
@@ -134,6 +142,10 @@ private:
     QSize PageSize() const;
     int HitTest(const QPoint& pos) const;
     void ApplyGeometry(const QRect& bounds);
+    // The normal bounds asked for; the present place until any were.
+    QRect Wanted() const;
+    // A move or resize by the mouse: what the page allows becomes the place asked for.
+    void DragTo(const QRect& bounds);
     void SetState(TMdiWindowState state);
     void LayoutChildren();
     void FollowPage();
@@ -160,7 +172,7 @@ private:
     QPointer<QWidget> watchedParent_;
 
     TMdiWindowState state_ = TMdiWindowState::Normal;
-    QRect normalBounds_;
+    QRect normalBounds_;  // asked for: snapped and of the minimum size, not pulled inside the page
     bool active_ = false;
     bool flashOn_ = false;
     int flashCount_ = 0;

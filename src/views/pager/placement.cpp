@@ -2,10 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 int SnapDown(int value, int step) {
     if (step <= 1 || value <= 0) return value;
     return value / step * step;
+}
+
+int SnapUp(int value, int step) {
+    if (step <= 1 || value <= 0) return value;
+    return (value + step - 1) / step * step;
+}
+
+int TPlacementRules::MinWidth() const {
+    // The content's need is rounded up, so that snapping the width down never cuts into it.
+    return std::max(discrete > 1 ? widthConstraint * discrete : 0, SnapUp(contentWidth, discrete));
 }
 
 namespace {
@@ -108,4 +119,37 @@ std::vector<QRect> CascadeBounds(int count, const QSize& page, const TPlacementR
         out[size_t(count - 1 - k)] = QRect(x, y, w, h);
     }
     return out;
+}
+
+QPoint FreePlace(const QSize& size, const std::vector<QRect>& others, const QSize& page, const TPlacementRules& rules) {
+    if (others.empty()) return QPoint(0, 0);
+    const int step = 2 * std::max(rules.discrete, 1);
+    const bool bounded = HasExtent(page);
+    const int w = bounded ? std::min(size.width(), page.width()) : size.width();
+    const int h = bounded ? std::min(size.height(), page.height()) : size.height();
+    const auto fits = [&](const QPoint& p) {
+        return !bounded || (p.x() + w <= page.width() && p.y() + h <= page.height());
+    };
+    const auto taken = [&](const QPoint& p) {
+        return std::any_of(others.begin(), others.end(), [&](const QRect& r) {
+            return std::abs(r.x() - p.x()) < step && std::abs(r.y() - p.y()) < step;
+        });
+    };
+    const QPoint first =
+        QPoint(SnapDown(others.front().x(), rules.discrete), SnapDown(others.front().y(), rules.discrete)) +
+        QPoint(step, step);
+    QPoint p = first;
+    int stair = 0;
+    // Each stair ends at the page's edge, so the walk is bounded by the page's size.
+    for (int tries = 0; tries < 100000; ++tries) {
+        if (!fits(p)) {
+            p = QPoint(++stair * step, 0);
+            if (!fits(p)) break;  // every stair tried
+            continue;
+        }
+        if (!taken(p)) return p;
+        p += QPoint(step, step);
+    }
+    // Nothing free: the cascade step from the last window, pulled inside when placed.
+    return first;
 }

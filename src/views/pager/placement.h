@@ -12,12 +12,15 @@ struct TPlacementRules {
     int discrete = 8;          // positions and sizes snap down to multiples of this when > 1
     int heightConstraint = 8;  // minimum height in steps
     int widthConstraint = 12;  // minimum width in steps
-    int MinWidth() const { return discrete > 1 ? widthConstraint * discrete : 0; }
+    int contentWidth = 0;      // minimum width in pixels that the window's content needs
+    int MinWidth() const;
     int MinHeight() const { return discrete > 1 ? heightConstraint * discrete : 0; }
 };
 
 // Rounds a non-negative value down to a multiple of the step (steps of 1 or less leave it alone).
 int SnapDown(int value, int step);
+// Rounds a non-negative value up to a multiple of the step.
+int SnapUp(int value, int step);
 
 // Bounds of a window in the normal state: at least the minimum size, no larger than the page
 // (unless the page is smaller than the minimum), inside the page and snapped. An empty page
@@ -30,3 +33,9 @@ QRect PlaceFixed(const QRect& bounds, const QSize& page);
 std::vector<QRect> TileBounds(int count, const QSize& page, const TPlacementRules& rules);
 // Cascading n windows: one rect per window, most recently activated first (it ends on top).
 std::vector<QRect> CascadeBounds(int count, const QSize& page, const TPlacementRules& rules);
+
+// Where a new window of the size goes on a page: the corner of an empty page, else one cascade
+// step (two discrete steps) right of and below the last window (others: the page's windows, most
+// recently activated first). A corner another window already has is passed over; a stair that
+// would leave the page starts again at the top, one step further right each time.
+QPoint FreePlace(const QSize& size, const std::vector<QRect>& others, const QSize& page, const TPlacementRules& rules);

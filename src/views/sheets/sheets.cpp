@@ -216,18 +216,22 @@ void TSheets::FreeSheetUI(TSheetItem& sheet) {
 
 void TSheets::CreateWindowUI(TSheetItem& sheet, TTableWindow& window) {
     if (!pager_ || !sheet.Page || window.WndItem || !window.Table()) return;
+    // Placing the window reports its place (and the normal state) back: the stored state first.
+    const bool maximized = window.IsMaximized(), minimized = window.IsMinimized();
     // Adding raises the pager's WndInit, which binds the table to the grid.
     TRavoMdiWndItem* item = sheet.Page->Windows().AddWindow(window.Id(), &window);
     window.WndItem = item;
     TRavoMdiWindow* w = item->Window();
-    if (window.Bounds().width() > 0 && window.Bounds().height() > 0) w->SetBounds(window.Bounds());
+    if (window.Bounds().width() > 0 && window.Bounds().height() > 0)
+        w->SetBounds(window.Bounds());
+    else
+        w->SetBounds(QRect(sheet.Page->FreePlace(w->NormalBounds().size(), item), w->NormalBounds().size()));
     w->SetCaptionPosition(window.LeftAlign ? TMdiCaptionPosition::Left : TMdiCaptionPosition::Top);
     w->SetCaptionVisible(window.CaptionVisible);
     item->Grid()->horizontalHeader()->setVisible(window.HeaderVisible);
-    if (window.IsMaximized() && w->CanMaximize())
-        w->Maximize();
-    else if (window.IsMinimized())
-        w->Minimize();
+    w->RestoreState(maximized   ? TMdiWindowState::Maximized
+                    : minimized ? TMdiWindowState::Minimized
+                                : TMdiWindowState::Normal);
     if (sheet.Windows().Active() == &window) pager_->ActivateWindow(&sheet, &window, false);
 
     TTrdTable* table = window.Table();

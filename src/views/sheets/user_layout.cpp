@@ -174,6 +174,26 @@ QRect BoundsOf(const TReader& r) {
     return QRect(left, top, right - left, bottom - top);
 }
 
+// The main window's place; none when it is not usable (the window then stays where it is).
+std::optional<TWindowPlace> ReadPlace(const TJson& object, QStringList& problems) {
+    TReader r(object, QStringLiteral("Main window"), problems);
+    const int width = r.Int("Width", 0, 0, MaxCoordinate);
+    const int height = r.Int("Height", 0, 0, MaxCoordinate);
+    if (width <= 0 || height <= 0) return std::nullopt;
+    TWindowPlace place;
+    place.Normal = QRect(r.Int("Left", 0, -MaxCoordinate, MaxCoordinate),
+                         r.Int("Top", 0, -MaxCoordinate, MaxCoordinate), width, height);
+    place.Maximized = r.Bool("IsMaximized", false);
+    place.Screen = r.String("Screen").left(128);
+    return place;
+}
+
+TJson PlaceJson(const TWindowPlace& place) {
+    return {{"Left", place.Normal.left()},    {"Top", place.Normal.top()},
+            {"Width", place.Normal.width()},  {"Height", place.Normal.height()},
+            {"IsMaximized", place.Maximized}, {"Screen", place.Screen.toStdString()}};
+}
+
 }  // namespace
 
 TUserLayout::TUserLayout(TSheetList& sheets, TDesktop& desktop, TDialogs& dialogs)
@@ -221,7 +241,11 @@ void TUserLayout::Read(const QString& fileName) {
             QStringLiteral("Ошибочный формат файла настроек рабочего стола \"%1\".").arg(fileName).toStdString());
 
     const TJson& desktop = root.at("Desktop");
-    desktop_.LargeIcons = TReader(desktop, QStringLiteral("Desktop"), problems_).Bool("LargeIcons", false);
+    const TReader desktopReader(desktop, QStringLiteral("Desktop"), problems_);
+    desktop_.LargeIcons = desktopReader.Bool("LargeIcons", false);
+    // A file written before the main window's place was kept leaves the window where it is.
+    const TJson* place = desktopReader.Object("MainWindow");
+    dialogs_.MainWindow = place ? ReadPlace(*place, problems_) : std::nullopt;
     desktop_.BeginLoad();
     for (const TJson& b : desktop.at("Bars")) {
         TReader r(b, QStringLiteral("Toolbar"), problems_);
@@ -367,7 +391,9 @@ bool TUserLayout::SaveFile(const QString& fileName) {
         for (const TDialogItem& d : dialogs_.Items())
             dialogs.push_back(
                 {{"Name", d.Name.toStdString()}, {"X", d.Left}, {"Y", d.Top}, {"W", d.Width}, {"H", d.Height}});
-        TJson root = {{"Desktop", {{"Bars", std::move(bars)}, {"LargeIcons", desktop_.LargeIcons}}},
+        TJson desktopJson = {{"Bars", std::move(bars)}, {"LargeIcons", desktop_.LargeIcons}};
+        if (dialogs_.MainWindow) desktopJson["MainWindow"] = PlaceJson(*dialogs_.MainWindow);
+        TJson root = {{"Desktop", std::move(desktopJson)},
                       {"Sheets", std::move(sheets)},
                       {"Dialogs", std::move(dialogs)},
                       {"DialogParams", TJson::array()}};
