@@ -116,6 +116,8 @@ public:
     QString LookupKey;
     QString LookupName;
     int Width = 50;
+    // A number that names something (see IsIdentifierNumber): shown without a thousands separator.
+    bool Identifier = false;
 
     TTrdFieldOptions Options() const { return options_; }
     bool Has(TTrdFieldOption o) const { return (options_ & Opt(o)) != 0; }

@@ -508,8 +508,8 @@ QString TTrdTable::GetShortCaption() const {
 
 QString TTrdTable::GetCaption() const {
     if (IsBook()) return GetShortCaption();
-    return Format(QStringLiteral("%s%d - %s"),
-                  {fields_->HasActiveFilter() ? QStringLiteral("* ") : QString(), GetRecordCount(), Caption});
+    return Format(QStringLiteral("%s%s - %s"), {fields_->HasActiveFilter() ? QStringLiteral("* ") : QString(),
+                                                AmountText(qint64(GetRecordCount())), Caption});
 }
 
 void TTrdTable::SetCaption(const QString& text) {

@@ -266,7 +266,3 @@ private:
     // decimals); empty when the query has no securities to scale by.
     QString valueScale_;
 };
-
-// The number format of the tables: thousands separated by a blank, the given decimals.
-QString FormatTableNumber(double value, int decimals);
-QString FormatTableInteger(qint64 value);
