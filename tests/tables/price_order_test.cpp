@@ -90,7 +90,7 @@ using TNumbers = QList<qint64>;
 
 TEST_F(PriceOrder, ShownValuesOrderAndFilterTheRowsNotTheStoredUnits) {
     Exec("DELETE FROM " + trades);
-    // Stored units ascending give 2, 3, 5, 4, 6, 1; the values 4, 2, 3, 6, 1 = 5.
+    // Stored units ascending give 7, 2, 3, 5, 4, 6, 1; the values 4, 7, 2, 3, 6, 1 = 5.
     const TTrade rows[] = {
         {1, "PLAG", 9853300},           // 985.3300
         {2, "UA4000900011", 7530, 30},  // 75.30, with 30.00 accrued: 105.30
@@ -98,23 +98,25 @@ TEST_F(PriceOrder, ShownValuesOrderAndFilterTheRowsNotTheStoredUnits) {
         {4, "PLAG", 125000},            // 12.5000
         {5, "UA4000900011", 98533},     // 985.33, the value of 1
         {6, "CHPT", 1007501},           // 100.7501
+        {7, "ZZZZ", 50},                // a security the cache does not describe: shown as stored
     };
     for (const TTrade& t : rows) Put(t, 1);
 
     auto all = Window("TRADENO");
     ASSERT_NE(all, nullptr);
-    EXPECT_EQ(Texts(*all, "PRICE"), QStringList({"985.3300", "75.30", "100.75", "12.5000", "985.33", "100.7501"}));
+    EXPECT_EQ(Texts(*all, "PRICE"),
+              QStringList({"985.3300", "75.30", "100.75", "12.5000", "985.33", "100.7501", "50"}));
 
     struct TSort {
         const char* sort;
         QList<qint64> order;
     };
     const TSort sorts[] = {
-        {"PRICE", TNumbers{4, 2, 3, 6, 1, 5}},
-        {"PRICE desc", TNumbers{1, 5, 6, 3, 2, 4}},    // equal values keep the key's order
-        {"PRICE_ACCINT", TNumbers{4, 3, 6, 2, 1, 5}},  // the price with its accrued interest
-        {"PRICE_ACCINT desc", TNumbers{1, 5, 2, 6, 3, 4}},
-        {"SECCODE,PRICE desc", TNumbers{6, 1, 4, 3, 5, 2}},  // a price as the second sort field
+        {"PRICE", TNumbers{4, 7, 2, 3, 6, 1, 5}},
+        {"PRICE desc", TNumbers{1, 5, 6, 3, 2, 7, 4}},    // equal values keep the key's order
+        {"PRICE_ACCINT", TNumbers{7, 4, 3, 6, 2, 1, 5}},  // with accrued interest; none without a scale
+        {"PRICE_ACCINT desc", TNumbers{1, 5, 2, 6, 3, 4, 7}},
+        {"SECCODE,PRICE desc", TNumbers{6, 1, 4, 3, 5, 2, 7}},  // a price as the second sort field
     };
     for (const TSort& s : sorts) {
         auto t = Window(QString::fromLatin1(s.sort));
@@ -127,13 +129,13 @@ TEST_F(PriceOrder, ShownValuesOrderAndFilterTheRowsNotTheStoredUnits) {
         QList<qint64> rows;
     };
     const TFilter filters[] = {
-        {"2|100.5", TNumbers{1, 3, 5, 6}},      // greater than 100.5
-        {"0|75.30", TNumbers{2}},               // equal
-        {"0|100.75", TNumbers{3}},              // 100.7501 is not 100.75
-        {"10|12.5|100.75", TNumbers{2, 3, 4}},  // between
-        {"5|100.75", TNumbers{2, 3, 4}},        // at most
-        {"1|985.33", TNumbers{2, 3, 4, 6}},     // not equal
-        {"9|985.33", TNumbers{1, 5}},           // equal or empty
+        {"2|100.5", TNumbers{1, 3, 5, 6}},         // greater than 100.5
+        {"0|75.30", TNumbers{2}},                  // equal
+        {"0|100.75", TNumbers{3}},                 // 100.7501 is not 100.75
+        {"10|12.5|100.75", TNumbers{2, 3, 4, 7}},  // between
+        {"5|100.75", TNumbers{2, 3, 4, 7}},        // at most
+        {"1|985.33", TNumbers{2, 3, 4, 6, 7}},     // not equal
+        {"9|985.33", TNumbers{1, 5}},              // equal or empty
     };
     for (const TFilter& f : filters) {
         auto t = Window("TRADENO", QString::fromLatin1(f.filter));
