@@ -1,7 +1,7 @@
 // The terminal's speed goals in one table. Runs cache_bench, live_bench (1,000 and 10,000 changed
-// rows a second, then --big) and tables_bench (the ORDERS window) with the simulator in its own
-// process, as a real server, and again in-process beside it; then prints each figure against its
-// goal. Exits 2 when a goal is missed (judged on the own-process figures), 1 when a benchmark
+// rows a second, then --big) and tables_bench (the ORDERS window, a sort by price) with the
+// simulator in its own process, as a real server, and again in-process beside it; then prints each
+// figure against its goal. Exits 2 when a goal is missed (judged on the own-process figures), 1 when a benchmark
 // could not run.
 //   build/bin/bench_goals [--seconds N] [--own-process-only]   (N: seconds per live rate, default 20)
 
@@ -46,6 +46,9 @@ const std::vector<TGoal> kGoals = {
     {"queued cache ingest against a raw prepared upsert", "queued_pct", 70, TGoal::AtLeast, "70 % or more", "%", false},
     {"re-read and first 100 rows after a version move (100,000 rows)", "orders_reread_ms", 150, TGoal::Below,
      "under 150 ms", "ms", true},
+    {"sorting 50,000 trades by price: first 100 rows shown in order", "sort_first100_ms", 1000, TGoal::Below,
+     "under 1 s", "ms", true},
+    {"  the hourglass shown", "sort_hourglass_ms", 100, TGoal::Below, "under 0.1 s", "ms", true},
 };
 
 bool Met(const TGoal& g, double v) {

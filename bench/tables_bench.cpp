@@ -2,8 +2,11 @@
 // (the time until the display texts of its first 100 rows are ready, the main thread's longest
 // stall meanwhile, the time until every row is held), the time from a version move to a re-read
 // table whose first 100 rows' texts are ready, the memory the table holds, and the queries a
-// version move costs. Logs on headless to the simulator in its own process.
-//   build/bin/tables_bench [--orders N] [--trades N] [--no-whole-query] [--in-process] [--results FILE]
+// version move costs; then sorting a window of trades of securities with 2 and 4 decimals by price
+// (the time until the hourglass shows and until the first 100 rows show in their new order). Logs
+// on headless to the simulator in its own process.
+//   build/bin/tables_bench [--orders N] [--trades N] [--sort-rows N] [--no-whole-query] [--in-process]
+//                          [--results FILE]
 
 #include "app/builder.h"
 #include "bench_cache.h"
@@ -38,6 +41,7 @@
 namespace {
 
 constexpr qint64 kFirstRowsGoalMs = 300, kOpenStallGoalMs = 50, kAllRowsGoalMs = 6000, kRereadGoalMs = 150;
+constexpr qint64 kSortedGoalMs = 1000;
 
 // Opens the window's table and runs the event loop until `firstRows` rows are in (or all there
 // are), hands the table to `onFirstRows`, then runs the loop until every row is held.
@@ -260,6 +264,135 @@ bool OpenMet(const TTableFigures& f) {
            f.allRowsMs < kAllRowsGoalMs;
 }
 
+// ALL_TRADES holds `rows` trades made up in the cache: four securities, two of 4 decimals and two of
+// 2, at prices from 1.00 to 2000.99 whose stored units order them otherwise than their values, and
+// quantities from 1 to 5000 in no order.
+void FillTradesOfMixedScales(int rows, int& version) {
+    const QString table = CacheSnapshot->Tables().FindTable("ALL_TRADES", "")->Alias();
+    CacheData->Reader()->Run([&] {
+        TQueryItem* q = CacheData->Reader()->Queries().Add();
+        TCacheConnection& db = q->Transaction();
+        db.StartTransaction();
+        q->SetSQL("DELETE FROM " + table);
+        q->Execute();
+        q->SetSQL("INSERT INTO " + table +
+                  " (TRADENO, SECBOARD, SECCODE, BUYSELL, PRICE, QUANTITY, \"VALUE\", ACCRUEDINT, VER) "
+                  "VALUES (:N, 'EQBR', :S, :B, :P, :Q, 1, 0, :V)");
+        const char* securities[] = {"PLAG", "RVIF", "CHPT", "UA4000900011"};
+        ++version;
+        for (int n = 1; n <= rows; ++n) {
+            const qint64 hundredths = 100 + (qint64(n) * 7919) % 200000;
+            q->SetParam("N", 700000000 + n);
+            q->SetParam("S", QString::fromLatin1(securities[n % 4]));
+            q->SetParam("B", n % 2 ? QStringLiteral("S") : QStringLiteral("B"));
+            q->SetParam("P", n % 2 ? hundredths : hundredths * 100);  // RVIF, UA... have 2 decimals
+            q->SetParam("Q", 1 + (qint64(n) * 104729) % 5000);
+            q->SetParam("V", version);
+            q->Execute();
+        }
+        db.Commit();
+        CacheData->Reader()->Queries().Remove(q);
+    });
+    CacheData->NoteCleared(table);
+    CacheSnapshot->Tables().FindTable("ALL_TRADES", "")->SetVersion(version);
+}
+
+struct TSortFigures {
+    qint64 hourglassMs = -1, firstRowsMs = -1, allRowsMs = -1, stallMs = -1;
+    bool ordered = true;
+};
+
+// The window re-sorted as a click on its header does it: the time until the hourglass shows (a read
+// is running), until the first 100 rows are shown in the new order, and until every row is held.
+TSortFigures MeasureSort(int rows) {
+    TSortFigures figures;
+    int version = 0;
+    const QString table = CacheSnapshot->Tables().FindTable("ALL_TRADES", "")->Alias();
+    CacheData->Reader()->Run([&] {
+        TDataSetItem* ds = CacheData->Reader()->DataSets().Add();
+        ds->Transaction().StartTransaction();
+        ds->SetSQL("SELECT MAX(VER) FROM " + table);
+        ds->Open();
+        if (ds->Next()) version = ds->Value(0).toInt();
+        ds->Close();
+        ds->Transaction().Commit();
+        CacheData->Reader()->DataSets().Remove(ds);
+    });
+    FillTradesOfMixedScales(rows, version);
+    auto window = OpenAndWait("ALLTRADES", 100, [](TTrdTable&) {});
+    if (!window) return figures;
+    TTrdTable& t = *window;
+    // The version stamped by the fill is taken first: the sorts start from a quiet window.
+    t.CheckCacheVersion();
+    t.WaitForRead();
+    std::printf("ALLTRADES: %d trades of PLAG, CHPT (4 decimals), RVIF, UA4000900011 (2 decimals)\n",
+                t.GetRecordCount());
+    // A plain column first, for comparison: the database sorts its stored numbers.
+    for (const char* sort : {"QUANTITY", "PRICE", "PRICE desc"}) {
+        const QString column = QString::fromLatin1(sort).section(QLatin1Char(' '), 0, 0);
+        const TTrdField* field = t.Fields().FieldByName(column);
+        const bool descending = QLatin1String(sort).endsWith(QLatin1String("desc"));
+        TStallWatchdog watchdog(5, 50);
+        QEventLoop loop;
+        QElapsedTimer clock;
+        qint64 firstRows = -1, allRows = -1;
+        bool ordered = true;
+        t.OnRefreshed = [&] {
+            if (firstRows < 0 && (t.GetRecordCount() >= 100 || t.RowsComplete())) {
+                double last = 0;
+                for (int r = 1; r <= std::min(100, t.GetRecordCount()); ++r) {
+                    t.SetRecNo(r);
+                    const QString shown = t.FieldDisplayText(field);
+                    const double value = QString(shown).remove(QLatin1Char(' ')).toDouble();
+                    if (r > 1 && (descending ? value > last : value < last)) {
+                        if (ordered)
+                            std::fprintf(stderr, "tables_bench: row %d shows %s after %g\n", r, qPrintable(shown),
+                                         last);
+                        ordered = false;
+                    }
+                    last = value;
+                }
+                ShowFirstRows(t, 100);
+                firstRows = clock.elapsed();
+            }
+            if (t.RowsComplete() && !t.Reading()) {
+                allRows = clock.elapsed();
+                loop.quit();
+            }
+        };
+        watchdog.Start();
+        clock.start();
+        t.SetSortText(QString::fromLatin1(sort));
+        t.Refresh(false);  // as a click on the column's header
+        const qint64 hourglass = t.Reading() ? clock.elapsed() : -1;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        if (allRows < 0) loop.exec();
+        RunEventLoopFor(4 * watchdog.PeriodMs());
+        watchdog.Stop();
+        t.OnRefreshed = nullptr;
+        const bool price = column == QLatin1String("PRICE");
+        std::printf(
+            "  sorted by %s: hourglass after %lld ms, first 100 rows shown in order after %lld ms%s%s, "
+            "every row held after %lld ms; longest main-thread stall %lld ms\n",
+            sort, static_cast<long long>(hourglass), static_cast<long long>(firstRows),
+            price ? qPrintable(QStringLiteral(" (goal %1 ms)").arg(kSortedGoalMs)) : "", ordered ? "" : " NOT IN ORDER",
+            static_cast<long long>(allRows), static_cast<long long>(watchdog.LongestStallMs()));
+        std::fflush(stdout);
+        if (!price) continue;
+        // The figures are the slower direction's.
+        figures.hourglassMs = std::max(figures.hourglassMs, hourglass);
+        figures.firstRowsMs = std::max(figures.firstRowsMs, firstRows);
+        figures.allRowsMs = std::max(figures.allRowsMs, allRows);
+        figures.stallMs = std::max(figures.stallMs, watchdog.LongestStallMs());
+        figures.ordered = figures.ordered && ordered && firstRows >= 0;
+    }
+    return figures;
+}
+
+bool SortMet(const TSortFigures& f) {
+    return f.ordered && f.hourglassMs >= 0 && f.firstRowsMs >= 0 && f.firstRowsMs < kSortedGoalMs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,6 +400,7 @@ int main(int argc, char** argv) {
     const TBenchArgs args(argc, argv);
     const TBenchResults results(args);
     const int orders = args.Int("--orders", 100000), trades = args.Int("--trades", 200000);
+    const int sortRows = args.Int("--sort-rows", 50000);
     const bool wholeQuery = !args.Has("--no-whole-query");
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
@@ -294,6 +428,12 @@ int main(int argc, char** argv) {
     results.Add("orders_reread_ms", static_cast<double>(o.rereadMaxMs));
     bool met = OpenMet(o) && RereadMet(o);
     if (trades > 0) met = RereadMet(Measure("ALLTRADES", "ALL_TRADES", "TRADENO", trades, wholeQuery)) && met;
+    if (sortRows > 0) {
+        const TSortFigures sorted = MeasureSort(sortRows);
+        results.Add("sort_first100_ms", static_cast<double>(sorted.firstRowsMs));
+        results.Add("sort_hourglass_ms", static_cast<double>(sorted.hourglassMs));
+        met = SortMet(sorted) && met;
+    }
     Builder().ExecuteLogout();
     Builder().FreeStartServices();
     return met ? 0 : 2;

@@ -2,6 +2,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString Pad(QString text, int width, bool left) {
@@ -108,4 +111,48 @@ QString GroupThousands(const QString& digits) {
         out += digits.at(i);
     }
     return out;
+}
+
+namespace {
+
+QString Signed(bool negative, const QString& whole, const QString& fraction) {
+    QString text = negative ? QStringLiteral("-") : QString();
+    text += GroupThousands(whole);
+    if (!fraction.isEmpty()) text += QLatin1Char('.') + fraction;
+    return text;
+}
+
+}  // namespace
+
+QString AmountText(qint64 value) {
+    // Unsigned, so the lowest 64-bit value has a magnitude too.
+    const quint64 magnitude = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+    return Signed(value < 0, QString::number(magnitude), QString());
+}
+
+QString AmountText(double value, int decimals) {
+    if (!std::isfinite(value)) return QString();
+    const QString text = QString::number(std::fabs(value), 'f', std::clamp(decimals, 0, 18));
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    bool nonZero = false;
+    for (const QChar c : text) nonZero = nonZero || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
+    return Signed(value < 0 && nonZero, whole, fraction);
+}
+
+QString ScaledAmountText(qint64 units, int decimals) {
+    decimals = std::clamp(decimals, 0, 18);
+    const bool negative = units < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(units) : static_cast<quint64>(units);
+    QString digits = QString::number(magnitude);
+    if (digits.size() <= decimals) digits = digits.rightJustified(decimals + 1, QLatin1Char('0'));
+    return Signed(negative, digits.left(digits.size() - decimals), digits.right(decimals));
+}
+
+QString PlainAmountText(QString shown) { return shown.remove(QLatin1Char(' ')); }
+
+bool IsIdentifierNumber(const QString& name) {
+    const QString n = name.trimmed().toUpper();
+    return (n.size() > 2 && n.endsWith(QLatin1String("NO"))) || n == QLatin1String("VER");
 }

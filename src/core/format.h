@@ -12,6 +12,23 @@
 QString Format(const QString& format, const QVariantList& args);
 // A run of digits with a blank between the thousands: "1234567" gives "1 234 567".
 QString GroupThousands(const QString& digits);
+
+// The one number style of what the terminal shows. Amounts a person reads (prices, quantities,
+// lots, values, totals, counts) have a blank between the thousands and "." before the decimals,
+// everywhere: grids, totals, dialogs, composed messages. Identifiers (order, trade, deal, quote and
+// report numbers; versions; codes) are never grouped, so what is shown is what the user types or
+// copies: they are QString::number's text, not these.
+QString AmountText(qint64 value);
+// Rounded to the decimals; a value that rounds to zero shows without a sign ("0.00").
+QString AmountText(double value, int decimals);
+// A value held in whole units of 10^-decimals (a price of a security), exactly: no double between.
+QString ScaledAmountText(qint64 units, int decimals);
+// Whether a whole number of this name (a column, a transaction parameter) names something rather
+// than counts it: the numbers of orders, trades, deals, quotes, reports, events and transactions
+// (ORDERNO, CPREPORTNO, TRANSNO ...) and a row's version.
+bool IsIdentifierNumber(const QString& name);
+// An amount's text as copy and export give it: without the separators ("-1 234.50" gives "-1234.50").
+QString PlainAmountText(QString shown);
 inline QString Format(const QString& format, std::initializer_list<QVariant> args) {
     return Format(format, QVariantList(args));
 }

@@ -56,9 +56,9 @@ void Show(TRavoNumberEdit* edit, TOptInt value) {
         edit->SetScaled(*value);
 }
 
-// "0.2500" as "0.25", "1000.00" as "1000".
+// "0.2500" as "0.25", "1000.00" as "1 000".
 QString Trimmed(double value) {
-    QString text = QString::number(value, 'f', 6);
+    QString text = AmountText(value, 6);
     while (text.endsWith(QLatin1Char('0'))) text.chop(1);
     if (text.endsWith(QLatin1Char('.'))) text.chop(1);
     return text;
@@ -583,11 +583,10 @@ void TdlgOrder::ShowModel() {
                                ? QString()
                                : Format(Text("SecurityLine", "Face value: %s, Settle code: %s"),
                                         {Trimmed(m.FaceValue()) + QLatin1Char(' ') + m.FaceUnit(), m.SettleCode()}));
-    lotLine_->setText(m.SecCode().isEmpty()
-                          ? QString()
-                          : Format(Text("LotLine", "Lot size: %s\n%s: %s"),
-                                   {GroupThousands(QString::number(m.LotSize())), Text("Secs", "Secs"),
-                                    GroupThousands(QString::number(m.Pieces()))}));
+    lotLine_->setText(m.SecCode().isEmpty() ? QString()
+                                            : Format(Text("LotLine", "Lot size: %s\n%s: %s"),
+                                                     {AmountText(qint64(m.LotSize())), Text("Secs", "Secs"),
+                                                      AmountText(qint64(m.Pieces()))}));
     for (size_t i = 0; i < quantityButtons_.size(); ++i)
         quantityButtons_[i]->setText((m.Adding() ? QStringLiteral("+") : QString()) + QString::number(kQuantities[i]));
 

@@ -170,8 +170,8 @@ void TOrderbookTable::AfterRefresh() {
         if (side == QLatin1String("S")) sell += rows.Int(r, qs);
         if (rows.Int(r, mine) > 0) HasOwn = true;
     }
-    BuyText = buy > 0 ? QString::number(buy) : QString();
-    SellText = sell > 0 ? QString::number(sell) : QString();
+    BuyText = buy > 0 ? AmountText(buy) : QString();
+    SellText = sell > 0 ? AmountText(sell) : QString();
 }
 
 void TOrderbookTable::FillContext(QStringList& tags) {

@@ -1,5 +1,6 @@
 #include "tables/trd_field.h"
 
+#include "core/format.h"
 #include "meta/metadata_classes.h"
 #include "tables/trd_table.h"
 
@@ -172,6 +173,7 @@ TTrdField* TTrdFields::Add(const QString& name, int width, const QString& source
     f->SourceField = sourceName.trimmed().isEmpty() ? f->Name : sourceName.trimmed().toUpper();
     f->Width = width;
     f->DeclaredWidth = width;
+    f->Identifier = IsIdentifierNumber(f->SourceField);
     items_.push_back(std::move(field));
     index_.insert(f->Name, f);
     if (table_ && table_->MetaTable) {

@@ -118,6 +118,8 @@ public:
     int Width = 50;
     // The width the table declared; Width differs from it once the user sized the column.
     int DeclaredWidth = 50;
+    // A number that names something (see IsIdentifierNumber): shown without a thousands separator.
+    bool Identifier = false;
 
     TTrdFieldOptions Options() const { return options_; }
     bool Has(TTrdFieldOption o) const { return (options_ & Opt(o)) != 0; }

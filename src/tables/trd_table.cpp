@@ -223,10 +223,13 @@ bool TTrdTable::PlanNewerRows(const QString& sql, TRead& read) {
     }
     if (key < 0) return false;
     std::vector<std::pair<int, bool>> order;
-    for (const auto& [name, descending] : SortFields) {
+    for (size_t i = 0; i < SortFields.size(); ++i) {
+        const auto& [name, descending] = SortFields[i];
         const TTrdField* f = fields_->FieldByName(name);
         if (!f || !f->SqlExpr.isEmpty() || !f->EnumType.isEmpty() || !f->LookupTable.isEmpty()) return false;
-        const int c = rows_.ColumnIndex(f->Name);
+        // A price is ordered by its value, which the query selects beside it.
+        int c = rows_.ColumnIndex(SortValueColumn(i));
+        if (c < 0) c = rows_.ColumnIndex(f->Name);
         if (c < 0 || !IsOrderedKind(rows_.Kind(c)) || HasNull(rows_, c)) return false;
         order.emplace_back(c, descending);
     }
@@ -505,8 +508,8 @@ QString TTrdTable::GetShortCaption() const {
 
 QString TTrdTable::GetCaption() const {
     if (IsBook()) return GetShortCaption();
-    return Format(QStringLiteral("%s%d - %s"),
-                  {fields_->HasActiveFilter() ? QStringLiteral("* ") : QString(), GetRecordCount(), Caption});
+    return Format(QStringLiteral("%s%s - %s"), {fields_->HasActiveFilter() ? QStringLiteral("* ") : QString(),
+                                                AmountText(qint64(GetRecordCount())), Caption});
 }
 
 void TTrdTable::SetCaption(const QString& text) {

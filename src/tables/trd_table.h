@@ -231,7 +231,12 @@ private:
     void FinishRead(const std::shared_ptr<TRead>& read);
     void TakeColumns();
     qint64 StampedVersion() const;
-    QString TypedCondition(const TTrdField& field, const QString& column);
+    QString TypedCondition(const TTrdField& field, QString column);
+    // A price's value in the query: the column divided by its row's scale; empty for a column that
+    // is not a scaled price.
+    QString ScaledValue(const TTrdField& field, const QString& column) const;
+    // The result column holding the value the i-th sort field orders by when it is a price.
+    static QString SortValueColumn(size_t i) { return QStringLiteral("V$") + QString::number(i + 1); }
     void StopWatch();
 
     std::unique_ptr<TTrdFields> fields_;
@@ -257,8 +262,7 @@ private:
     qint64 lastVersion_ = 0;  // the cache table's stamped version when the rows were read
     int clearsSeen_ = -1;
     qint64 sinceVersion_ = 0;  // BuildSQL reads only rows above this version
+    // What a price column is divided by for its value in the query being built (the row's security
+    // decimals); empty when the query has no securities to scale by.
+    QString valueScale_;
 };
-
-// The number format of the tables: thousands separated by a blank, the given decimals.
-QString FormatTableNumber(double value, int decimals);
-QString FormatTableInteger(qint64 value);

@@ -81,7 +81,12 @@ QString TTrdTable::BindList(const QStringList& values) {
     return places.join(QLatin1Char(','));
 }
 
-QString TTrdTable::TypedCondition(const TTrdField& field, const QString& e) {
+QString TTrdTable::ScaledValue(const TTrdField& field, const QString& column) const {
+    if (field.TypeName != QLatin1String("PRICE") || valueScale_.isEmpty()) return QString();
+    return QStringLiteral("(%1 / %2)").arg(column, valueScale_);
+}
+
+QString TTrdTable::TypedCondition(const TTrdField& field, QString e) {
     const QStringList parts = field.Filter()->Values.value(0).split(QLatin1Char('|'));
     if (parts.size() < 2) return QString();
     bool ok = false;
@@ -92,11 +97,12 @@ QString TTrdTable::TypedCondition(const TTrdField& field, const QString& e) {
         if (type == QLatin1String("DATE")) return Bind(ParseDate(field, text));
         if (type == QLatin1String("TIME")) return Bind(ParseTime(field, text));
         if (type == QLatin1String("CHAR") || type == QLatin1String("STRING") || type.isEmpty()) return Bind(text);
-        if (type == QLatin1String("PRICE"))
-            return QStringLiteral("(CAST(%1 AS DOUBLE PRECISION) * power(10, SECS.decimals))")
-                .arg(Bind(ParseNumber(field, text)));
         return QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(Bind(ParseNumber(field, text)));
     };
+    // A price is compared by its value, as the grid shows it and as the window sorts it: the stored
+    // units divided by the row's scale, which is exactly the typed number's value when they agree.
+    const QString column = e;
+    if (const QString scaled = ScaledValue(field, e); !scaled.isEmpty()) e = scaled;
     const QString v1 = parts.at(1);
     switch (op) {
     case opEQ: return QStringLiteral("(%1 = %2)").arg(e, value(v1));
@@ -107,8 +113,8 @@ QString TTrdTable::TypedCondition(const TTrdField& field, const QString& e) {
     case opLE: return QStringLiteral("(%1 <= %2)").arg(e, value(v1));
     case opCS: {
         const bool text = type == QLatin1String("CHAR") || type == QLatin1String("STRING") || type.isEmpty();
-        const QString column = text ? e : QStringLiteral("CAST(%1 AS VARCHAR(64))").arg(e);
-        return QStringLiteral("(%1 LIKE %2 ESCAPE '\\')").arg(column, Bind(ContainsPattern(v1)));
+        const QString like = text ? column : QStringLiteral("CAST(%1 AS VARCHAR(64))").arg(column);
+        return QStringLiteral("(%1 LIKE %2 ESCAPE '\\')").arg(like, Bind(ContainsPattern(v1)));
     }
     case opEN: return QStringLiteral("(%1 IS NULL)").arg(e);
     case opNN: return QStringLiteral("(%1 IS NOT NULL)").arg(e);
@@ -133,7 +139,17 @@ QString TTrdTable::FieldCondition(const TTrdField& field) {
 
 QString TTrdTable::BuildSQL() {
     queryParams_.clear();
+    valueScale_.clear();
     try {
+        // Prices are whole units of 10^-DECIMALS of their row's security: sorted and compared by
+        // value, they are divided by that scale (by 1 for a security the cache does not describe,
+        // whose price the grid shows as it is stored).
+        const TCacheTableItem* secs =
+            SecField.isEmpty() || !CacheSnapshot
+                ? nullptr
+                : CacheSnapshot->Tables().FindTable(QStringLiteral("SECURITIES"), QStringLiteral("DESCRIPTIONS"));
+        if (secs) valueScale_ = QStringLiteral("power(10, coalesce(SECS.DECIMALS, 0))");
+        QHash<QString, QString> columns;  // each field's column expression, by field name
         QStringList select{QStringLiteral("select")};
         const QString cacheTable = GetCacheTableName();
         CheckSqlName(cacheTable);
@@ -186,6 +202,7 @@ QString TTrdTable::BuildSQL() {
                          (isEnum ? QStringLiteral("NAME") : Q(!f.LookupTable.isEmpty() ? f.LookupName : f.SourceField));
             }
             select << QStringLiteral("  ") + column + QStringLiteral(" as ") + Q(f.Name) + QLatin1Char(',');
+            columns.insert(f.Name, column);
             const QString condition = FieldCondition(f);
             if (!condition.isEmpty()) {
                 if (where.isEmpty()) where << QStringLiteral("where");
@@ -198,6 +215,16 @@ QString TTrdTable::BuildSQL() {
             where << QStringLiteral("  ") + (where.size() > 1 ? QStringLiteral("and ") : QString()) +
                          QStringLiteral("(T0.VER > %1)").arg(Bind(sinceVersion_));
         }
+        // The value each scaled sort field orders by, selected so that merged rows compare the same.
+        std::vector<bool> byValue(SortFields.size(), false);
+        for (size_t i = 0; i < SortFields.size(); ++i) {
+            const TTrdField* f = fields_->FieldByName(SortFields[i].first);
+            if (!f || !columns.contains(f->Name)) continue;
+            const QString value = ScaledValue(*f, QLatin1Char('(') + columns.value(f->Name) + QLatin1Char(')'));
+            if (value.isEmpty()) continue;
+            byValue[i] = true;
+            select << QStringLiteral("  ") + value + QStringLiteral(" as ") + SortValueColumn(i) + QLatin1Char(',');
+        }
         if (!StatusField.isEmpty()) select << QStringLiteral("  T0.") + Q(StatusField) + QStringLiteral(" as OS,");
         if (!SideField.isEmpty()) select << QStringLiteral("  T0.") + Q(SideField) + QStringLiteral(" as BS,");
         if (!UserField.isEmpty()) select << QStringLiteral("  T0.") + Q(UserField) + QStringLiteral(" as USR_ID,");
@@ -209,11 +236,13 @@ QString TTrdTable::BuildSQL() {
             order << QStringLiteral("order by") << QStringLiteral("  ") + OrderBy;
         } else if (!keys.isEmpty() || !SortFields.empty()) {
             QStringList sort;
-            for (const auto& [name, descending] : SortFields) {
+            for (size_t i = 0; i < SortFields.size(); ++i) {
+                const auto& [name, descending] = SortFields[i];
                 // A key column is named by its table column, so the database can walk its index
                 // instead of sorting the whole result before the first row.
                 const QString column = QStringLiteral("T0.") + Q(name);
-                sort << (keys.contains(column) ? column : Q(name)) + (descending ? QStringLiteral(" desc") : QString());
+                const QString by = byValue[i] ? SortValueColumn(i) : keys.contains(column) ? column : Q(name);
+                sort << by + (descending ? QStringLiteral(" desc") : QString());
             }
             QStringList tail;
             for (const QString& k : keys)
@@ -224,12 +253,9 @@ QString TTrdTable::BuildSQL() {
             order << QStringLiteral("order by") << QStringLiteral("  ") + line;
             if (!OrderBy.isEmpty()) order << QStringLiteral("  ") + OrderBy;
         }
-        if (!SecField.isEmpty() && CacheSnapshot) {
-            if (const TCacheTableItem* secs =
-                    CacheSnapshot->Tables().FindTable(QStringLiteral("SECURITIES"), QStringLiteral("DESCRIPTIONS")))
-                from << QStringLiteral("    left join ") + Q(secs->Alias()) + QStringLiteral(" SECS on (T0.") +
-                            Q(SecField) + QStringLiteral(" = SECS.SECCODE)");
-        }
+        if (secs)
+            from << QStringLiteral("    left join ") + Q(secs->Alias()) + QStringLiteral(" SECS on (T0.") +
+                        Q(SecField) + QStringLiteral(" = SECS.SECCODE)");
         // The user's own identifier inside a column expression.
         bool needsUser = false;
         for (const auto& f : *fields_) needsUser = needsUser || f->SqlExpr.contains(QLatin1String(":USERID"));
@@ -239,6 +265,7 @@ QString TTrdTable::BuildSQL() {
     } catch (const std::exception& e) {
         LogError(QStringLiteral("TrdTable.BuildSQL error"), e);
         queryParams_.clear();
+        valueScale_.clear();
         return QString();
     }
 }

@@ -12,8 +12,6 @@
 #include "tables/table_texts.h"
 #include "tables/trd_table.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace {
@@ -31,21 +29,6 @@ QString ExportField(const QString& text, QChar separator) {
 }
 
 }  // namespace
-
-QString FormatTableNumber(double value, int decimals) {
-    if (!std::isfinite(value)) return QString();
-    QString text = QString::number(std::fabs(value), 'f', std::max(0, decimals));
-    const int point = static_cast<int>(text.indexOf(QLatin1Char('.')));
-    const QString whole = point < 0 ? text : text.left(point);
-    const QString rest = point < 0 ? QString() : text.mid(point);
-    const bool negative = value < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    return (negative ? QStringLiteral("-") : QString()) + GroupThousands(whole) + rest;
-}
-
-QString FormatTableInteger(qint64 value) {
-    const QString digits = QString::number(value < 0 ? -static_cast<quint64>(value) : static_cast<quint64>(value));
-    return (value < 0 ? QStringLiteral("-") : QString()) + GroupThousands(digits);
-}
 
 QString TTrdTable::GetText(const TTrdField* field) const {
     if (!active_ || row_ < 1 || !field) return QString();
@@ -85,14 +68,20 @@ QString TTrdTable::GetText(const TTrdField* field) const {
         if (field->Has(foHideZero)) return QString();
         if (field->Has(foBlankZero)) return QStringLiteral(" ");
     }
-    if (field->TypeName == QLatin1String("INTEGER")) return FormatTableInteger(rows_.Int(r, c));
+    if (field->TypeName == QLatin1String("INTEGER")) {
+        const qint64 whole = rows_.Int(r, c);
+        return field->Identifier ? QString::number(whole) : AmountText(whole);
+    }
     if (field->TypeName == QLatin1String("PRICE")) {
         if (secColumn_ >= 0 && Classifier) {
-            if (const TSecurity* s = Classifier->Securities().Find(rows_.Text(r, secColumn_)))
-                return FormatTableNumber(value / std::pow(10.0, s->Decimals()), s->Decimals());
+            if (const TSecurity* s = Classifier->Securities().Find(rows_.Text(r, secColumn_))) {
+                // Whole price units are shown exactly; a computed price may carry a fraction.
+                if (rows_.Kind(c) == TRowSet::rkInt) return ScaledAmountText(rows_.Int(r, c), s->Decimals());
+                return AmountText(value / std::pow(10.0, s->Decimals()), s->Decimals());
+            }
         }
     }
-    return FormatTableNumber(value, field->Decimals);
+    return AmountText(value, field->Decimals);
 }
 
 QString TTrdTable::GetHint(const TTrdField* field) const {
@@ -206,7 +195,7 @@ QString TTrdTable::GetTableCsvText(bool tabSeparated) const {
             QStringList items;
             for (const TTrdField* f : visible) {
                 QString text = GetText(f);
-                if (f->IsNumeric()) text.remove(QLatin1Char(' '));
+                if (f->IsNumeric()) text = PlainAmountText(text);
                 items << ExportField(text, sep);
             }
             lines << items.join(sep);
@@ -228,7 +217,7 @@ QString TTrdTable::CellText() const {
     const TTrdField* f = fields_->Field(CurrentColumn);
     QString text = GetText(f);
     self->row_ = saved;
-    if (f->IsNumeric()) text.remove(QLatin1Char(' '));
+    if (f->IsNumeric()) text = PlainAmountText(text);
     return text;
 }
 

@@ -50,15 +50,8 @@ bool ZeroTime(const TBaseMemField& field) {
 }  // namespace
 
 QString TConfirmationModel::UnitsText(qint64 units, int decimals, bool grouped) {
-    decimals = std::clamp(decimals, 0, 18);
-    const bool negative = units < 0;
-    QString digits = QString::number(negative ? -static_cast<quint64>(units) : static_cast<quint64>(units));
-    if (digits.size() <= decimals) digits = digits.rightJustified(decimals + 1, QLatin1Char('0'));
-    QString whole = digits.left(digits.size() - decimals);
-    const QString fraction = digits.right(decimals);
-    if (grouped) whole = GroupThousands(whole);
-    return (negative ? QStringLiteral("-") : QString()) + whole +
-           (decimals > 0 ? QStringLiteral(".") + fraction : QString());
+    const QString text = ScaledAmountText(units, decimals);
+    return grouped ? text : PlainAmountText(text);
 }
 
 TConfirmationModel::TConfirmationModel(const TBaseParamSet& set)
@@ -161,7 +154,7 @@ void TConfirmationModel::BuildRows() {
             if (!field->IsNull() && IsIntegerType(dataType))
                 row.Value = UnitsText(WholeOf(*field), 2, true);
             else if (!field->IsNull())
-                row.Value = Format(QStringLiteral("%.2n"), {RealOf(*field) / 100});
+                row.Value = AmountText(RealOf(*field) / 100, 2);
         } else if (money && paramName == QLatin1String("SECCODE")) {
             row.Value = set_.Text(QStringLiteral("CURRENCYID"));
         } else if (paramName == QLatin1String("SECBOARD")) {
@@ -175,9 +168,9 @@ void TConfirmationModel::BuildRows() {
             if (field->IsNull())
                 row.Value.clear();
             else if (IsIntegerType(dataType))
-                row.Value = UnitsText(WholeOf(*field), decimals);
+                row.Value = UnitsText(WholeOf(*field), decimals, true);
             else if (IsFloatType(dataType))
-                row.Value = QString::number(RealOf(*field), 'f', decimals);
+                row.Value = AmountText(RealOf(*field), decimals);
             else
                 row.Value = set_.Text(fieldName);
         } else if (type == QLatin1String("FIXED")) {
@@ -188,7 +181,7 @@ void TConfirmationModel::BuildRows() {
                     : fieldName;
             const TMemField* value = set_.FindField(source);
             if (value && !value->IsNull() && (IsFloatType(value->DataType()) || IsIntegerType(value->DataType())))
-                row.Value = Format(QStringLiteral("%.2n"), {RealOf(*value)});
+                row.Value = AmountText(RealOf(*value), 2);
             else if (value)
                 row.Value = set_.Text(source);
         } else if (!param->enumType.trimmed().isEmpty()) {
@@ -200,8 +193,10 @@ void TConfirmationModel::BuildRows() {
                 caption = MetaData->GetConstCaption(param->enumType.trimmed(), QStringLiteral(" "));
             row.Value = caption.isEmpty() ? raw.trimmed() : caption;
         } else {
-            row.Value = set_.Text(fieldName);
             row.Numeric = IsIntegerType(dataType) || IsFloatType(dataType);
+            // Lots and other counts read grouped; an order's or a deal's number stays as typed.
+            const bool amount = IsIntegerType(dataType) && !field->IsNull() && !IsIdentifierNumber(paramName);
+            row.Value = amount ? AmountText(WholeOf(*field)) : set_.Text(fieldName);
         }
         rows_.push_back(row);
     }

@@ -134,18 +134,8 @@ TOptInt PriceFromValue(TOptInt value, TOptInt quantity, int64_t lotSize, int64_t
 }
 
 QString Text(int64_t units, int d, bool groups) {
-    const bool negative = units < 0;
-    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
-    QString digits = QString::number(magnitude);
-    QString fraction;
-    if (d > 0) {
-        digits = digits.rightJustified(d + 1, QLatin1Char('0'));
-        fraction = digits.right(d);
-        digits.chop(d);
-    }
-    QString text = groups ? GroupThousands(digits) : digits;
-    if (d > 0) text += QLatin1Char('.') + fraction;
-    return negative ? QLatin1Char('-') + text : text;
+    const QString text = ScaledAmountText(units, d);
+    return groups ? text : PlainAmountText(text);
 }
 
 }  // namespace OrderMath

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 TEST(Format, Specifiers) {
     struct Case {
         const char* format;
@@ -54,4 +57,37 @@ TEST(Format, FormatPluralResolvesGroupsThenFormats) {
     EXPECT_EQ(FormatPlural(QStringLiteral("%d %[file;files] in %d %[folder;folders]"), {2, 1}, 1, 2),
               QStringLiteral("2 files in 1 folder"));
     EXPECT_EQ(FormatPlural(QStringLiteral("%d rows"), {5}, 0, 0), QStringLiteral("5 rows"));
+}
+
+// Amounts are grouped by thousands with "." before the decimals; identifiers are not amounts.
+TEST(Format, AmountsAreGroupedIdentifiersAreNot) {
+    struct Case {
+        QString got;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {AmountText(qint64(0)), "0"},
+        {AmountText(qint64(999)), "999"},
+        {AmountText(qint64(31958)), "31 958"},
+        {AmountText(qint64(-1000)), "-1 000"},
+        {AmountText(std::numeric_limits<qint64>::min()), "-9 223 372 036 854 775 808"},
+        {AmountText(1234567.5, 2), "1 234 567.50"},
+        {AmountText(-1234.5, 1), "-1 234.5"},
+        {AmountText(-0.001, 2), "0.00"},  // rounds to zero: no sign
+        {AmountText(0.125, 0), "0"},
+        {AmountText(std::nan(""), 2), ""},
+        {ScaledAmountText(12345678, 2), "123 456.78"},
+        {ScaledAmountText(7, 4), "0.0007"},
+        {ScaledAmountText(-1234500, 4), "-123.4500"},
+        {ScaledAmountText(100000, 2), "1 000.00"},
+        {ScaledAmountText(9007199254740993, 2), "90 071 992 547 409.93"},  // beyond a double's integers
+        {ScaledAmountText(31958, 0), "31 958"},
+        {PlainAmountText("-1 234 567.50"), "-1234567.50"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, QString::fromUtf8(c.expected));
+
+    for (const char* name : {"ORDERNO", "tradeno", "CPREPORTNO", "REPOTRADENO", "TRANSNO", "VER"})
+        EXPECT_TRUE(IsIdentifierNumber(QString::fromLatin1(name))) << name;
+    for (const char* name : {"QUANTITY", "NO", "NUMTRADES", "PRICE", "BALANCE", "VERSION"})
+        EXPECT_FALSE(IsIdentifierNumber(QString::fromLatin1(name))) << name;
 }

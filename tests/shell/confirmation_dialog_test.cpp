@@ -160,9 +160,9 @@ TEST_F(ConfirmationDialogLogon, SubjectAndEveryRowFitUncut) {
             if (!b->isVisible()) continue;
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
         }
-        // The price keeps its sign-free digits and its decimals, right-aligned.
+        // The price keeps its decimals, grouped by thousands as everywhere, right-aligned.
         QTreeWidgetItem* price = list->topLevelItem(3);
-        EXPECT_EQ(price->text(1), "98765432.1012");
+        EXPECT_EQ(price->text(1), "98 765 432.1012");
         EXPECT_TRUE(price->textAlignment(1) & Qt::AlignRight);
     }
     QApplication::setFont(original);

@@ -167,10 +167,6 @@ TEST_F(TradeTable, DisplayTextsScalePricesAndHideZeros) {
     EXPECT_EQ(Column(*t, "PRICE"), QStringList({"1.2345", "", "123.4567"}));
     EXPECT_EQ(Column(*t, "QTY"), QStringList({" ", "5", "1 234"}));
     EXPECT_EQ(Column(*t, "SECCODE"), QStringList({"PLAG", "PLAG", "BRST"}));
-    EXPECT_EQ(FormatTableNumber(1234567.5, 2), "1 234 567.50");
-    EXPECT_EQ(FormatTableNumber(-0.001, 2), "0.00");
-    EXPECT_EQ(FormatTableNumber(-1234.5, 1), "-1 234.5");
-    EXPECT_EQ(FormatTableInteger(-1000), "-1 000");
 }
 
 TEST_F(TradeTable, ExportQuotesOnlyFieldsThatNeedIt) {

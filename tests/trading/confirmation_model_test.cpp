@@ -146,8 +146,8 @@ TEST_F(ConfirmationModelTest, OrderRowsShowBoardNamePriceDecimalsAndEnumCaptions
         const char* Text;
     };
     for (const TPrice& p :
-         {TPrice{"RVIF", 1234500, "12345.00"}, TPrice{"BRST", 5, "0.0005"}, TPrice{"BRST", -1234500, "-123.4500"},
-          TPrice{"RVIF", 999999999999999, "9999999999999.99"}}) {
+         {TPrice{"RVIF", 1234500, "12 345.00"}, TPrice{"BRST", 5, "0.0005"}, TPrice{"BRST", -1234500, "-123.4500"},
+          TPrice{"RVIF", 999999999999999, "9 999 999 999 999.99"}}) {
         Set(set, "SECCODE", p.Sec);
         Set(set, "PRICE", p.Units);
         EXPECT_EQ(ValueOf(TConfirmationModel(set), Label(set, "PRICE")), p.Text) << p.Sec << " " << p.Units;
@@ -192,7 +192,7 @@ TEST_F(ConfirmationModelTest, MoneyWithdrawalShowsAmountAndCurrency) {
 
     Set(set, "UAH", false);
     const TConfirmationModel securities(set);
-    EXPECT_EQ(ValueOf(securities, Label(set, "QUANTITY")), "123456705");
+    EXPECT_EQ(ValueOf(securities, Label(set, "QUANTITY")), "123 456 705");
 
     Set(set, "SECCODE", "XXXX");
     Set(set, "UAH", true);

@@ -324,7 +324,7 @@ QString TdlgLookup::LookupTitle() const {
 }
 
 void TdlgLookup::UpdateTitle() {
-    setWindowTitle(QString::number(lookup_.RecordCount()) + QStringLiteral(" - ") + LookupTitle());
+    setWindowTitle(AmountText(qint64(lookup_.RecordCount())) + QStringLiteral(" - ") + LookupTitle());
 }
 
 void TdlgLookup::Reload() {
@@ -491,7 +491,7 @@ void TdlgLookup::UpdateChecks() {
     const int state = filter_->CheckState();
     checkAll_->setCheckState(state == 0 ? Qt::Unchecked : state == 1 ? Qt::Checked : Qt::PartiallyChecked);
     checkAll_->setText(QStringLiteral("  ") + Text("Selected.Caption", "Checked") + QStringLiteral(": ") +
-                       QString::number(filter_->CheckedCount()));
+                       AmountText(qint64(filter_->CheckedCount())));
     RowChanged();
 }
 
