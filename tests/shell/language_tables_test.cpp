@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QToolBar>
@@ -365,4 +367,21 @@ TEST_F(TTablesTest, MainWindowBuiltInALanguageReadsInIt) {
         }
     }
     Translator->SelectLanguage(QStringLiteral("English"));
+}
+
+// Qt's own menus take their texts from the same tables: an edit field's menu reads in the language.
+TEST(LanguageTables, QtsOwnEditMenuReadsInTheLanguage) {
+    Translator = ObjectFactory().CreateObject<TTranslator>().release();
+    for (const int language : {1, 2}) {
+        Translator->Languages().SetIndex(language);
+        QLineEdit edit(QStringLiteral("1"));
+        const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            EXPECT_EQ(ForeignPart(a->text(), language), QString())
+                << TLanguages::NameOf(language).toStdString() << ": " << a->text().toStdString();
+        }
+        EXPECT_TRUE(SharedMnemonics(menu->actions()).isEmpty());
+    }
+    FreeAndNil(Translator);
 }
