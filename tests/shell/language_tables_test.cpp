@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
 #include <QMenu>
@@ -87,7 +86,7 @@ struct TAsked {
     QString Group, Key, English, File;
 };
 
-QString SourceRoot() { return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../src")); }
+QString SourceRoot() { return QStringLiteral(RAVO_SOURCE_DIR); }
 
 QString Unquoted(const QString& literals) {
     static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
@@ -278,6 +277,7 @@ TEST(LanguageTables, TheSourcesAreFoundAndRead) {
 }
 
 TEST(LanguageTables, EveryTextTheSourcesAskForHasRussianAndUkrainian) {
+    ASSERT_FALSE(Asked().empty()) << SourceRoot().toStdString();
     QStringList missing;
     for (const TAsked& a : Asked())
         for (const auto& [name, table] : {std::pair{"Russian", &Russian()}, std::pair{"Ukrainian", &Ukrainian()}})
@@ -289,6 +289,7 @@ TEST(LanguageTables, EveryTextTheSourcesAskForHasRussianAndUkrainian) {
 }
 
 TEST(LanguageTables, TranslationsKeepTheFormatsPlaceholders) {
+    ASSERT_FALSE(Asked().empty()) << SourceRoot().toStdString();
     QStringList wrong;
     for (const TAsked& a : Asked()) {
         if (a.English.isEmpty()) continue;
