@@ -5,7 +5,9 @@
 #include "core/format.h"
 #include "core/log.h"
 #include "core/message_service.h"
+#include "core/table_translator.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 TTranslator* Translator = nullptr;
@@ -68,6 +70,14 @@ QString TLanguages::CodeOf(int index) {
     }
 }
 
+QString TLanguages::OwnNameOf(int index) {
+    switch (index) {
+    case 1: return QStringLiteral("Русский");
+    case 2: return QStringLiteral("Українська");
+    default: return QStringLiteral("English");
+    }
+}
+
 int TLanguages::IndexOf(const QString& name) {
     if (name.compare(QLatin1String("Russian"), Qt::CaseInsensitive) == 0) return 1;
     if (name.compare(QLatin1String("Ukrainian"), Qt::CaseInsensitive) == 0) return 2;
@@ -100,12 +110,24 @@ TConstantGroup* TConstants::Find(const QString& name) const {
 
 // ---- TTranslator ----
 
-TTranslator::TTranslator() : languages_(this) {
+TTranslator::TTranslator() : languages_(this), served_(std::make_unique<TTableTranslator>(*this)) {
     AddAction<TOnLoadProfile>();
     AddAction<TOnApplyProfile>();
 }
 
-TTranslator::~TTranslator() = default;
+TTranslator::~TTranslator() { Serve(false); }
+
+void TTranslator::Serve(bool on) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || on == serving_) return;
+    // Installing and removing send the application the language-change event, which reaches
+    // every window; Qt holds its lock meanwhile, so no thread reads the tables while they change.
+    serving_ = on;
+    if (on)
+        QCoreApplication::installTranslator(served_.get());
+    else
+        QCoreApplication::removeTranslator(served_.get());
+}
 
 QString TTranslator::Translate(const QString& group, const QString& key) const {
     TConstantGroup* g = constants_.Find(group);
@@ -160,6 +182,7 @@ void TTranslator::MergeTable(const QString& text) {
 }
 
 void TTranslator::ChangeLanguage() {
+    Serve(false);
     try {
         constants_.Clear();
         if (languages_.Translated()) {
@@ -175,9 +198,16 @@ void TTranslator::ChangeLanguage() {
         }
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Translator.ChangeLanguage"), e);
+        Serve(languages_.Translated());  // what was merged stays in use
         throw;
     }
     if (Mediators()) Publish<TOnSelectLanguage>();
+    Serve(languages_.Translated());
+}
+
+void TTranslator::SelectLanguage(const QString& name) {
+    languages_.SetIndex(TLanguages::IndexOf(name.trimmed()));
+    LogFmt(QStringLiteral("Application language was chaged to %s."), {languages_.Name()}, LogSourceAuto, llInfo);
 }
 
 QString TTranslator::Plural(const QString& forms, qint64 n) {
@@ -195,11 +225,8 @@ bool TTranslator::ActionExecute(TDAction* action) {
             return true;
         }
         if (auto* apply = As<TOnApplyProfile>(action)) {
-            const QString name = apply->Language.trimmed();
-            if (name.isEmpty()) return false;
-            languages_.SetIndex(TLanguages::IndexOf(name));
-            LogFmt(QStringLiteral("Application language was chaged to %s."), {languages_.Name()}, LogSourceAuto,
-                   llInfo);
+            if (apply->Language.trimmed().isEmpty()) return false;
+            SelectLanguage(apply->Language);
             return true;
         }
     } catch (const std::exception& e) {

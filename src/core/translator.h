@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+class TTableTranslator;
 class TTranslator;
 
 class TLanguages {
@@ -23,6 +24,8 @@ public:
     QString Code() const { return CodeOf(index_); }
     static QString NameOf(int index);
     static QString CodeOf(int index);
+    // The language's name in the language itself, as a language chooser shows it.
+    static QString OwnNameOf(int index);
     // 1 for "Russian", 2 for "Ukrainian" (any case), 0 for anything else.
     static int IndexOf(const QString& name);
     bool Translated() const { return index_ != 0; }
@@ -76,16 +79,25 @@ public:
 
     // The translation, or empty when the group or key is missing.
     QString Translate(const QString& group, const QString& key) const;
-    // Reloads the tables of the current language and publishes TOnSelectLanguage.
+    // Reloads the tables of the current language and publishes TOnSelectLanguage; every open
+    // window then gets Qt's language-change event and sets its texts again.
     void ChangeLanguage();
+    // Switches to a language by its name (any case; an unknown name means English) and logs
+    // the change. Raises when a table of the language can not be read.
+    void SelectLanguage(const QString& name);
     // Merges one INI text into the groups (later lines and later tables win).
     void MergeTable(const QString& text);
     // A text "[one;few;many]" resolved for a number.
     static QString Plural(const QString& forms, qint64 n);
 
 private:
+    // Qt asks the tables through this while a translation is active.
+    void Serve(bool on);
+
     TLanguages languages_;
     TConstants constants_;
+    std::unique_ptr<TTableTranslator> served_;
+    bool serving_ = false;
 };
 
 extern TTranslator* Translator;

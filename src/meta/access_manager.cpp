@@ -305,6 +305,8 @@ TRole* TAccessManager::DeriveRole(const QString& typeText) {
 
 QString TAccessManager::RoleName(const TRole* role) const { return role ? role->Name() : QString(); }
 
+QString TAccessManager::RoleCaption(const TRole* role) const { return role ? role->DisplayName() : QString(); }
+
 bool TAccessManager::InGroup(const QString& group, const TRole* role) const { return groups_->Lists(group, role); }
 
 bool TAccessManager::ActionAllowed(const QString& action, const TRole* role) const {

@@ -120,6 +120,8 @@ public:
     TRole* DeriveRole(const QString& typeText) override;
     // The role id.
     QString RoleName(const TRole* role) const override;
+    // The role's display name in the interface language.
+    QString RoleCaption(const TRole* role) const override;
     // The role name the rules give for a type text, or empty when none fits.
     static QString RoleNameOf(const QString& typeText);
 

@@ -117,8 +117,8 @@ void TProfile::SetLanguage(const QString& value) {
     if (State() != psLoading) {
         ShowMessage(TMessageKind::Information,
                     GetText(QStringLiteral("Consts"), QStringLiteral("LangChangeHint"),
-                            QStringLiteral("You have changed application interface language. To apply new settings "
-                                           "the application should be restarted.")));
+                            QStringLiteral("You have changed application interface language. Table and column "
+                                           "captions that come from the trading server change at the next log-on.")));
     }
 }
 

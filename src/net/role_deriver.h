@@ -12,6 +12,8 @@ public:
     // The role for the firm type followed by the user type; null (after its own message) when none fits.
     virtual TRole* DeriveRole(const QString& typeText) = 0;
     virtual QString RoleName(const TRole* role) const = 0;
+    // The role as people read it, in the interface language.
+    virtual QString RoleCaption(const TRole* role) const = 0;
 };
 
 extern IRoleDeriver* RoleDeriver;

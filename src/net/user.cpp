@@ -53,6 +53,8 @@ void TUser::SetPassword(const QString& password) { password_ = password; }
 
 QString TUser::RoleName() const { return role_ && RoleDeriver ? RoleDeriver->RoleName(role_) : QString(); }
 
+QString TUser::RoleCaption() const { return role_ && RoleDeriver ? RoleDeriver->RoleCaption(role_) : QString(); }
+
 void TUser::SetBoards(const QString& boards) {
     boards_ = boards.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (QString& b : boards_) b = b.trimmed();

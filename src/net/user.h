@@ -46,6 +46,8 @@ public:
     QDateTime TradeDate() const { return tradeDate_; }
     TRole* Role() const { return role_; }
     QString RoleName() const;
+    // The role's name in the interface language (the id is RoleName).
+    QString RoleCaption() const;
     QDateTime LogonMoment() const { return logonMoment_; }
 
     // Pause between a log-off and the next log-on (milliseconds).

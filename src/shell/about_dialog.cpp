@@ -15,11 +15,9 @@
 #include <QWindow>
 
 TdlgAbout::TdlgAbout(int languageIndex, const QString& login, QWidget* parent)
-    : TfrmBasic(parent), appName_(new QLabel(this)), userId_(new QLabel(QStringLiteral("User ID:"), this)),
-      registeredUser_(new QLabel(login, this)), support_(new QPushButton(QStringLiteral("&Support"), this)),
-      close_(new QPushButton(QStringLiteral("Close"), this)) {
+    : TfrmBasic(parent), languageIndex_(languageIndex), appName_(new QLabel(this)), userId_(new QLabel(this)),
+      registeredUser_(new QLabel(login, this)), support_(new QPushButton(this)), close_(new QPushButton(this)) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("About"));
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -32,10 +30,6 @@ TdlgAbout::TdlgAbout(int languageIndex, const QString& login, QWidget* parent)
     support_->setObjectName(QStringLiteral("Support"));
     close_->setObjectName(QStringLiteral("Close"));
 
-    const TEXEVersionData version = ReadVersionData(languageIndex);
-    appName_->setText(
-        QStringList{version.FileDescription, version.FileVersion, version.CompanyName, version.LegalCopyright}.join(
-            QLatin1Char('\n')));
     appName_->setTextInteractionFlags(Qt::NoTextInteraction);
     userId_->setVisible(!login.isEmpty());
     registeredUser_->setVisible(!login.isEmpty());
@@ -78,13 +72,22 @@ TdlgAbout::TdlgAbout(int languageIndex, const QString& login, QWidget* parent)
     CenterOnScreen(*this);
 }
 
-void TdlgAbout::Translate(bool translated) {
-    if (!translated) return;
+void TdlgAbout::Translate(bool) {
     const QString group = QStringLiteral("About");
-    setWindowTitle(GetText(group, QStringLiteral("Caption"), windowTitle()));
-    support_->setText(GetText(group, QStringLiteral("Support.Caption"), support_->text()));
-    close_->setText(GetText(group, QStringLiteral("Close.Caption"), close_->text()));
-    userId_->setText(GetText(group, QStringLiteral("UserId.Caption"), userId_->text()));
+    setWindowTitle(GetText(group, QStringLiteral("Caption"), QStringLiteral("About")));
+    support_->setText(GetText(group, QStringLiteral("Support.Caption"), QStringLiteral("&Support")));
+    close_->setText(GetText(group, QStringLiteral("Close.Caption"), QStringLiteral("Close")));
+    userId_->setText(GetText(group, QStringLiteral("UserId.Caption"), QStringLiteral("User ID:")));
+    const TEXEVersionData version = ReadVersionData(languageIndex_);
+    appName_->setText(
+        QStringList{version.FileDescription, version.FileVersion, version.CompanyName, version.LegalCopyright}.join(
+            QLatin1Char('\n')));
+}
+
+void TdlgAbout::changeEvent(QEvent* event) {
+    // The version texts follow a change of language made while the window is open.
+    if (event->type() == QEvent::LanguageChange && Translator) languageIndex_ = Translator->Languages().Index();
+    TfrmBasic::changeEvent(event);
 }
 
 bool TdlgAbout::eventFilter(QObject* watched, QEvent* event) {

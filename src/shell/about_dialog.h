@@ -17,11 +17,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void StartMove();
 
+    int languageIndex_;
     QLabel* appName_;
     QLabel* userId_;
     QLabel* registeredUser_;

@@ -5,27 +5,22 @@
 #include "shell/main_model.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 
 TFinderToolbar::TFinderToolbar(TMainModel& model, QAction* find, QWidget* parent)
-    : QToolBar(GetText(QStringLiteral("BaseMain"), QStringLiteral("SecFinderToolbar.Caption"),
-                       QStringLiteral("Security Finder")),
-               parent),
-      model_(model), find_(find) {
+    : QToolBar(parent), model_(model), find_(find) {
     setObjectName(QStringLiteral("SecFinderToolbar"));
     setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    label_ = new QLabel(
-        GetText(QStringLiteral("Main"), QStringLiteral("lbSecFinder.Caption"), QStringLiteral("Security:")), this);
+    label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("lbSecFinder"));
     label_->setContentsMargins(4, 0, 4, 0);
     box_ = new QLineEdit(this);
     box_->setObjectName(QStringLiteral("eSecFinder"));
-    box_->setPlaceholderText(
-        GetText(QStringLiteral("Main"), QStringLiteral("eSecFinder.Placeholder"), QStringLiteral("Code or ISIN")));
     box_->setClearButtonEnabled(true);
     // Room for a whole ISIN and the clear button.
     box_->setMinimumWidth(QFontMetrics(box_->font()).horizontalAdvance(QStringLiteral("UA0000000000WW")) + 24);
@@ -34,9 +29,9 @@ TFinderToolbar::TFinderToolbar(TMainModel& model, QAction* find, QWidget* parent
     addWidget(box_);
 
     if (!find_) {
-        find_ = new QAction(
-            GetText(QStringLiteral("Main"), QStringLiteral("SecFind.Caption"), QStringLiteral("Find &Security")), this);
+        find_ = new QAction(this);
         find_->setObjectName(QStringLiteral("SecFind"));
+        ownFind_ = true;
     }
     find_->setProperty("bound", true);  // the window leaves it to this toolbar
     addAction(find_);
@@ -54,6 +49,24 @@ TFinderToolbar::TFinderToolbar(TMainModel& model, QAction* find, QWidget* parent
 
     subscriptions_.Subscribe(&model_.Publisher(), TMainModel::meDataActions);
     UpdateActions();
+    Translate();
+}
+
+void TFinderToolbar::Translate() {
+    setWindowTitle(GetText(QStringLiteral("BaseMain"), QStringLiteral("SecFinderToolbar.Caption"),
+                           QStringLiteral("Security Finder")));
+    label_->setText(
+        GetText(QStringLiteral("Main"), QStringLiteral("lbSecFinder.Caption"), QStringLiteral("Security:")));
+    box_->setPlaceholderText(
+        GetText(QStringLiteral("Main"), QStringLiteral("eSecFinder.Placeholder"), QStringLiteral("Code or ISIN")));
+    if (ownFind_)
+        find_->setText(
+            GetText(QStringLiteral("Main"), QStringLiteral("SecFind.Caption"), QStringLiteral("Find &Security")));
+}
+
+void TFinderToolbar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) Translate();
+    QToolBar::changeEvent(event);
 }
 
 // The model may go first (the window frees it before its child widgets); the subscriptions

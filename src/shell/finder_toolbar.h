@@ -35,12 +35,19 @@ public:
 
     void OnNotify(int32_t eventId, intptr_t param) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void UpdateActions();
+    // The toolbar's texts in the active language.
+    void Translate();
 
     TMainModel& model_;
     TFormSubscriptions subscriptions_{this};
     QLabel* label_ = nullptr;
     QLineEdit* box_ = nullptr;
     QAction* find_ = nullptr;
+    // A find action made here, not the window's: its caption is this toolbar's to set.
+    bool ownFind_ = false;
 };

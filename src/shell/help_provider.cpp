@@ -4,6 +4,7 @@
 #include "core/exception.h"
 #include "core/format.h"
 #include "core/guard.h"
+#include "core/translator.h"
 #include "shell/about_dialog.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,10 @@ QString ManualIn(const QString& programFolder) {
     return !QFileInfo(beside).isFile() && QFileInfo(shared).isFile() ? shared : beside;
 }
 
+QString Text(const char* key, const char* english) {
+    return GetText(QStringLiteral("HelpProvider"), QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
 }  // namespace
 
 THelpProvider::THelpProvider() : THelpProvider(ProgramFolderNow()) {}
@@ -40,18 +45,18 @@ bool THelpProvider::HelpExists() const { return !helpFile_.isEmpty() && QFileInf
 bool THelpProvider::OpenFile(const QString& fileName, const QString&, bool, const QString& directory) {
     return Guarded(QStringLiteral("HelpProvider.OpenFile"), [&] {
         if (!directory.isEmpty() && !QFileInfo(directory).isDir())
-            throw Exception(Format(QStringLiteral("The path \"%s\" is invalid."), {directory}));
+            throw Exception(Format(Text("PathInvalid", "The path \"%s\" is invalid."), {directory}));
         const QString path =
             QFileInfo(fileName).isRelative() && !directory.isEmpty() ? QDir(directory).filePath(fileName) : fileName;
         if (fileName.isEmpty() || !QFileInfo(path).isFile())
-            throw Exception(Format(QStringLiteral("The file \"%s\" was not found."), {fileName}));
+            throw Exception(Format(Text("FileNotFound", "The file \"%s\" was not found."), {fileName}));
         if (!QFileInfo(path).isReadable())
-            throw Exception(Format(QStringLiteral("The file \"%s\" cannot be accessed."), {fileName}));
+            throw Exception(Format(Text("FileNoAccess", "The file \"%s\" cannot be accessed."), {fileName}));
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
             const QString suffix = QFileInfo(path).suffix();
-            throw Exception(
-                Format(QStringLiteral("There is no association for the \"%s\" file type with an executable file."),
-                       {suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix}));
+            throw Exception(Format(
+                Text("NoAssociation", "There is no association for the \"%s\" file type with an executable file."),
+                {suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix}));
         }
     });
 }

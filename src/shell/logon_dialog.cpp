@@ -106,7 +106,6 @@ TdlgLogon::TdlgLogon(TProfile& profile, const QString& login, QWidget* parent)
     footnote_->setEnabled(false);
     cbProfile_->setMinimumWidth(Scale(190));
     edPassword_->setMinimumWidth(Scale(190));
-    SetUpButtons(*buttons_);
 
     auto* grid = new QGridLayout;
     grid->addWidget(connectTo_, 0, 0);
@@ -189,6 +188,7 @@ void TdlgLogon::Translate(bool) {
     showOptionsText_ = GetText(more, QStringLiteral("ShowOptionsPrompt"), QStringLiteral("Show Options"));
     hideOptionsText_ = GetText(more, QStringLiteral("OptionsButton.Caption"), QStringLiteral("Hide Options"));
     optionsButton_->setText(optionsShown_ ? hideOptionsText_ : showOptionsText_);
+    if (!refused_.isEmpty()) ShowRefused();
 }
 
 void TdlgLogon::OnNotify(int32_t eventId, intptr_t) {
@@ -250,17 +250,23 @@ void TdlgLogon::LoginChanged() {
         LoginRefused(pendingRefused_);
         pendingRefused_.clear();
     } else if (cbUser_->currentText().isEmpty()) {
+        refused_.clear();
         loginMessage_->hide();
     }
     UpdateOkState();
 }
 
 void TdlgLogon::LoginRefused(const QString& refused) {
+    refused_ = Shown(refused);
+    ShowRefused();
+    loginMessage_->show();
+}
+
+void TdlgLogon::ShowRefused() {
     loginMessage_->setText(Format(GetText(QStringLiteral("TELogon"), QStringLiteral("LoginRefused"),
                                           QStringLiteral("Left out: %s. A user ID holds only the letters A-Z, "
                                                          "the digits 0-9 and \"_\".")),
-                                  {Shown(refused)}));
-    loginMessage_->show();
+                                  {refused_}));
 }
 
 void TdlgLogon::UpdateOkState() {

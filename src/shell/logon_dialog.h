@@ -42,6 +42,7 @@ private:
     void ProfileChosen(int index);
     void LoginChanged();
     void LoginRefused(const QString& refused);
+    void ShowRefused();
     void UpdateOkState();
     void OkClicked();
     QString Login() const;
@@ -51,6 +52,8 @@ private:
     bool optionsShown_ = false;
     bool filling_ = false;
     QString pendingRefused_;
+    // The characters the message names as left out, while it is shown.
+    QString refused_;
     QString password_;
     QString networkId_;
     QString showOptionsText_;

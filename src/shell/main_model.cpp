@@ -82,6 +82,7 @@ TMainModel::TMainModel()
     AddAction<TOnApplyUserProfile>();
     AddAction<TOnInitialization>();
     AddAction<TOnBeginingWork>();
+    AddAction<TOnSelectLanguage>();
     SetState(msLoggedOut);
 }
 
@@ -151,7 +152,8 @@ bool TMainModel::ActionExecute(TDAction* action) {
         status_.SetTimeText(time.isValid() ? time.toString(QStringLiteral("hh:mm:ss")) : QString());
         status_.SetDateText(time.isValid() ? time.toString(QStringLiteral("dd.MM.yyyy")) : QString());
         status_.EndUpdate();
-    } else if (As<TOnLoadUserProfile>(action) || As<TOnApplyUserProfile>(action)) {
+    } else if (As<TOnLoadUserProfile>(action) || As<TOnApplyUserProfile>(action) || As<TOnSelectLanguage>(action)) {
+        // The role's name follows the interface language.
         RebuildTitle();
     } else if (As<TOnBeginingWork>(action)) {
         SetState(msWorking);
@@ -210,7 +212,7 @@ void TMainModel::RebuildTitle() {
     if (User && User->IsLogged() && UserProfile) {
         const TShowInTitle& show = UserProfile->ShowInTitle();
         const TNetwork* network = Profile ? Profile->Networks().Selected() : nullptr;
-        const QString items[] = {User->Login(), User->UserName(), User->RoleName(),
+        const QString items[] = {User->Login(), User->UserName(), User->RoleCaption(),
                                  network ? network->Name() : QString()};
         for (int i = TShowInTitle::ProfileName; i >= TShowInTitle::UserID; --i)
             if (show.Get(i) && !items[i].isEmpty()) title = items[i] + QStringLiteral(" - ") + title;

@@ -27,7 +27,6 @@ TdlgNetwork::TdlgNetwork(TNetworks& networks, TNetwork* network, QWidget* parent
     edProfile_->setMaxLength(kNameLength);
     edProfile_->setMinimumWidth(Scale(260));
     profileLabel_->setBuddy(edProfile_);
-    SetUpButtons(*buttons_);
 
     auto* name = new QHBoxLayout;
     name->addWidget(profileLabel_);

@@ -107,14 +107,10 @@ Qt::CheckState CheckOf(bool on) { return on ? Qt::Checked : Qt::Unchecked; }
 
 TdlgSelectBoards::TdlgSelectBoards(TSelectBoardsModel& model, QWidget* parent)
     : TfrmBasic(parent), model_(model), texts_(CreateStrConsts<TSelectBoardsStrConsts>()),
-      marketsCaption_(new QLabel(QStringLiteral("&Markets:"), this)),
-      markets_(NewList(QStringLiteral("lbMarkets"), this)),
-      boardsCaption_(new QLabel(QStringLiteral("&Boards:"), this)), boards_(NewList(QStringLiteral("BoardList"), this)),
-      hint_(new QLabel(
-          QStringLiteral("Select markets from the market list first. Then select boards from the board list."), this)),
+      marketsCaption_(new QLabel(this)), markets_(NewList(QStringLiteral("lbMarkets"), this)),
+      boardsCaption_(new QLabel(this)), boards_(NewList(QStringLiteral("BoardList"), this)), hint_(new QLabel(this)),
       summary_(new QLabel(this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
-    setWindowTitle(QStringLiteral("Board Selection"));
     marketsCaption_->setObjectName(QStringLiteral("Markets"));
     boardsCaption_->setObjectName(QStringLiteral("Boards"));
     hint_->setObjectName(QStringLiteral("SelectionHint"));
@@ -129,7 +125,6 @@ TdlgSelectBoards::TdlgSelectBoards(TSelectBoardsModel& model, QWidget* parent)
     connect(markets_, &QListWidget::itemChanged, this, &TdlgSelectBoards::MarketToggled);
     connect(boards_, &QListWidget::itemChanged, this, &TdlgSelectBoards::BoardToggled);
 
-    SetUpButtons(*buttons_);
     QPushButton* ok = buttons_->button(QDialogButtonBox::Ok);
     ok->setObjectName(QStringLiteral("Ok"));
     ok->setDefault(true);
@@ -166,14 +161,20 @@ TdlgSelectBoards::TdlgSelectBoards(TSelectBoardsModel& model, QWidget* parent)
 
 TdlgSelectBoards::~TdlgSelectBoards() { Unsubscribe(&model_.Publisher(), TSelectBoardsModel::evSelectionChanged); }
 
-void TdlgSelectBoards::Translate(bool translated) {
-    if (!translated) return;
-    setWindowTitle(GetText(kGroup, QStringLiteral("Caption"), windowTitle()));
-    marketsCaption_->setText(GetText(kGroup, QStringLiteral("Markets.Caption"), marketsCaption_->text()));
-    boardsCaption_->setText(GetText(kGroup, QStringLiteral("Boards.Caption"), boardsCaption_->text()));
-    hint_->setText(GetText(kGroup, QStringLiteral("SelectionHint.Caption"), hint_->text()));
-    QPushButton* ok = buttons_->button(QDialogButtonBox::Ok);
-    ok->setText(GetText(kGroup, QStringLiteral("Ok.Caption"), ok->text()));
+void TdlgSelectBoards::Translate(bool) {
+    setWindowTitle(GetText(kGroup, QStringLiteral("Caption"), QStringLiteral("Board Selection")));
+    marketsCaption_->setText(GetText(kGroup, QStringLiteral("Markets.Caption"), QStringLiteral("&Markets:")));
+    boardsCaption_->setText(GetText(kGroup, QStringLiteral("Boards.Caption"), QStringLiteral("&Boards:")));
+    hint_->setText(GetText(kGroup, QStringLiteral("SelectionHint.Caption"),
+                           QStringLiteral("Select markets from the market list first. Then select boards from the "
+                                          "board list.")));
+    buttons_->button(QDialogButtonBox::Ok)
+        ->setText(GetText(kGroup, QStringLiteral("Ok.Caption"), QStringLiteral("OK")));
+    // The summary and the list's hint row come from the string constants.
+    texts_->Load();
+    UpdateSummary();
+    for (int i = 0; i < boards_->count(); ++i)
+        if (boards_->item(i)->data(KindRole).toInt() == rkHint) boards_->item(i)->setText(texts_->ChooseMarketsHint);
 }
 
 void TdlgSelectBoards::showEvent(QShowEvent* event) {

@@ -27,10 +27,8 @@ QHBoxLayout* CaptionRow(QLabel* caption, QLabel* value, int spacing) {
 
 TdlgServerInfo::TdlgServerInfo(const QString& serverPath, const QString& host, const QDateTime& logonMoment,
                                QWidget* parent)
-    : TfrmBasic(parent), logonMoment_(logonMoment),
-      serverIpCaption_(new QLabel(QStringLiteral("Server address:"), this)),
-      connectionTimeCaption_(new QLabel(QStringLiteral("Connection time:"), this)), connectionTime_(new QLabel(this)) {
-    setWindowTitle(QStringLiteral("Connection Information"));
+    : TfrmBasic(parent), logonMoment_(logonMoment), serverIpCaption_(new QLabel(this)),
+      connectionTimeCaption_(new QLabel(this)), connectionTime_(new QLabel(this)), close_(new QPushButton(this)) {
     auto* server = new QLabel(serverPath, this);
     server->setObjectName(QStringLiteral("labServer"));
     QFont bold = server->font();
@@ -42,10 +40,9 @@ TdlgServerInfo::TdlgServerInfo(const QString& serverPath, const QString& host, c
     connectionTimeCaption_->setObjectName(QStringLiteral("labConnectionTimeCaption"));
     connectionTime_->setObjectName(QStringLiteral("labConnectionTime"));
     for (QLabel* value : {server, serverIp, connectionTime_}) value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("Close"));
-    close->setDefault(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    close_->setObjectName(QStringLiteral("Close"));
+    close_->setDefault(true);
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     const int margin = Scale(12);
@@ -56,7 +53,7 @@ TdlgServerInfo::TdlgServerInfo(const QString& serverPath, const QString& host, c
     layout->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(close);
+    buttons->addWidget(close_);
     layout->addLayout(buttons);
 
     auto* timer = new QTimer(this);
@@ -70,18 +67,16 @@ TdlgServerInfo::TdlgServerInfo(const QString& serverPath, const QString& host, c
     CenterOnScreen(*this);
 }
 
-void TdlgServerInfo::Translate(bool translated) {
-    if (!translated) return;
+void TdlgServerInfo::Translate(bool) {
     const QString group = QStringLiteral("ServerInfo");
     // The caption's translation may carry a prefix before "|".
-    const QString caption = GetText(group, QStringLiteral("Caption"), windowTitle());
+    const QString caption = GetText(group, QStringLiteral("Caption"), QStringLiteral("Connection Information"));
     const qsizetype bar = caption.indexOf(QLatin1Char('|'));
     setWindowTitle(bar >= 0 ? caption.mid(bar + 1) : caption);
-    if (auto* close = findChild<QPushButton*>(QStringLiteral("Close")))
-        close->setText(GetText(group, QStringLiteral("Close.Caption"), close->text()));
+    close_->setText(GetText(group, QStringLiteral("Close.Caption"), QStringLiteral("Close")));
     connectionTimeCaption_->setText(
-        GetText(group, QStringLiteral("ConnectionTime.Caption"), connectionTimeCaption_->text()));
-    serverIpCaption_->setText(GetText(group, QStringLiteral("ServerIp.Caption"), serverIpCaption_->text()));
+        GetText(group, QStringLiteral("ConnectionTime.Caption"), QStringLiteral("Connection time:")));
+    serverIpCaption_->setText(GetText(group, QStringLiteral("ServerIp.Caption"), QStringLiteral("Server address:")));
 }
 
 QString TdlgServerInfo::ElapsedText(const QDateTime& since, const QDateTime& now) {

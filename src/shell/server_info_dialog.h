@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 class QLabel;
+class QPushButton;
 
 class TdlgServerInfo : public TfrmBasic {
     Q_OBJECT
@@ -26,6 +27,7 @@ private:
     QLabel* serverIpCaption_;
     QLabel* connectionTimeCaption_;
     QLabel* connectionTime_;
+    QPushButton* close_;
 };
 
 // The dialog for the selected connection and the logged-on user, modal.

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 TNetworkEditor& DefaultNetworkEditor() {
@@ -25,27 +27,68 @@ TNetworkEditor& DefaultNetworkEditor() {
     return editor;
 }
 
-QLabel* Label(QWidget* parent, const char* name, const char* text, QWidget* buddy) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
+QLabel* Label(QWidget* parent, const char* name, QWidget* buddy) {
+    auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setBuddy(buddy);
     return label;
 }
 
-QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
-    auto* box = new QCheckBox(QString::fromLatin1(text), parent);
+QCheckBox* Check(QWidget* parent, const char* name) {
+    auto* box = new QCheckBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     return box;
 }
 
-// A translation of a control's caption (key "<name>.Caption") or its built-in text.
-void TranslateCaption(QWidget* widget, const QString& group, const QString& key) {
+// A caption of the dialog: the control's name, its language key and its built-in text.
+struct TCaption {
+    const char* Name;
+    const char* Group;
+    const char* Key;
+    const char* English;
+};
+
+const TCaption kCaptions[] = {
+    {"Profile", "BaseSetup", "Profile.Caption", "Active profile:"},
+    {"ConnectionAppend", "BaseSetup", "ConnectionAppend.Caption", "Add..."},
+    {"ConnectionModify", "BaseSetup", "ConnectionModify.Caption", "Modify..."},
+    {"ConnectionDelete", "BaseSetup", "ConnectionDelete.Caption", "Delete"},
+    {"Language", "BaseSetup", "Language.Caption", "Application language:"},
+    {"AutoLogon", "BaseSetup", "AutoLogon.Caption", "Show Login dialog at program startup"},
+    {"ConfirmQuit", "BaseSetup", "ConfirmQuit.Caption", "Request quit confirmation"},
+    {"ShowInTitle", "BaseSetup", "ShowInTitle.Caption", " Show in main window caption "},
+    {"ConfirmTrans", "BaseSetup", "ConfirmTrans.Caption", "Request confirmation before transaction execution"},
+    {"SyncTrans", "BaseSetup", "SyncTrans.Caption", "Show successful transaction execution results"},
+    {"CheckUsTradeDates", "SetupSE", "CheckUsTradeDates.Caption", "Check trade settlement dates when entering reports"},
+    {"SignalSoundOn", "BaseSetup", "SignalSoundOn.Caption", "Enable sounds"},
+    {"ShowUrgentMessages", "BaseSetup", "ShowUrgentMessages.Caption", "Interrupt when urgent message received"},
+    {"SignalTaskButton", "BaseSetup", "SignalTaskButton.Caption",
+     "Flash application button on the taskbar when application is inactive"},
+    {"RepeatSignalsOnReconnect", "BaseSetup", "RepeatSignalsOnReconnect.Caption", "Repeat signals when reconnected"},
+    {"DontShowAllMessages", "Consts", "DontShowAllMessages",
+     "Do not show an alert when receiving messages addressed to all recipients"},
+    {"SignalEvents", "SetupSE", "Events.Caption", " Signal Events"},
+};
+
+// The signal switches' boxes, in the order the page shows them.
+const std::pair<const char*, int> kSignalBoxes[] = {
+    {"SignalSoundOn", TSignals::SoundOn},       {"ShowUrgentMessages", TSignals::ShowUrgent},
+    {"SignalTaskButton", TSignals::FlashOn},    {"RepeatSignalsOnReconnect", TSignals::Replay},
+    {"DontShowAllMessages", TSignals::DontAll},
+};
+
+void SetCaption(QWidget* widget, const QString& text) {
     if (auto* label = qobject_cast<QLabel*>(widget))
-        label->setText(GetText(group, key, label->text()));
+        label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        button->setText(GetText(group, key, button->text()));
+        button->setText(text);
     else if (auto* box = qobject_cast<QGroupBox*>(widget))
-        box->setTitle(GetText(group, key, box->title()));
+        box->setTitle(text);
+}
+
+QString UserNotRegistered() {
+    return GetText(QStringLiteral("Consts"), QStringLiteral("UserNotRegistered"),
+                   QStringLiteral("User is not registered"));
 }
 
 }  // namespace
@@ -54,7 +97,6 @@ TdlgSetup::TdlgSetup(TProfile& profile, TUserProfile* userProfile, QWidget* pare
     : TfrmBasic(parent), model_(std::make_unique<TSetupModel>(profile, userProfile)),
       consts_(CreateStrConsts<TSetupStrConsts>()) {
     setObjectName(QStringLiteral("dlgSetup"));
-    setWindowTitle(QStringLiteral("Options"));
     model_->Load();
     for (int32_t id : {TSetupModel::evNetwork, TSetupModel::evShowInTitle, TSetupModel::evSignals})
         Subscribe(&model_->Publisher(), id);
@@ -67,10 +109,7 @@ TdlgSetup::TdlgSetup(TProfile& profile, TUserProfile* userProfile, QWidget* pare
     toolsPage_ = BuildToolsPage();
     actionsPage_ = BuildActionsPage();
     signalsPage_ = BuildSignalsPage();
-    pages_->addTab(connectionPage_, QStringLiteral("Connection"));
-    pages_->addTab(toolsPage_, QStringLiteral("Tools"));
-    pages_->addTab(actionsPage_, QStringLiteral("Actions"));
-    pages_->addTab(signalsPage_, QStringLiteral("Signals"));
+    for (QWidget* page : {connectionPage_, toolsPage_, actionsPage_, signalsPage_}) pages_->addTab(page, QString());
 
     buttons_ = NewOkCancelButtons(this);
     buttons_->button(QDialogButtonBox::Ok)->setDefault(true);
@@ -84,9 +123,6 @@ TdlgSetup::TdlgSetup(TProfile& profile, TUserProfile* userProfile, QWidget* pare
     layout->addWidget(buttons_);
 
     Initialize();
-    // At least the designed client size; more when a language or the font needs it.
-    const QSize hint = sizeHint();
-    setFixedSize(std::max(Scale(466), hint.width()), std::max(Scale(464), hint.height()));
     CenterOnScreen(*this);
 }
 
@@ -100,12 +136,12 @@ QWidget* TdlgSetup::BuildConnectionPage() {
     page->setObjectName(QStringLiteral("GeneralPage"));
     cbProfile_ = new QComboBox(page);
     cbProfile_->setObjectName(QStringLiteral("cbProfile"));
-    profileLabel_ = Label(page, "Profile", "Active profile:", cbProfile_);
-    append_ = new QPushButton(QStringLiteral("Add..."), page);
+    profileLabel_ = Label(page, "Profile", cbProfile_);
+    append_ = new QPushButton(page);
     append_->setObjectName(QStringLiteral("ConnectionAppend"));
-    modify_ = new QPushButton(QStringLiteral("Modify..."), page);
+    modify_ = new QPushButton(page);
     modify_->setObjectName(QStringLiteral("ConnectionModify"));
-    delete_ = new QPushButton(QStringLiteral("Delete"), page);
+    delete_ = new QPushButton(page);
     delete_->setObjectName(QStringLiteral("ConnectionDelete"));
     for (QPushButton* b : {append_, modify_, delete_}) b->setAutoDefault(false);
 
@@ -137,10 +173,10 @@ QWidget* TdlgSetup::BuildToolsPage() {
     page->setObjectName(QStringLiteral("ToolsPage"));
     cbLang_ = new QComboBox(page);
     cbLang_->setObjectName(QStringLiteral("cbLang"));
-    languageLabel_ = Label(page, "Language", "Application language:", cbLang_);
-    autoLogon_ = Check(page, "AutoLogon", "Show Login dialog at program startup");
-    confirmQuit_ = Check(page, "ConfirmQuit", "Request quit confirmation");
-    showInTitle_ = new QGroupBox(QStringLiteral(" Show in main window caption "), page);
+    languageLabel_ = Label(page, "Language", cbLang_);
+    autoLogon_ = Check(page, "AutoLogon");
+    confirmQuit_ = Check(page, "ConfirmQuit");
+    showInTitle_ = new QGroupBox(page);
     showInTitle_->setObjectName(QStringLiteral("ShowInTitle"));
     vtTitleConsts_ = new QListWidget(showInTitle_);
     vtTitleConsts_->setObjectName(QStringLiteral("vtTitleConsts"));
@@ -161,7 +197,7 @@ QWidget* TdlgSetup::BuildToolsPage() {
             cbLang_->setCurrentIndex(0);  // comes back here with the first entry
             return;
         }
-        model_->Language = cbLang_->currentText();
+        model_->Language = cbLang_->currentData().toString();
         UpdateOkState();
     });
     connect(autoLogon_, &QCheckBox::toggled, this, [this](bool on) { model_->AutoLogon = on; });
@@ -173,9 +209,9 @@ QWidget* TdlgSetup::BuildToolsPage() {
 QWidget* TdlgSetup::BuildActionsPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("ActionsPage"));
-    confirmTrans_ = Check(page, "ConfirmTrans", "Request confirmation before transaction execution");
-    syncTrans_ = Check(page, "SyncTrans", "Show successful transaction execution results");
-    checkUsTradeDates_ = Check(page, "CheckUsTradeDates", "Check trade settlement dates when entering reports");
+    confirmTrans_ = Check(page, "ConfirmTrans");
+    syncTrans_ = Check(page, "SyncTrans");
+    checkUsTradeDates_ = Check(page, "CheckUsTradeDates");
     auto* layout = new QVBoxLayout(page);
     for (QCheckBox* box : {confirmTrans_, syncTrans_, checkUsTradeDates_}) layout->addWidget(box);
     layout->addStretch();
@@ -189,27 +225,15 @@ QWidget* TdlgSetup::BuildSignalsPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("SignalsPage"));
     auto* layout = new QVBoxLayout(page);
-    const struct {
-        const char* name;
-        const char* text;
-        int signal;
-    } boxes[] = {
-        {"SignalSoundOn", "Enable sounds", TSignals::SoundOn},
-        {"ShowUrgentMessages", "Interrupt when urgent message received", TSignals::ShowUrgent},
-        {"SignalTaskButton", "Flash application button on the taskbar when application is inactive", TSignals::FlashOn},
-        {"RepeatSignalsOnReconnect", "Repeat signals when reconnected", TSignals::Replay},
-        {"DontShowAllMessages", "Do not show an alert when receiving messages addressed to all recipients",
-         TSignals::DontAll},
-    };
-    for (const auto& b : boxes) {
-        QCheckBox* box = Check(page, b.name, b.text);
+    for (const auto& [name, signal] : kSignalBoxes) {
+        QCheckBox* box = Check(page, name);
         layout->addWidget(box);
-        signalBoxes_.emplace_back(box, b.signal);
-        connect(box, &QCheckBox::toggled, this, [this, signal = b.signal](bool on) {
+        signalBoxes_.emplace_back(box, signal);
+        connect(box, &QCheckBox::toggled, this, [this, signal = signal](bool on) {
             if (!filling_ && model_->HasUserProfile()) model_->Signals().Set(signal, on);
         });
     }
-    signalEvents_ = new QGroupBox(QStringLiteral(" Signal Events"), page);
+    signalEvents_ = new QGroupBox(page);
     signalEvents_->setObjectName(QStringLiteral("SignalEvents"));
     vtSignalEvents_ = new QListWidget(signalEvents_);
     vtSignalEvents_->setObjectName(QStringLiteral("vtSignalEvents"));
@@ -219,38 +243,46 @@ QWidget* TdlgSetup::BuildSignalsPage() {
     return page;
 }
 
-void TdlgSetup::Translate(bool translated) {
-    // The lists' rows come from the string constants, filled on show.
-    if (!translated) return;
+void TdlgSetup::Translate(bool) {
     const QString setup = QStringLiteral("BaseSetup");
-    setWindowTitle(GetText(setup, QStringLiteral("Caption"), windowTitle()));
-    const char* const pages[] = {"GeneralPage", "ToolsPage", "ActionsPage", "SignalsPage"};
-    for (int i = 0; i < pages_->count(); ++i)
-        pages_->setTabText(
-            i, GetText(setup, QString::fromLatin1(pages[i]) + QStringLiteral(".Caption"), pages_->tabText(i)));
-    const std::pair<QWidget*, const char*> setupCaptions[] = {
-        {profileLabel_, "Profile"},
-        {append_, "ConnectionAppend"},
-        {modify_, "ConnectionModify"},
-        {delete_, "ConnectionDelete"},
-        {languageLabel_, "Language"},
-        {autoLogon_, "AutoLogon"},
-        {confirmQuit_, "ConfirmQuit"},
-        {showInTitle_, "ShowInTitle"},
-        {findChild<QCheckBox*>(QStringLiteral("ShowUrgentMessages")), "ShowUrgentMessages"},
-        {findChild<QCheckBox*>(QStringLiteral("RepeatSignalsOnReconnect")), "RepeatSignalsOnReconnect"},
-        {findChild<QCheckBox*>(QStringLiteral("SignalTaskButton")), "SignalTaskButton"},
-        {findChild<QCheckBox*>(QStringLiteral("SignalSoundOn")), "SignalSoundOn"},
-        {confirmTrans_, "ConfirmTrans"},
-        {syncTrans_, "SyncTrans"},
-    };
-    for (const auto& [widget, key] : setupCaptions)
-        TranslateCaption(widget, setup, QString::fromLatin1(key) + QStringLiteral(".Caption"));
+    setWindowTitle(GetText(setup, QStringLiteral("Caption"), QStringLiteral("Options")));
+    const std::pair<QWidget*, const char*> pages[] = {{connectionPage_, "GeneralPage"},
+                                                      {toolsPage_, "ToolsPage"},
+                                                      {actionsPage_, "ActionsPage"},
+                                                      {signalsPage_, "SignalsPage"}};
+    const char* const english[] = {"Connection", "Tools", "Actions", "Signals"};
+    for (int i = 0; i < 4; ++i)
+        pages_->setTabText(pages_->indexOf(pages[i].first),
+                           GetText(setup, QString::fromLatin1(pages[i].second) + QStringLiteral(".Caption"),
+                                   QString::fromLatin1(english[i])));
+    for (const TCaption& c : kCaptions)
+        SetCaption(findChild<QWidget*>(QString::fromLatin1(c.Name)),
+                   GetText(QString::fromLatin1(c.Group), QString::fromLatin1(c.Key), QString::fromLatin1(c.English)));
     fields_->Translate();
-    TranslateCaption(findChild<QCheckBox*>(QStringLiteral("DontShowAllMessages")), QStringLiteral("Consts"),
-                     QStringLiteral("DontShowAllMessages"));
-    TranslateCaption(signalEvents_, QStringLiteral("SetupSE"), QStringLiteral("Events.Caption"));
-    TranslateCaption(checkUsTradeDates_, QStringLiteral("SetupSE"), QStringLiteral("CheckUsTradeDates.Caption"));
+    consts_->Load();
+    TranslateRows();
+    // At least the designed client size; more when the language or the font needs it.
+    const QSize hint = sizeHint();
+    setFixedSize(std::max(Scale(466), hint.width()), std::max(Scale(464), hint.height()));
+}
+
+void TdlgSetup::TranslateRows() {
+    const bool filling = std::exchange(filling_, true);
+    const QString titleTexts[] = {consts_->UserId, consts_->UserName, consts_->UserRole, consts_->ProfileName};
+    for (int i = 0; i < vtTitleConsts_->count(); ++i) {
+        QListWidgetItem* item = vtTitleConsts_->item(i);
+        const bool row = item->flags() & Qt::ItemIsUserCheckable;
+        const int index = item->data(Qt::UserRole).toInt();
+        item->setText(row && index >= 0 && index < 4 ? titleTexts[index] : UserNotRegistered());
+    }
+    for (int i = 0; i < vtSignalEvents_->count(); ++i) {
+        QListWidgetItem* item = vtSignalEvents_->item(i);
+        const int index = item->data(Qt::UserRole).toInt();
+        item->setText(index == TSignals::Negdeals  ? consts_->EventNegdeals
+                      : index == TSignals::Reports ? consts_->EventReports
+                                                   : consts_->EventUsTrades);
+    }
+    filling_ = filling;
 }
 
 void TdlgSetup::showEvent(QShowEvent* event) {
@@ -275,7 +307,8 @@ void TdlgSetup::FillOnShow() {
     QStringList languages;
     TLanguages::FillNames(languages);
     cbLang_->clear();
-    cbLang_->addItems(languages);
+    // Each language in its own name; the profile keeps the English name.
+    for (int i = 0; i < languages.size(); ++i) cbLang_->addItem(TLanguages::OwnNameOf(i), languages[i]);
     cbLang_->setCurrentIndex(TLanguages::IndexOf(model_->Language));
     autoLogon_->setChecked(model_->AutoLogon);
     confirmQuit_->setChecked(model_->ConfirmQuit);
@@ -301,9 +334,7 @@ void TdlgSetup::FillOnShow() {
         }
         for (const auto& [box, signal] : signalBoxes_) box->setChecked(model_->Signals().Get(signal));
     } else {
-        auto* item = new QListWidgetItem(GetText(QStringLiteral("Consts"), QStringLiteral("UserNotRegistered"),
-                                                 QStringLiteral("User is not registered")),
-                                         vtTitleConsts_);
+        auto* item = new QListWidgetItem(UserNotRegistered(), vtTitleConsts_);
         item->setFlags(Qt::ItemIsEnabled);
     }
     confirmTrans_->setChecked(model_->ConfirmTrans);

@@ -69,6 +69,8 @@ private:
     void DeleteNetwork();
     void BrowseKeyFile();
     void SwitchChanged(QListWidgetItem* item);
+    // The rows of the caption and signal-event lists in the active language.
+    void TranslateRows();
 
     std::unique_ptr<TSetupModel> model_;
     std::unique_ptr<TSetupStrConsts> consts_;

@@ -1,4 +1,6 @@
 #include "shell/setup_model.h"
+#include "core/guard.h"
+#include "core/translator.h"
 
 #include "core/user_profile.h"
 #include "meta/access_manager.h"
@@ -94,6 +96,10 @@ void TSetupModel::Load() {
 }
 
 void TSetupModel::Commit() {
+    // The interface takes a new language at once (every open window follows), so the hint the
+    // profile shows for the change already reads in it.
+    if (Translator && Language != profile_.Language())
+        Guarded(QStringLiteral("Translator.SelectLanguage"), [&] { Translator->SelectLanguage(Language); });
     {
         TUpdateScope update(profile_);
         profile_.SetLanguage(Language);

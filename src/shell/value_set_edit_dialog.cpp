@@ -37,8 +37,8 @@ QListWidget* NewList(const QString& name, QWidget* parent) {
     return list;
 }
 
-QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+QPushButton* NewButton(const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
@@ -47,29 +47,28 @@ QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent
 }  // namespace
 
 TdlgValueSetEdit::TdlgValueSetEdit(TValueSetsManager& manager, QWidget* parent)
-    : TfrmBasic(parent), manager_(manager), copy_(manager.CommonList()), exclude_(manager.CommonExcludeFlag()),
-      defaultValue_(manager.CommonDefault()), available_(NewList(QStringLiteral("lbAvailable"), this)),
-      selected_(NewList(QStringLiteral("lbSelected"), this)), selectedStack_(new QStackedWidget(this)),
-      allPrompt_(new QLabel(this)), default_(new TRavoLookupCombo(this)), completer_(new QCompleter(this)),
-      choices_(new QStringListModel(this)) {
+    : TfrmBasic(parent), manager_(manager), kind_(manager.CurrentKind()), copy_(manager.CommonList()),
+      exclude_(manager.CommonExcludeFlag()), defaultValue_(manager.CommonDefault()),
+      available_(NewList(QStringLiteral("lbAvailable"), this)), selected_(NewList(QStringLiteral("lbSelected"), this)),
+      selectedStack_(new QStackedWidget(this)), allPrompt_(new QLabel(this)), default_(new TRavoLookupCombo(this)),
+      completer_(new QCompleter(this)), choices_(new QStringListModel(this)) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    const int kind = manager_.CurrentKind();
     QStringList names;
     for (const TVSBoard& board : manager_.Boards())
         if (manager_.SelectedBoards().contains(board.Code)) names << (board.Name.isEmpty() ? board.Code : board.Name);
-    setWindowTitle(Format(QStringLiteral("%s - %s - %s"), {Text("Caption", "Edit Data Set"), ValueSetKindCaption(kind),
-                                                           names.join(QStringLiteral(", "))}));
-    if (kind != vsSecs || !manager_.SelectedBoards().isEmpty()) {
-        std::unique_ptr<TDBLookup> lookup = OpenValueSetLookup(kind, manager_.SelectedBoards());
+    boardNames_ = names.join(QStringLiteral(", "));
+    if (kind_ != vsSecs || !manager_.SelectedBoards().isEmpty()) {
+        std::unique_ptr<TDBLookup> lookup = OpenValueSetLookup(kind_, manager_.SelectedBoards());
         candidates_ = LookupKeys(*lookup);
     }
 
-    auto* availableCaption = new QLabel(Text("Available.Caption", "A&vailable:"), this);
+    auto* availableCaption = new QLabel(this);
+    availableCaption->setObjectName(QStringLiteral("lblAvailable"));
     availableCaption->setBuddy(available_);
-    auto* selectedCaption = new QLabel(Text("Selected.Caption", "S&elected:"), this);
+    auto* selectedCaption = new QLabel(this);
+    selectedCaption->setObjectName(QStringLiteral("lblSelected"));
     selectedCaption->setBuddy(selected_);
     allPrompt_->setObjectName(QStringLiteral("lblAll"));
-    allPrompt_->setText(Text("AllRecords", "All available records"));
     allPrompt_->setAlignment(Qt::AlignCenter);
     allPrompt_->setWordWrap(true);
     allPrompt_->setEnabled(false);
@@ -77,14 +76,11 @@ TdlgValueSetEdit::TdlgValueSetEdit(TValueSetsManager& manager, QWidget* parent)
     selectedStack_->addWidget(selected_);
     selectedStack_->addWidget(allPrompt_);
 
-    QPushButton* btnSelect = NewButton(QStringLiteral("btnSelect"), Text("Select.Caption", "&Select ->"), this);
-    QPushButton* btnRemove = NewButton(QStringLiteral("btnRemove"), Text("Remove.Caption", "<- &Remove"), this);
-    QPushButton* btnSelectAll =
-        NewButton(QStringLiteral("btnSelectAll"), Text("SelectAll.Caption", "Select &All"), this);
-    QPushButton* btnRemoveAll =
-        NewButton(QStringLiteral("btnRemoveAll"), Text("RemoveAll.Caption", "Remove A&ll"), this);
-    QPushButton* btnClear = NewButton(QStringLiteral("btnClear"), Text("Clear.Caption", "&Clear"), this);
-    btnClear->setToolTip(Text("Clear.Hint", "No narrowing: every record is offered"));
+    QPushButton* btnSelect = NewButton(QStringLiteral("btnSelect"), this);
+    QPushButton* btnRemove = NewButton(QStringLiteral("btnRemove"), this);
+    QPushButton* btnSelectAll = NewButton(QStringLiteral("btnSelectAll"), this);
+    QPushButton* btnRemoveAll = NewButton(QStringLiteral("btnRemoveAll"), this);
+    QPushButton* btnClear = NewButton(QStringLiteral("btnClear"), this);
     connect(btnSelect, &QPushButton::clicked, this, [this] { Select(ChosenTexts(*available_)); });
     connect(btnRemove, &QPushButton::clicked, this, [this] { Remove(ChosenTexts(*selected_)); });
     connect(btnSelectAll, &QPushButton::clicked, this, &TdlgValueSetEdit::SelectAll);
@@ -93,7 +89,8 @@ TdlgValueSetEdit::TdlgValueSetEdit(TValueSetsManager& manager, QWidget* parent)
     connect(available_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { Select({item->text()}); });
     connect(selected_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { Remove({item->text()}); });
 
-    auto* defaultCaption = new QLabel(Text("Default.Caption", "&Default:"), this);
+    auto* defaultCaption = new QLabel(this);
+    defaultCaption->setObjectName(QStringLiteral("lblDefault"));
     defaultCaption->setBuddy(default_);
     default_->setObjectName(QStringLiteral("cbDefault"));
     completer_->setModel(choices_);
@@ -110,8 +107,8 @@ TdlgValueSetEdit::TdlgValueSetEdit(TValueSetsManager& manager, QWidget* parent)
     });
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
             [this](const QString& text) { SetDefaultValue(text); });
-    QPushButton* btnDeleteDefault = NewButton(QStringLiteral("btnDeleteDefault"), QStringLiteral("X"), this);
-    btnDeleteDefault->setToolTip(Text("DeleteDefault.Hint", "Delete the default"));
+    QPushButton* btnDeleteDefault = NewButton(QStringLiteral("btnDeleteDefault"), this);
+    btnDeleteDefault->setText(QStringLiteral("X"));
     connect(btnDeleteDefault, &QPushButton::clicked, this, [this] { SetDefaultValue(QString()); });
 
     QDialogButtonBox* buttons = NewOkCancelButtons(this);
@@ -160,6 +157,33 @@ TdlgValueSetEdit::TdlgValueSetEdit(TValueSetsManager& manager, QWidget* parent)
     resize(std::max(Scale(560), sizeHint().width()), std::max(Scale(420), sizeHint().height()));
     CenterOnScreen(*this);
     available_->setFocus();
+}
+
+void TdlgValueSetEdit::Translate(bool) {
+    setWindowTitle(Format(QStringLiteral("%s - %s - %s"),
+                          {Text("Caption", "Edit Data Set"), ValueSetKindCaption(kind_), boardNames_}));
+    const struct {
+        const char* Name;
+        const char* Key;
+        const char* English;
+    } captions[] = {
+        {"lblAvailable", "Available.Caption", "A&vailable:"}, {"lblSelected", "Selected.Caption", "S&elected:"},
+        {"lblAll", "AllRecords", "All available records"},    {"btnSelect", "Select.Caption", "&Select ->"},
+        {"btnRemove", "Remove.Caption", "<- &Remove"},        {"btnSelectAll", "SelectAll.Caption", "Select &All"},
+        {"btnRemoveAll", "RemoveAll.Caption", "Remove A&ll"}, {"btnClear", "Clear.Caption", "&Clear"},
+        {"lblDefault", "Default.Caption", "&Default:"},
+    };
+    for (const auto& c : captions) {
+        QWidget* widget = findChild<QWidget*>(QString::fromLatin1(c.Name));
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            label->setText(Text(c.Key, c.English));
+        else if (auto* button = qobject_cast<QPushButton*>(widget))
+            button->setText(Text(c.Key, c.English));
+    }
+    findChild<QPushButton*>(QStringLiteral("btnClear"))
+        ->setToolTip(Text("Clear.Hint", "No narrowing: every record is offered"));
+    findChild<QPushButton*>(QStringLiteral("btnDeleteDefault"))
+        ->setToolTip(Text("DeleteDefault.Hint", "Delete the default"));
 }
 
 QStringList TdlgValueSetEdit::ChosenTexts(const QListWidget& list) {

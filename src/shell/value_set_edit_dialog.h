@@ -23,6 +23,8 @@ public:
     // Reads the kind's candidates for the manager's chosen boards.
     explicit TdlgValueSetEdit(TValueSetsManager& manager, QWidget* parent = nullptr);
 
+    void Translate(bool translated) override;
+
     const TVSIDs& List() const { return copy_; }
     bool Exclude() const { return exclude_; }
     QString DefaultValue() const { return defaultValue_; }
@@ -44,6 +46,9 @@ private:
     static QStringList ChosenTexts(const QListWidget& list);
 
     TValueSetsManager& manager_;
+    // The caption's kind and the chosen boards' names.
+    int kind_;
+    QString boardNames_;
     QStringList candidates_;
     TVSIDs copy_;
     bool exclude_ = true;

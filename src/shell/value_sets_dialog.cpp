@@ -117,14 +117,13 @@ private:
 }  // namespace
 
 TdlgValueSets::TdlgValueSets(TValueSetsManager& manager, QWidget* parent)
-    : TfrmBasic(parent), manager_(manager), boards_(new QListWidget(this)), tabs_(new QTabBar(this)),
-      selectedCaption_(new QLabel(this)), valuesStack_(new QStackedWidget(this)), values_(new QListWidget(this)),
-      prompt_(new QLabel(this)), btnEdit_(new QPushButton(Text("Edit.Caption", "&Edit..."), this)),
-      btnClear_(new QToolButton(this)), clearMenu_(new QMenu(this)),
-      defaultCaption_(new QLabel(Text("Default.Caption", "&Default:"), this)), default_(new TRavoLookupCombo(this)),
-      btnDeleteDefault_(new QPushButton(Text("DeleteDefault.Caption", "De&lete"), this)),
-      completer_(new QCompleter(this)), choices_(new QStringListModel(this)) {
-    setWindowTitle(Text("Caption", "Data Sets"));
+    : TfrmBasic(parent), manager_(manager), boardsCaption_(new QLabel(this)), boards_(new QListWidget(this)),
+      tabs_(new QTabBar(this)), selectedCaption_(new QLabel(this)), valuesStack_(new QStackedWidget(this)),
+      values_(new QListWidget(this)), prompt_(new QLabel(this)), btnEdit_(new QPushButton(this)),
+      btnClear_(new QToolButton(this)), clearMenu_(new QMenu(this)), clearForBoard_(clearMenu_->addAction(QString())),
+      clearAll_(clearMenu_->addAction(QString())), defaultCaption_(new QLabel(this)),
+      default_(new TRavoLookupCombo(this)), btnDeleteDefault_(new QPushButton(this)), completer_(new QCompleter(this)),
+      choices_(new QStringListModel(this)) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     boards_->setObjectName(QStringLiteral("lbBoards"));
     tabs_->setObjectName(QStringLiteral("tcKinds"));
@@ -136,8 +135,7 @@ TdlgValueSets::TdlgValueSets(TValueSetsManager& manager, QWidget* parent)
     default_->setObjectName(QStringLiteral("cbDefault"));
     btnDeleteDefault_->setObjectName(QStringLiteral("btnDeleteDefault"));
 
-    auto* boardsCaption = new QLabel(Text("Boards.Caption", "&Boards:"), this);
-    boardsCaption->setBuddy(boards_);
+    boardsCaption_->setBuddy(boards_);
     boards_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     boards_->setItemDelegate(new TBoardDelegate(boards_, manager_));
     boards_->setUniformItemSizes(true);
@@ -146,7 +144,7 @@ TdlgValueSets::TdlgValueSets(TValueSetsManager& manager, QWidget* parent)
 
     tabs_->setExpanding(false);
     tabs_->setDrawBase(true);
-    for (int kind = 0; kind < ValueSetKindCount; ++kind) tabs_->addTab(ValueSetKindCaption(kind));
+    for (int kind = 0; kind < ValueSetKindCount; ++kind) tabs_->addTab(QString());
     tabs_->setUsesScrollButtons(false);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int kind) {
         if (!syncing_ && kind >= 0)
@@ -165,21 +163,18 @@ TdlgValueSets::TdlgValueSets(TValueSetsManager& manager, QWidget* parent)
 
     btnEdit_->setAutoDefault(false);
     connect(btnEdit_, &QPushButton::clicked, this, &TdlgValueSets::Edit);
-    btnClear_->setText(Text("Clear.Caption", "&Clear"));
     btnClear_->setPopupMode(QToolButton::MenuButtonPopup);
     btnClear_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnClear_->setMenu(clearMenu_);
     btnClear_->installEventFilter(this);
-    QAction* clearBoard = clearMenu_->addAction(Text("ClearForBoard.Caption", "Clear for &Board"));
-    clearBoard->setObjectName(QStringLiteral("actClearForBoard"));
-    QAction* clearAll = clearMenu_->addAction(Text("ClearAll.Caption", "Clear &All"));
-    clearAll->setObjectName(QStringLiteral("actClearAll"));
+    clearForBoard_->setObjectName(QStringLiteral("actClearForBoard"));
+    clearAll_->setObjectName(QStringLiteral("actClearAll"));
     connect(btnClear_, &QToolButton::clicked, this,
             [this] { Guarded(QStringLiteral("TdlgValueSets.Clear error"), [&] { manager_.Clear(); }); });
-    connect(clearBoard, &QAction::triggered, this, [this] {
+    connect(clearForBoard_, &QAction::triggered, this, [this] {
         Guarded(QStringLiteral("TdlgValueSets.ClearForBoard error"), [&] { manager_.ClearForBoard(); });
     });
-    connect(clearAll, &QAction::triggered, this,
+    connect(clearAll_, &QAction::triggered, this,
             [this] { Guarded(QStringLiteral("TdlgValueSets.ClearAll error"), [&] { manager_.ClearAll(); }); });
 
     defaultCaption_->setBuddy(default_);
@@ -209,7 +204,7 @@ TdlgValueSets::TdlgValueSets(TValueSetsManager& manager, QWidget* parent)
     const int gap = Scale(6);
     auto* left = new QVBoxLayout;
     left->setSpacing(Scale(3));
-    left->addWidget(boardsCaption);
+    left->addWidget(boardsCaption_);
     left->addWidget(boards_, 1);
 
     auto* actions = new QHBoxLayout;
@@ -246,9 +241,6 @@ TdlgValueSets::TdlgValueSets(TValueSetsManager& manager, QWidget* parent)
     syncing_ = true;
     tabs_->setCurrentIndex(manager_.CurrentKind());
     syncing_ = false;
-    Refresh();
-    // Every kind's caption in sight, with its state's image: no scrolling tabs.
-    tabs_->setMinimumWidth(tabs_->sizeHint().width());
     Initialize();
     resize(std::max(Scale(640), sizeHint().width()), std::max(Scale(440), sizeHint().height()));
     CenterOnScreen(*this);
@@ -256,6 +248,22 @@ TdlgValueSets::TdlgValueSets(TValueSetsManager& manager, QWidget* parent)
 }
 
 TdlgValueSets::~TdlgValueSets() { Unsubscribe(&manager_.Publisher(), TValueSetsManager::EventChanged); }
+
+void TdlgValueSets::Translate(bool) {
+    setWindowTitle(Text("Caption", "Data Sets"));
+    boardsCaption_->setText(Text("Boards.Caption", "&Boards:"));
+    btnEdit_->setText(Text("Edit.Caption", "&Edit..."));
+    btnClear_->setText(Text("Clear.Caption", "&Clear"));
+    clearForBoard_->setText(Text("ClearForBoard.Caption", "Clear for &Board"));
+    clearAll_->setText(Text("ClearAll.Caption", "Clear &All"));
+    defaultCaption_->setText(Text("Default.Caption", "&Default:"));
+    btnDeleteDefault_->setText(Text("DeleteDefault.Caption", "De&lete"));
+    for (int kind = 0; kind < ValueSetKindCount; ++kind) tabs_->setTabText(kind, ValueSetKindCaption(kind));
+    Refresh();
+    // Every kind's caption in sight, with its state's image: no scrolling tabs.
+    tabs_->setMinimumWidth(0);
+    tabs_->setMinimumWidth(tabs_->sizeHint().width());
+}
 
 void TdlgValueSets::FillBoards() {
     syncing_ = true;

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+class QAction;
 class QCompleter;
 class QLabel;
 class QListWidget;
@@ -29,6 +30,7 @@ public:
     ~TdlgValueSets() override;
 
     void OnNotify(int32_t eventId, intptr_t param) override;
+    void Translate(bool translated) override;
     // Chooses the boards by code, as a click in the list would.
     void SelectBoards(const QStringList& codes);
     // Shows the kind's tab.
@@ -49,6 +51,7 @@ private:
     void OpenDefaultList();
 
     TValueSetsManager& manager_;
+    QLabel* boardsCaption_;
     QListWidget* boards_;
     QTabBar* tabs_;
     QLabel* selectedCaption_;
@@ -58,6 +61,8 @@ private:
     QPushButton* btnEdit_;
     QToolButton* btnClear_;
     QMenu* clearMenu_;
+    QAction* clearForBoard_;
+    QAction* clearAll_;
     QLabel* defaultCaption_;
     TRavoLookupCombo* default_;
     QPushButton* btnDeleteDefault_;

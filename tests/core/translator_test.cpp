@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace {
 
 class TLanguageListener : public TDObject {
@@ -135,6 +138,40 @@ TEST(Translator, EveryBuiltInTableLoads) {
         EXPECT_EQ(t->Translate("base", "cancel.caption").isEmpty(), false) << index;
         EXPECT_FALSE(t->Translate("Mutex", "AlreadyExists").isEmpty()) << index;
     }
+}
+
+// Qt reads the program's own tables (group as context, key as source text) while a language is
+// active, and every switch tells the application, which tells every window.
+TEST(Translator, ServesItsTablesToQtAndTellsOfEverySwitch) {
+    struct TEvents : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::LanguageChange) ++count;
+            return false;
+        }
+        int count = 0;
+    } events;
+    QCoreApplication::instance()->installEventFilter(&events);
+    const auto cancel = [] { return QCoreApplication::translate("base", "cancel.caption"); };
+    {
+        auto t = ObjectFactory().CreateObject<TTranslator>();
+        EXPECT_EQ(cancel(), "cancel.caption");
+        t->Languages().SetIndex(1);
+        EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
+        EXPECT_EQ(QCoreApplication::translate("Base", "NoSuchKey"), "NoSuchKey");
+        const int russian = events.count;
+        EXPECT_GT(russian, 0);
+        t->Languages().SetIndex(2);
+        EXPECT_EQ(cancel(), QStringLiteral("Скасувати"));
+        EXPECT_GT(events.count, russian);
+        const int ukrainian = events.count;
+        t->Languages().SetIndex(0);
+        EXPECT_EQ(cancel(), "cancel.caption");
+        EXPECT_GT(events.count, ukrainian);
+        t->SelectLanguage(QStringLiteral(" russian "));
+        EXPECT_EQ(t->Languages().Index(), 1);
+    }
+    EXPECT_EQ(cancel(), "cancel.caption") << "a translator gone is asked no more";
+    QCoreApplication::instance()->removeEventFilter(&events);
 }
 
 TEST(Translator, ProfileEventsSwitchTheLanguage) {

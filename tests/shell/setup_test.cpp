@@ -221,7 +221,7 @@ TEST(SetupModel, CommitWritesEachSettingBackAndSavesIt) {
         EXPECT_EQ(profileEvents.events.size(), 1u) << "the profile's list was replaced";
         EXPECT_EQ(s.profile->UpdateCount(), 0);
         EXPECT_EQ(s.userProfile->UpdateCount(), 0);
-        // The language change only takes effect after a restart, which the user is told.
+        // A new language is told to the user once.
         const bool newLanguage = QByteArray(c.name) == "language";
         EXPECT_EQ(s.messages.Messages.size(), newLanguage ? 1u : 0u);
 
@@ -522,7 +522,7 @@ TEST(SetupDialog, ToolsAndOkWriteTheProfile) {
     EXPECT_EQ(s.profile->Language(), "Ukrainian");
     EXPECT_FALSE(s.profile->AutoLogon());
     EXPECT_FALSE(s.profile->ConfirmQuit());
-    EXPECT_EQ(s.messages.Messages.size(), 1u) << "the restart hint";
+    EXPECT_EQ(s.messages.Messages.size(), 1u) << "the language hint";
 }
 
 TEST(SetupDialog, TranslatedCaptionsAreNeverClipped) {

@@ -1,13 +1,17 @@
 // The forms' base: subscriptions that outlive neither the form nor the publisher, the
 // two-step translation at construction, and remembered places kept on the desktop.
 
+#include "core/translator.h"
 #include "views/forms/basic_form.h"
 #include "views/forms/dialog_positions.h"
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -35,6 +39,26 @@ private:
 TEST(FormsTest, TranslateRunsOnceAtConstructionWithoutActiveLanguage) {
     TRecordingForm form;
     EXPECT_EQ(form.Translations, std::vector<bool>{false});
+}
+
+// A change of language while a form is open runs its Translate again, and its standard buttons
+// take their captions in the new language without any code of the form.
+TEST(FormsTest, TranslateRunsAgainOnEveryChangeOfLanguage) {
+    Translator = ObjectFactory().CreateObject<TTranslator>().release();
+    {
+        TRecordingForm form;
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &form);
+        form.show();
+        Translator->Languages().SetIndex(1);
+        QTRY_VERIFY(form.Translations.size() >= 2 && form.Translations.back());
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+        Translator->Languages().SetIndex(2);
+        QTRY_COMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Скасувати"));
+        Translator->Languages().SetIndex(0);
+        QTRY_VERIFY(!form.Translations.back());
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+    }
+    FreeAndNil(Translator);
 }
 
 TEST(FormsTest, DestroyedFormIsNeverToldAgain) {

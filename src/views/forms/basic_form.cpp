@@ -1,5 +1,7 @@
 #include "views/forms/basic_form.h"
 
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -22,8 +24,15 @@ void TfrmBasic::OnNotify(int32_t, intptr_t) {}
 
 void TfrmBasic::Translate(bool) {}
 
-void TfrmBasic::Initialize() {
+void TfrmBasic::TranslateTexts() {
+    // The standard buttons first: a form may give one of them a caption of its own.
+    for (QDialogButtonBox* buttons : findChildren<QDialogButtonBox*>()) SetUpButtons(*buttons);
     Translate(TranslationActive());
+}
+
+void TfrmBasic::Initialize() {
+    initialized_ = true;
+    TranslateTexts();
     if (const int delay = StayOnTopDelay(); delay > 0) {
         QTimer::singleShot(delay, this, [this] {
             // The widget's own flag setter hides a shown window (and would end a modal run):
@@ -36,4 +45,12 @@ void TfrmBasic::Initialize() {
             activateWindow();
         });
     }
+}
+
+bool TfrmBasic::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // After the children: Qt's own widgets (a button box) put Qt's texts back on the change.
+    // Before Initialize the form's own Translate does not exist yet; it runs there anyway.
+    if (event->type() == QEvent::LanguageChange && initialized_) TranslateTexts();
+    return handled;
 }

@@ -4,7 +4,8 @@
 //
 // A concrete form builds its widgets in its constructor and calls Initialize() at its end:
 // that runs the virtual Translate and starts the stay-on-top delay, which the base constructor
-// can not do because the form's own overrides do not exist yet.
+// can not do because the form's own overrides do not exist yet. Translate sets every text the
+// form owns; it runs again whenever the interface language changes while the form is open.
 
 #include "views/forms/form_support.h"
 
@@ -21,7 +22,8 @@ public:
     // Milliseconds after creation at which the form comes to the front and stays on top; 0: never.
     virtual int StayOnTopDelay() const { return 0; }
     void OnNotify(int32_t eventId, intptr_t param) override;
-    // Sets the form's texts; `translated` tells whether a translation is active.
+    // Sets all the form's own texts in the active language (the built-in English ones when
+    // `translated` is false). Runs at construction and on every change of language.
     virtual void Translate(bool translated);
     // The main window calls it on every open form before it closes.
     virtual void CancelForm() { reject(); }
@@ -36,7 +38,11 @@ public:
 
 protected:
     void Initialize();
+    bool event(QEvent* event) override;
 
 private:
+    void TranslateTexts();
+
     TFormSubscriptions subscriptions_{this};
+    bool initialized_ = false;
 };

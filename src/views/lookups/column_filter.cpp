@@ -17,15 +17,22 @@
 
 namespace {
 
+QString Text(const char* key, const char* english) {
+    return GetText(QStringLiteral("LookupPopup"), QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
 std::unique_ptr<TDBFilter> FilterLookup(const TTrdFieldFilter& filter) {
-    if (!LookupManager) throw Exception(QStringLiteral("The lookups are not loaded."));
+    if (!LookupManager) throw Exception(Text("NotLoaded", "The lookups are not loaded."));
     if (!filter.EnumName().isEmpty()) {
-        if (!MetaData || !MetaData->FindType(filter.EnumName())) throw Exception(QStringLiteral("type name not found"));
+        if (!MetaData || !MetaData->FindType(filter.EnumName()))
+            throw Exception(
+                Format(Text("NoType", "The type \"%s\" is not described by the trading server."), {filter.EnumName()}));
         return LookupManager->CreateLookup<TDBFilterEnum>(filter.EnumName());
     }
     std::unique_ptr<TDBFilter> lookup = LookupManager->CreateLookup<TDBFilter>(filter.LookupName());
     if (lookup && (!MetaData || !MetaData->FindTable(lookup->TableName())))
-        throw Exception(QStringLiteral("table name not found"));
+        throw Exception(
+            Format(Text("NoTable", "The table \"%s\" is not described by the trading server."), {lookup->TableName()}));
     return lookup;
 }
 
@@ -41,10 +48,8 @@ bool ChooseColumnFilter(TTableWindow* window, int fieldIndex, QWidget* anchor) {
     try {
         std::unique_ptr<TDBFilter> lookup = FilterLookup(*filter);
         if (!lookup) {
-            ShowError(
-                Format(GetText(QStringLiteral("LookupPopup"), QStringLiteral("NoLookup"),
-                               QStringLiteral("The lookup \"%s\" is not loaded, please update your lookup.json file.")),
-                       {filter->LookupName()}));
+            ShowError(Format(Text("NoLookup", "The lookup \"%s\" is not loaded, please update your lookup.json file."),
+                             {filter->LookupName()}));
             return false;
         }
         if (!lookup->IsOpen()) return false;  // its error is shown already

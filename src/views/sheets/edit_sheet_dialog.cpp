@@ -21,7 +21,6 @@ constexpr int MaxPageImages = 64;
 TdlgEditSheet::TdlgEditSheet(QWidget* parent, const QStringList& otherNames, const QString& name, int imageIndex)
     : TfrmBasic(parent), others_(otherNames) {
     setObjectName(QStringLiteral("TdlgEditSheet"));
-    setWindowTitle(GetText(QStringLiteral("EditSheet"), QStringLiteral("Caption"), QStringLiteral("Edit Sheet")));
     name_ = new QLineEdit(name.left(MaxSheetName), this);
     name_->setMaxLength(MaxSheetName);
     hint_ = new QLabel(this);
@@ -33,8 +32,7 @@ TdlgEditSheet::TdlgEditSheet(QWidget* parent, const QStringList& otherNames, con
     icons_->setMovement(QListView::Static);
     icons_->setResizeMode(QListView::Adjust);
     icons_->setMinimumHeight(4 * 28 + 8);
-    auto* none = new QListWidgetItem(
-        GetText(QStringLiteral("EditSheet"), QStringLiteral("NoIcon"), QStringLiteral("None")), icons_);
+    auto* none = new QListWidgetItem(icons_);
     none->setData(Qt::UserRole, -1);
     for (int i = 0; i < MaxPageImages; ++i) {
         const QIcon icon = ListImage(TImageListKind::PageImages, i);
@@ -48,21 +46,32 @@ TdlgEditSheet::TdlgEditSheet(QWidget* parent, const QStringList& otherNames, con
     if (!icons_->currentItem()) icons_->setCurrentRow(0);
 
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-
-    SetUpButtons(*buttons_);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(name_, &QLineEdit::textChanged, this, [this] { Check(); });
 
+    nameLabel_ = new QLabel(this);
+    nameLabel_->setBuddy(name_);
+    iconLabel_ = new QLabel(this);
+    iconLabel_->setBuddy(icons_);
     auto* form = new QFormLayout;
-    form->addRow(GetText(QStringLiteral("EditSheet"), QStringLiteral("Name"), QStringLiteral("&Name:")), name_);
+    form->addRow(nameLabel_, name_);
     form->addRow(QString(), hint_);
-    form->addRow(GetText(QStringLiteral("EditSheet"), QStringLiteral("Icon"), QStringLiteral("&Icon:")), icons_);
+    form->addRow(iconLabel_, icons_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons_);
     Check();
     Initialize();
+}
+
+void TdlgEditSheet::Translate(bool) {
+    const QString group = QStringLiteral("EditSheet");
+    setWindowTitle(GetText(group, QStringLiteral("Caption"), QStringLiteral("Edit Sheet")));
+    nameLabel_->setText(GetText(group, QStringLiteral("Name"), QStringLiteral("&Name:")));
+    iconLabel_->setText(GetText(group, QStringLiteral("Icon"), QStringLiteral("&Icon:")));
+    icons_->item(0)->setText(GetText(group, QStringLiteral("NoIcon"), QStringLiteral("None")));
+    Check();
 }
 
 QString TdlgEditSheet::SheetName() const { return name_->text().trimmed(); }

@@ -17,6 +17,7 @@ public:
     TdlgEditSheet(QWidget* parent, const QStringList& otherNames, const QString& name, int imageIndex);
     QString SheetName() const;
     int ImageIndex() const;
+    void Translate(bool translated) override;
 
 private:
     void Check();
@@ -24,6 +25,8 @@ private:
     QLineEdit* name_;
     QLabel* hint_;
     QListWidget* icons_;
+    QLabel* nameLabel_;
+    QLabel* iconLabel_;
     QDialogButtonBox* buttons_;
 };
 

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,9 +19,8 @@
 
 TdlgGoToWindow::TdlgGoToWindow(QWidget* parent, const TSheetList& sheets) : TfrmBasic(parent), sheets_(sheets) {
     setObjectName(QStringLiteral("TdlgGoToWindow"));
-    setWindowTitle(GetText(QStringLiteral("GoToWindow"), QStringLiteral("Caption"), QStringLiteral("Go To Window")));
     sheet_ = new QComboBox(this);
-    sheet_->addItem(SheetTexts::ShowAllSheets());
+    sheet_->addItem(QString());
     for (int i = 0; i < sheets.Count(); ++i)
         sheet_->addItem(ListImage(TImageListKind::PageImages, sheets.At(i)->ImageIndex()), sheets.At(i)->Caption());
     filter_ = new QLineEdit(this);
@@ -28,7 +28,6 @@ TdlgGoToWindow::TdlgGoToWindow(QWidget* parent, const TSheetList& sheets) : Tfrm
     list_ = new QListWidget(this);
     list_->setIconSize(QSize(16, 16));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    SetUpButtons(*buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
@@ -37,9 +36,13 @@ TdlgGoToWindow::TdlgGoToWindow(QWidget* parent, const TSheetList& sheets) : Tfrm
     connect(list_, &QListWidget::currentRowChanged, this,
             [this, buttons](int row) { buttons->button(QDialogButtonBox::Ok)->setEnabled(row >= 0); });
 
+    sheetLabel_ = new QLabel(this);
+    sheetLabel_->setBuddy(sheet_);
+    filterLabel_ = new QLabel(this);
+    filterLabel_->setBuddy(filter_);
     auto* form = new QFormLayout;
-    form->addRow(GetText(QStringLiteral("GoToWindow"), QStringLiteral("Sheet"), QStringLiteral("&Sheet:")), sheet_);
-    form->addRow(GetText(QStringLiteral("GoToWindow"), QStringLiteral("Filter"), QStringLiteral("&Find:")), filter_);
+    form->addRow(sheetLabel_, sheet_);
+    form->addRow(filterLabel_, filter_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(list_, 1);
@@ -48,6 +51,14 @@ TdlgGoToWindow::TdlgGoToWindow(QWidget* parent, const TSheetList& sheets) : Tfrm
     Fill();
     filter_->setFocus();
     Initialize();
+}
+
+void TdlgGoToWindow::Translate(bool) {
+    const QString group = QStringLiteral("GoToWindow");
+    setWindowTitle(GetText(group, QStringLiteral("Caption"), QStringLiteral("Go To Window")));
+    sheetLabel_->setText(GetText(group, QStringLiteral("Sheet"), QStringLiteral("&Sheet:")));
+    filterLabel_->setText(GetText(group, QStringLiteral("Filter"), QStringLiteral("&Find:")));
+    sheet_->setItemText(0, SheetTexts::ShowAllSheets());
 }
 
 void TdlgGoToWindow::Fill() {

@@ -5,6 +5,7 @@
 #include "views/forms/basic_form.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class TSheetList;
@@ -19,6 +20,7 @@ public:
     void SetFilter(const QString& text);
     void SelectSheet(int comboIndex);
     int VisibleCount() const;
+    void Translate(bool translated) override;
 
 private:
     void Fill();
@@ -26,4 +28,6 @@ private:
     QComboBox* sheet_;
     QLineEdit* filter_;
     QListWidget* list_;
+    QLabel* sheetLabel_;
+    QLabel* filterLabel_;
 };

@@ -43,7 +43,6 @@ TSheetsSetup TSheetsSetup::Of(const TSheetList& sheets) {
 
 TdlgSetupSheets::TdlgSetupSheets(QWidget* parent, TSheetsSetup setup) : TfrmBasic(parent), setup_(std::move(setup)) {
     setObjectName(QStringLiteral("TdlgSetupSheets"));
-    setWindowTitle(Text("Caption", "Setup Sheets"));
     sheets_ = new QListWidget(this);
     sheets_->setDragDropMode(QAbstractItemView::InternalMove);
     sheets_->setIconSize(QSize(16, 16));
@@ -52,17 +51,16 @@ TdlgSetupSheets::TdlgSetupSheets(QWidget* parent, TSheetsSetup setup) : TfrmBasi
     windowsCaption_ = new QLabel(this);
     windowsCaption_->setBuddy(windows_);
 
-    auto* add = new QPushButton(Text("Add", "&Add..."), this);
-    modify_ = new QPushButton(Text("Modify", "&Modify..."), this);
-    delete_ = new QPushButton(Text("Delete", "&Delete"), this);
-    close_ = new QPushButton(Text("CloseWindow", "&Close Window"), this);
+    add_ = new QPushButton(this);
+    modify_ = new QPushButton(this);
+    delete_ = new QPushButton(this);
+    close_ = new QPushButton(this);
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     apply_ = buttons->button(QDialogButtonBox::Apply);
-    SetUpButtons(*buttons);
     apply_->setEnabled(false);
 
-    connect(add, &QPushButton::clicked, this, [this] {
+    connect(add_, &QPushButton::clicked, this, [this] {
         if (!CheckSheetLimit(static_cast<int>(setup_.Sheets.size()))) return;
         QStringList names;
         for (const auto& s : setup_.Sheets) names << s.Caption;
@@ -100,7 +98,7 @@ TdlgSetupSheets::TdlgSetupSheets(QWidget* parent, TSheetsSetup setup) : TfrmBasi
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* side = new QVBoxLayout;
-    side->addWidget(add);
+    side->addWidget(add_);
     side->addWidget(modify_);
     side->addWidget(delete_);
     side->addStretch();
@@ -121,6 +119,15 @@ TdlgSetupSheets::TdlgSetupSheets(QWidget* parent, TSheetsSetup setup) : TfrmBasi
     resize(480, 460);
     Fill(0);
     Initialize();
+}
+
+void TdlgSetupSheets::Translate(bool) {
+    setWindowTitle(Text("Caption", "Setup Sheets"));
+    add_->setText(Text("Add", "&Add..."));
+    modify_->setText(Text("Modify", "&Modify..."));
+    delete_->setText(Text("Delete", "&Delete"));
+    close_->setText(Text("CloseWindow", "&Close Window"));
+    FillWindows();
 }
 
 void TdlgSetupSheets::Fill(int select) {

@@ -42,6 +42,7 @@ public:
     void DeleteSheet();
     void CloseWindows();
     void Apply();
+    void Translate(bool translated) override;
 
 private:
     void Fill(int select);
@@ -53,6 +54,7 @@ private:
     QListWidget* windows_;
     QLabel* windowsCaption_;
     QPushButton* apply_;
+    QPushButton* add_;
     QPushButton* modify_;
     QPushButton* delete_;
     QPushButton* close_;

@@ -6,23 +6,36 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 
 TSheetsToolbar::TSheetsToolbar(QWidget* parent) : QToolBar(parent) {
     setObjectName(QStringLiteral("SheetsToolbar"));
-    setWindowTitle(GetText(QStringLiteral("Main"), QStringLiteral("SheetsToolbar.Caption"), QStringLiteral("Sheets")));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize(QSize(16, 16));
     group_ = new QActionGroup(this);
     group_->setExclusive(true);
     separator_ = addSeparator();
-    setup_ = addAction(
-        GetText(QStringLiteral("Main"), QStringLiteral("SetupSheets.Caption"), QStringLiteral("Setup Sheets...")));
+    setup_ = addAction(QString());
     setup_->setObjectName(QStringLiteral("SetupSheets"));
-    back_ = addAction(GetText(QStringLiteral("Main"), QStringLiteral("BackSheet.Caption"),
-                              QStringLiteral("Return to Previous Sheet")));
+    back_ = addAction(QString());
     back_->setObjectName(QStringLiteral("BackSheet"));
-    back_->setShortcut(QKeySequence(QStringLiteral("Alt+0")));
+    // No key of its own: the window's "Return to Previous Sheet" has Alt+Backspace, and Alt+0
+    // is "Go To Window".
     back_->setEnabled(false);
+    Translate();
+}
+
+void TSheetsToolbar::Translate() {
+    setWindowTitle(GetText(QStringLiteral("Main"), QStringLiteral("SheetsToolbar.Caption"), QStringLiteral("Sheets")));
+    setup_->setText(
+        GetText(QStringLiteral("Main"), QStringLiteral("SetupSheets.Caption"), QStringLiteral("Setup Sheets...")));
+    back_->setText(GetText(QStringLiteral("Main"), QStringLiteral("BackSheet.Caption"),
+                           QStringLiteral("Return to Previous Sheet")));
+}
+
+void TSheetsToolbar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) Translate();
+    QToolBar::changeEvent(event);
 }
 
 QAction* TSheetsToolbar::AddSheetButton(TSheetItem& sheet, int index) {

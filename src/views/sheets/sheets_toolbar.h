@@ -24,7 +24,13 @@ public:
 signals:
     void SheetClicked(TSheetItem* sheet);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The bar's own texts in the active language (a sheet's button shows the sheet's name).
+    void Translate();
+
     QActionGroup* group_;
     QAction* separator_;
     QAction* setup_;
