@@ -282,6 +282,7 @@ void TfrmMain::BeginWork() {
         if (!AppFolders || (Profile && Profile->NoLayout) || !layout.Load(userFile, LayoutFile(TAppFolders::fRoaming)))
             if (list_->Count() == 0) layout.Reset();
         if (!sheets_->Pager()) BindSheets();
+        ApplyToolbarImages();  // the user's own toolbars, not the last user's
         sheets_->Show();
         centre_->setCurrentWidget(pager_);
     });
@@ -327,6 +328,7 @@ void TfrmMain::OnNotify(int32_t eventId, intptr_t) {
     case TMainModel::meStatusChanged: UpdateStatus(); break;
     case TMainModel::meViewChanged: UpdateFullScreen(); break;
     case TMainModel::meTitleChanged: setWindowTitle(model_->Title()); break;
+    case TMainModel::meToolbarImages: ApplyToolbarImages(); break;
     case TMainModel::meSheetSelected:
         if (QAction* back = Action("BackSheet")) back->setEnabled(working_ && list_->CanGoBack());
         break;
