@@ -284,6 +284,9 @@ void TfrmMain::BeginWork() {
         if (!sheets_->Pager()) BindSheets();
         ApplyToolbarImages();  // the user's own toolbars, not the last user's
         sheets_->Show();
+        // The restored sheet's active window is the selection the actions start from (it was
+        // activated while the sheets loaded, before any sheet was active).
+        context_->SelectWindow(list_->Active());
         centre_->setCurrentWidget(pager_);
     });
     model_->SetState(TMainModel::msWorking);

@@ -197,6 +197,25 @@ TEST_F(Toolbars, AnInvestorsLogOnLeavesNothingBehindForTheNextTrader) {
     LogOn(window, "trader1");
     EXPECT_EQ(ToolbarState(window), trader);
     EXPECT_FALSE(window.Action("LargeIcons")->isChecked());
+    // And the trader's row enables the trader's buttons.
+    const int64_t orderNo = EnterOrder();
+    window.Action("Orders")->trigger();
+    TTableWindow* orders = window.Sheets().ActiveWindow();
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+        Run(50);
+        TTrdTable* table = orders->Table();
+        for (int r = 1; r <= table->GetRecordCount(); ++r) {
+            table->SetRecNo(r);
+            if (table->GetString("ORDERNO").toLongLong() != orderNo) continue;
+            TRavoGridView* grid = TSheets::GridOf(orders);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(r - 1, 0)).center());
+            return true;
+        }
+        return false;
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return Button(window, "ActionsToolbar", "EditGroup")->isEnabled(); }));
     window.Action("Disconnect")->trigger();
 }
 
@@ -230,5 +249,38 @@ TEST_F(Toolbars, EveryButtonHasItsPictureAndLargeIconsSwitchesTheSize) {
     EXPECT_EQ(withdraw->icon().pixmap(QSize(24, 24), 1.5).size(), QSize(36, 36));
     window.Action("LargeIcons")->trigger();
     EXPECT_EQ(actions->iconSize(), QSize(16, 16));
+    window.Action("Disconnect")->trigger();
+}
+
+// The window the user left active comes back as the selection: its rows enable the buttons at
+// once, without first clicking another window.
+TEST_F(Toolbars, TheRestoredActiveWindowIsTheSelectionAtTheNextLogOn) {
+    TfrmMain window;
+    Wire(window);
+    window.show();
+    LogOn(window, "trader1");
+    const int64_t orderNo = EnterOrder();
+    window.Action("Secs")->trigger();
+    window.Action("Orders")->trigger();
+    window.Action("Disconnect")->trigger();
+
+    LogOn(window, "trader1");
+    ASSERT_EQ(window.SheetList().Active()->Windows().Count(), 2);
+    TTableWindow* orders = window.Sheets().ActiveWindow();
+    ASSERT_EQ(orders->Code(), "ORDERS");
+    EXPECT_EQ(window.Context().Table().Window, orders);
+    ASSERT_TRUE(WaitUntil([&] {
+        Run(50);
+        TTrdTable* table = orders->Table();
+        for (int r = 1; r <= table->GetRecordCount(); ++r) {
+            table->SetRecNo(r);
+            if (table->GetString("ORDERNO").toLongLong() != orderNo) continue;
+            TRavoGridView* grid = TSheets::GridOf(orders);
+            grid->setCurrentIndex(grid->model()->index(r - 1, 0));
+            return true;
+        }
+        return false;
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return Button(window, "ActionsToolbar", "WdGroup")->isEnabled(); }));
     window.Action("Disconnect")->trigger();
 }
