@@ -57,7 +57,10 @@ bool TSharedKeys::eventFilter(QObject* watched, QEvent* event) {
     if (enabled.isEmpty()) return true;
     QAction* run = enabled.first();
     const QStringList offered = offered_ ? offered_() : QStringList();
-    for (const QString& name : offered) {
+    for (QString name : offered) {
+        // A group the window offers stands for the item it would run.
+        for (const QAction* a : actions_)
+            if (a->objectName() == name && a->property("current").isValid()) name = a->property("current").toString();
         const auto found =
             std::find_if(enabled.begin(), enabled.end(), [&name](const QAction* a) { return a->objectName() == name; });
         if (found != enabled.end()) {
