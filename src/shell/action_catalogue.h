@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window's actions as data: name, category, caption, shortcut, what kind of action it
-// is, the table a browse action opens and the row values it takes.
+// is, the table a browse action opens, the row values it takes, a group's items and the picture.
 
 #include <vector>
 
@@ -19,10 +19,13 @@ struct TActionEntry {
     const char* Caption;
     const char* Shortcut;  // empty: none
     TActionKind Kind;
-    const char* Table;   // browse actions: the table kind; groups: the default action
-    const char* Params;  // "NAME=%FIELD;NAME2=%%USERID": what the action takes from the row or the session
+    const char* Table;       // browse actions: the table kind; groups: the default action
+    const char* Params;      // "NAME=%FIELD;NAME2=%%USERID": what the action takes from the row or the session
+    const char* Items = "";  // groups: their items, the default first ("A,B,C")
 };
 
 // Every action of the main window, in menu order within each category.
 const std::vector<TActionEntry>& ActionCatalogue();
 const TActionEntry* FindActionEntry(const char* name);
+// The action's picture in the main image list (views/images); -1 for none.
+int ActionImageIndex(const char* name);

@@ -5,6 +5,7 @@
 #include "core/translator.h"
 #include "net/alert_monitor.h"
 #include "shell/action_catalogue.h"
+#include "shell/action_looks.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
@@ -13,6 +14,7 @@
 #include "views/pager/mdi_page.h"
 #include "views/pager/mdi_pager.h"
 #include "views/sheets/go_to_window_dialog.h"
+#include "views/sheets/main_context.h"
 #include "views/sheets/sheet_list.h"
 #include "views/sheets/sheets.h"
 #include "views/sheets/table_window.h"
@@ -61,13 +63,17 @@ QAction* TMainActions::Make(const TActionEntry& entry, QWidget* owner) {
         break;
     case TActionKind::Execute: connect(action, &QAction::triggered, this, [this, s] { Execute(*s); }); break;
     case TActionKind::Group:
-        connect(action, &QAction::triggered, this, [this, s] {
-            if (QAction* item = Find(QString::fromLatin1(s->Table)); item && item->isEnabled()) item->trigger();
+        action->setProperty("items", QString::fromLatin1(entry.Items).split(QLatin1Char(','), Qt::SkipEmptyParts));
+        // The item is picked when the button is pressed: the one the selection enables now.
+        connect(action, &QAction::triggered, this, [this, action] {
+            QAction* item = GroupItem(*action, [this](const QString& name) { return Find(name); });
+            if (item && item->isEnabled() && item->isVisible()) item->trigger();
         });
         break;
     default: break;
     }
     if (entry.Kind != TActionKind::Simple) action->setProperty("bound", true);
+    DressAction(*action, ActionImageIndex(entry.Name));
     return action;
 }
 

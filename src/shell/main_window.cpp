@@ -288,7 +288,11 @@ void TfrmMain::BeginWork() {
         if (!placeRestored_) RestorePlace();
         placeRestored_ = true;
         if (!sheets_->Pager()) BindSheets();
+        ApplyToolbarImages();  // the user's own toolbars, not the last user's
         sheets_->Show();
+        // The restored sheet's active window is the selection the actions start from (it was
+        // activated while the sheets loaded, before any sheet was active).
+        context_->SelectWindow(list_->Active());
         centre_->setCurrentWidget(pager_);
     });
     model_->SetState(TMainModel::msWorking);
@@ -334,6 +338,7 @@ void TfrmMain::OnNotify(int32_t eventId, intptr_t) {
     case TMainModel::meStatusChanged: UpdateStatus(); break;
     case TMainModel::meViewChanged: UpdateFullScreen(); break;
     case TMainModel::meTitleChanged: setWindowTitle(model_->Title()); break;
+    case TMainModel::meToolbarImages: ApplyToolbarImages(); break;
     case TMainModel::meSheetSelected:
         if (QAction* back = Action("BackSheet")) back->setEnabled(working_ && list_->CanGoBack());
         break;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -107,6 +108,9 @@ private:
     QMenu* AddMenu(const char* name, const char* caption, std::initializer_list<const char*> actions);
     QToolBar* AddToolbar(const char* name, const char* caption, Qt::ToolBarArea area,
                          std::initializer_list<const char*> actions);
+    void FillMenu(QMenu* menu, const std::vector<const char*>& items);
+    // The toolbars' picture size and button style as the desktop's large-icons flag says.
+    void ApplyToolbarImages();
 
     std::unique_ptr<TMainModel> model_;
     TFormSubscriptions subscriptions_{this};

@@ -110,7 +110,7 @@ QString TSecAccountPosParams::GetKeyText() const {
 TSecAccountPosTable::TSecAccountPosTable() {
     Bounds = QRect(0, 0, 1128, 808);
     SortFields = {{u"SECCODE"_s, false}, {u"ACCOUNT"_s, false}};
-    RelatedActions = {u"FirmTrdAcc"_s};
+    RelatedActions = {u"TrdAcc"_s};
 }
 
 TSecAccountPosTable::~TSecAccountPosTable() = default;

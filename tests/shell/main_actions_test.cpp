@@ -2,13 +2,17 @@
 // take the current row's values, and transaction actions say they can not be sent yet.
 
 #include "shell/main_actions.h"
+#include "meta/access_manager.h"
 #include "shell/action_catalogue.h"
+#include "shell/main_menu_items.h"
 #include "support/message_recorder.h"
 #include "table_fixture.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
+#include "trading/transactions.h"
 #include "views/pager/mdi_pager.h"
+#include "views/sheets/main_context.h"
 #include "views/sheets/sheet_list.h"
 #include "views/sheets/sheets.h"
 #include "views/sheets/sheets_toolbar.h"
@@ -17,6 +21,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QSet>
 
 #include <set>
 
@@ -76,7 +81,7 @@ TEST(ActionCatalogue, EveryActionOnceWithTheShortcutsTradersKnow) {
             EXPECT_NE(FindActionEntry(a.Table), nullptr) << a.Name;
         }
     }
-    EXPECT_EQ(all.size(), 170u);
+    EXPECT_EQ(all.size(), 171u);  // with the refresh of the current window
     const std::pair<const char*, const char*> keys[] = {
         {"OrderFromMenu", "F2"},
         {"NegdealFromMenu", "F3"},
@@ -102,6 +107,7 @@ TEST(ActionCatalogue, EveryActionOnceWithTheShortcutsTradersKnow) {
         {"ExchangeReports", "F5"},
         {"OrderPacket", "Ctrl+F2"},
         {"SaveToPacket", "Ctrl+Shift+F2"},
+        {"TableRefresh", "Ctrl+R"},
     };
     for (const auto& [name, key] : keys) {
         const TActionEntry* a = FindActionEntry(name);
@@ -141,7 +147,7 @@ TEST_F(MainActions, BrowseOpensOnceAndBooksTakeTheRow) {
     EXPECT_EQ(Windows(), 2);
 }
 
-TEST_F(MainActions, TransactionsSayTheyCanNotBeSentYetAndGroupsRunTheirItem) {
+TEST_F(MainActions, TransactionsSayTheyCanNotBeSentYetAndGroupsRunTheFirstItemTheSelectionEnables) {
     TMessageRecorder messages;
     A("OrderFromMenu")->trigger();
     ASSERT_EQ(messages.Messages.size(), 1u);
@@ -149,11 +155,91 @@ TEST_F(MainActions, TransactionsSayTheyCanNotBeSentYetAndGroupsRunTheirItem) {
 
     QStringList executed;
     actions->OnExecute = [&](const QString& name, TTableWindow*) { executed << name; };
+    // As the selection leaves them: every item disabled but the ones a step enables.
+    for (QAction* a : actions->List())
+        if (a->property("items").toStringList().isEmpty()) a->setEnabled(false);
     A("EditOrder")->setEnabled(true);
     A("EditGroup")->trigger();
-    A("WdOrders")->setEnabled(false);
-    A("WdGroup")->trigger();
-    EXPECT_EQ(executed, QStringList{"EditOrder"}) << "a disabled item is not run through its group";
+    A("WdGroup")->trigger();  // nothing to withdraw
+    A("WdQuote")->setEnabled(true);
+    A("WdGroup")->trigger();  // the default is off: the first enabled item
+    A("WdOrders")->setEnabled(true);
+    A("WdGroup")->trigger();  // the default first
+    A("WdOrders")->setVisible(false);
+    A("WdGroup")->trigger();  // a hidden item is never run
+    EXPECT_EQ(executed, (QStringList{"EditOrder", "WdQuote", "WdOrders", "WdQuote"}));
+}
+
+// Every name the menus, toolbars, groups, context rules, windows and the transaction table use
+// is a command of the catalogue: an unknown name is a command that silently does nothing.
+TEST_F(MainActions, EveryActionNameInUseIsACommandOfTheCatalogue) {
+    std::vector<std::pair<std::string, QString>> used;  // where, name
+    const auto use = [&used](const std::string& where, const QString& name) { used.emplace_back(where, name); };
+    const auto useItems = [&use](const std::string& where, const std::vector<const char*>& items) {
+        for (const char* item : items)
+            if (std::string(item) != "-") use(where, QString::fromLatin1(item).remove(QLatin1Char('>')));
+    };
+    for (const TMenuItems& m : MainMenuItems()) useItems(m.Name, m.Items);
+    for (const TMenuItems& m : MainSubmenuItems()) {
+        use("submenu", QString::fromLatin1(m.Name));
+        useItems(m.Name, m.Items);
+    }
+    for (const TToolbarItems& t : MainToolbarItems()) useItems(t.Name, t.Items);
+    for (const TActionEntry& a : ActionCatalogue()) {
+        if (a.Kind != TActionKind::Group) continue;
+        const QStringList items = QString::fromLatin1(a.Items).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        ASSERT_FALSE(items.isEmpty()) << a.Name;
+        EXPECT_EQ(items.first(), QString::fromLatin1(a.Table)) << a.Name << ": the default comes first";
+        for (const QString& item : items) use(a.Name, item);
+    }
+    // The transaction table, and the other way round: a transaction command has its row.
+    QSet<QString> transactions;
+    for (int i = 1; i <= TTransactions::Count; ++i) {
+        const QString name = QString::fromLatin1(TTransactions::Entry(i).Name);
+        if (name.isEmpty()) continue;
+        transactions.insert(name);
+        use("transaction table", name);
+    }
+    for (const TActionEntry& a : ActionCatalogue()) {
+        if (a.Kind == TActionKind::Execute) {
+            EXPECT_TRUE(transactions.contains(QString::fromLatin1(a.Name))) << a.Name << " has no transaction row";
+        }
+    }
+    // What each window offers and runs on Enter.
+    for (int kind = 1; kind <= TableKindCount; ++kind) {
+        std::unique_ptr<TTrdTable> table = NewPlainTable(kind);
+        if (!table) table = NewBookTable(kind);
+        if (kind == RefusedTableKind) continue;  // never opened
+        ASSERT_NE(table, nullptr) << kind;
+        const std::string where = TableKindName(kind).toStdString();
+        if (!table->DefaultAction.isEmpty()) use(where, table->DefaultAction);
+        for (const QString& name : table->RelatedActions)
+            if (name != QLatin1String("-")) use(where, name);
+    }
+    for (const auto& [where, name] : used)
+        EXPECT_NE(FindActionEntry(name.toLatin1().constData()), nullptr) << where << ": " << name.toStdString();
+
+    // The context's rules, through every branch: out of work, each kind of role on every
+    // board's methods, and windows of a table and of a book.
+    TMainContext context;
+    context.SetActionList(actions->List());
+    A("Secs")->trigger();
+    TTableWindow* secs = sheets->ActiveWindow();
+    ASSERT_NE(secs, nullptr);
+    ASSERT_TRUE(secs->Table()->WaitForRead());
+    secs->Table()->SetCurrentRow(0);
+    A("Orderbook")->trigger();
+    TTableWindow* book = sheets->ActiveWindow();
+    ASSERT_NE(book, secs);
+    context.RebuildRights(false, TContextRights());
+    for (const char* role : {"Trader", "FirmManager", "TechAdmin", "CentralBank", "Investor"}) {
+        context.RebuildRights(true, RightsOf(*AccessManager, AccessManager->FindRole(QString::fromLatin1(role)), ~0u));
+        for (TTableWindow* w : {secs, book}) {
+            sheets->ActivateWindow(w, false);
+            context.SelectWindow(list.Active());
+        }
+    }
+    EXPECT_TRUE(context.UnknownNames().isEmpty()) << context.UnknownNames().join(", ").toStdString();
 }
 
 TEST_F(MainActions, SheetAndWindowCommandsActOnTheCurrentSheet) {

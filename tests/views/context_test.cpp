@@ -22,11 +22,23 @@ protected:
         TTablesTest::SetUp();
         roles = ObjectFactory().CreateObject<TAccessManager>();
         ASSERT_TRUE(roles->Init());
-        for (const char* name : {"OrdersActions", "QuotesActions", "EditOrder", "WdOrders", "CopyOrder",
-                                 "OrderFromMenu", "WdAllQuotes", "WdOwnQuotes", "Orders", "Quotes", "TileWindows",
-                                 "CloseWindow", "Orderbook", "TrdAccInfo", "FilterColumn"}) {
+        for (const char* name :
+             {"OrdersActions", "QuotesActions", "EditOrder", "WdOrders", "CopyOrder", "OrderFromMenu",
+              "OrderFromToolbar", "EditQuote", "WdQuote", "WdAllQuotes", "WdOwnQuotes", "Orders", "Quotes",
+              "TileWindows", "CloseWindow", "Orderbook", "Quotebook", "TrdAccInfo", "FilterColumn"}) {
             auto a = std::make_unique<QAction>();
             a->setObjectName(QString::fromLatin1(name));
+            a->setText(QString::fromLatin1(name) + QStringLiteral(" caption"));
+            list.push_back(a.get());
+            actions.push_back(std::move(a));
+        }
+        // Toolbar groups: their items, the default first.
+        for (const auto& [name, items] :
+             {std::pair{"EnterGroup", "OrderFromToolbar,OrderFromMenu"}, std::pair{"EditGroup", "EditOrder,EditQuote"},
+              std::pair{"WdGroup", "WdOrders,WdQuote"}, std::pair{"OrderbookGroup", "Orderbook,Quotebook"}}) {
+            auto a = std::make_unique<QAction>();
+            a->setObjectName(QString::fromLatin1(name));
+            a->setProperty("items", QString::fromLatin1(items).split(QLatin1Char(',')));
             list.push_back(a.get());
             actions.push_back(std::move(a));
         }
@@ -133,4 +145,50 @@ TEST_F(Context, OutOfWorkTheTradingMenusAreHidden) {
     context.RebuildRights(false, TContextRights());
     EXPECT_FALSE(A("OrdersActions")->isVisible());
     EXPECT_FALSE(A("OrderFromMenu")->isEnabled());
+}
+
+// The toolbar's group buttons are what their items are: an investor's log-on hides them, the next
+// trader's shows them again, and on an active order each runs the item the menu and keys run.
+TEST_F(Context, GroupsFollowTheirItemAndALogOnStartsFromNothingOfTheLastUser) {
+    ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 7), 0);
+    Settle(1500);
+    Work("Investor", Method(0));
+    for (const char* name : {"EnterGroup", "EditGroup", "WdGroup", "Orders", "OrdersActions"})
+        EXPECT_FALSE(A(name)->isVisible()) << name;
+
+    Work("Trader", Method(0));
+    context.SelectSheet(nullptr);  // the sheets come up
+    for (const char* name : {"EnterGroup", "EditGroup", "WdGroup", "OrderbookGroup", "Orders", "OrdersActions"})
+        EXPECT_TRUE(A(name)->isVisible()) << name;
+    EXPECT_TRUE(A("Orders")->isEnabled());
+    EXPECT_FALSE(A("EditGroup")->isEnabled()) << "no row yet";
+
+    TTableWindow* orders = Open("ORDERS");
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(context.HasTag("Active"));
+    struct Case {
+        const char* group;
+        const char* item;
+    };
+    // An order row has no "Orders" tag: the toolbar's entry is the menu's (F2).
+    for (const Case& c : {Case{"EnterGroup", "OrderFromMenu"}, Case{"EditGroup", "EditOrder"},
+                          Case{"WdGroup", "WdOrders"}, Case{"OrderbookGroup", "Orderbook"}}) {
+        QAction* group = A(c.group);
+        EXPECT_TRUE(group->isEnabled()) << c.group;
+        EXPECT_EQ(group->property("current").toString(), c.item) << c.group;
+        EXPECT_EQ(group->text(), A(c.item)->text()) << c.group;
+    }
+
+    // Without a row the row's groups go grey but stay in place.
+    orders->Table()->SetCurrentRow(-1);
+    context.SelectRecord();
+    EXPECT_FALSE(A("EditGroup")->isEnabled());
+    EXPECT_TRUE(A("EditGroup")->isVisible());
+    EXPECT_FALSE(A("WdGroup")->isEnabled());
+    EXPECT_TRUE(A("EnterGroup")->isEnabled()) << "a new order needs no row";
+
+    // The end of work leaves every group disabled.
+    context.RebuildRights(false, TContextRights());
+    for (const char* name : {"EnterGroup", "EditGroup", "WdGroup", "OrderbookGroup"})
+        EXPECT_FALSE(A(name)->isEnabled()) << name;
 }

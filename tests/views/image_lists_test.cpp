@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -47,6 +48,8 @@ TEST(ImageLists, EveryIndexInUseHasArtwork) {
     }
     // Signals: messages, received negotiated deals, received reports, unsettled trades.
     main.insert({156, 144, 155, 153});
+    // The commands of the menus and toolbars.
+    for (int command = 20; command <= 60; ++command) main.insert(command);
     for (const int index : main) {
         EXPECT_TRUE(HasInk(ListImage(TImageListKind::Images16, index), 16)) << index;
         EXPECT_TRUE(HasInk(ListImage(TImageListKind::Images24, index), 24)) << index;
@@ -62,6 +65,35 @@ TEST(ImageLists, SharpAtHighDpi) {
     EXPECT_TRUE(HasInk(icon, 16, 1.5));
     EXPECT_TRUE(HasInk(icon, 16, 2.0));
     EXPECT_EQ(icon.pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
+}
+
+// A toolbar asks for 16, 24 or 32 pixels at 96 or 144 DPI: each is drawn at that size (not the
+// small picture left small or stretched), and a disabled command's picture is grey.
+TEST(ImageLists, DrawnAtTheSizeAskedAndGreyWhenDisabled) {
+    const QIcon icon = ListImage(TImageListKind::Images16, 27);
+    for (const int side : {16, 24, 32}) {
+        for (const qreal ratio : {1.0, 1.5}) {
+            const QPixmap pixmap = icon.pixmap(QSize(side, side), ratio);
+            EXPECT_EQ(pixmap.size(), QSize(qRound(side * ratio), qRound(side * ratio))) << side << " " << ratio;
+            EXPECT_TRUE(HasInk(icon, side, ratio)) << side << " " << ratio;
+        }
+    }
+    const QImage normal = icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage grey =
+        icon.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(grey.size(), normal.size());
+    int coloured = 0, inked = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x) {
+            const QRgb p = grey.pixel(x, y);
+            if (qAlpha(p) == 0) continue;
+            ++inked;
+            coloured += std::abs(qRed(p) - qGreen(p)) > 8 || std::abs(qGreen(p) - qBlue(p)) > 8 ? 1 : 0;
+            EXPECT_LT(qAlpha(p), 200);
+        }
+    }
+    EXPECT_GT(inked, 16);
+    EXPECT_EQ(coloured, 0) << "the red of the withdrawal stays in the enabled picture only";
 }
 
 TEST(ImageLists, MissingIndexesGiveNullIcons) {

@@ -258,13 +258,13 @@ TEST_F(SheetsOnScreen, MenusSortFilterAndMoveTheWindowTheyOpenOn) {
         return nullptr;
     };
     QMenu* header = sheets->Menus().HeaderMenu(*orders, price);
-    ASSERT_NE(action(header, "Sort Desceding"), nullptr);
+    ASSERT_NE(action(header, "Sort Descending"), nullptr);
     for (int c = 0; c < grid->ColumnCount(); ++c)
         EXPECT_EQ(action(sheets->Menus().HeaderMenu(*orders, c), "Column Filter...")->isEnabled(),
                   grid->Filters().FindByColumn(c) != nullptr)
             << grid->Column(c).Name.toStdString();
     header = sheets->Menus().HeaderMenu(*orders, price);
-    action(header, "Sort Desceding")->trigger();
+    action(header, "Sort Descending")->trigger();
     ASSERT_FALSE(orders->Table()->SortFields.empty());
     EXPECT_EQ(orders->Table()->SortFields[0], (std::pair<QString, bool>{"PRICE", true}));
     EXPECT_TRUE(action(sheets->Menus().HeaderMenu(*orders, status), "Column Filter...")->isEnabled());

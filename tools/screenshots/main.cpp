@@ -30,6 +30,7 @@
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
 #include "trading/order_model.h"
+#include "views/grid/grid_view.h"
 #include "views/lookups/lookup_dialog.h"
 #include "views/pager/mdi_pager.h"
 #include "views/pager/mdi_window.h"
@@ -302,6 +303,46 @@ bool RenderAbout(const QDir& out) {
     return Save(about, out, QStringLiteral("about"));
 }
 
+// The toolbars of a trader who logs on after an investor in the same run: the investor's (no
+// trading buttons), then the trader's over an active order (enter, edit, withdraw and the book
+// enabled). Ends logged on as the trader.
+bool RenderToolbarsAfterAnInvestor(const QDir& out, TConsoleLogonUI& ui, const QString& password) {
+    const QString trader = ui.Login;
+    TfrmMain frame;
+    frame.resize(1280, 800);
+    frame.LogOn = [] { return Builder().ExecuteLoginDlg(); };
+    frame.LogOff = [] { Builder().ExecuteLogout(); };
+    frame.show();
+    frame.BeginWork();
+    frame.Action("Disconnect")->trigger();
+    ui.Login = QStringLiteral("INVESTOR1");
+    ui.Password = password;  // the demo users share it
+    frame.Action("Connect")->trigger();
+    if (!frame.Working()) return false;
+    bool saved = Save(frame, out, QStringLiteral("toolbar-investor"));
+    frame.Action("Disconnect")->trigger();
+    ui.Login = trader;
+    ui.Password = password;
+    frame.Action("Connect")->trigger();
+    if (!frame.Working()) return false;
+    frame.Action("Orders")->trigger();
+    TTableWindow* orders = frame.Sheets().ActiveWindow();
+    if (!orders || !orders->Table()->WaitForRead()) return false;
+    Wait(1500);  // the first refreshes of the new work are done with
+    TTrdTable* table = orders->Table();
+    for (int r = 1; r <= table->GetRecordCount(); ++r) {
+        table->SetRecNo(r);
+        if (table->GetChar(QStringLiteral("OS")) != QLatin1Char('O')) continue;
+        TRavoGridView* grid = TSheets::GridOf(orders);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(r - 1, 0));
+        break;
+    }
+    saved = Save(frame, out, QStringLiteral("toolbar-trader-after-investor")) && saved;
+    frame.EndWork();
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -357,6 +398,8 @@ int main(int argc, char* argv[]) {
             if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
             if (!RenderOrderDialog(out)) code = Fail(QStringLiteral("the order dialog."));
             if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
+            if (!RenderToolbarsAfterAnInvestor(out, ui, qEnvironmentVariable(variable.constData())))
+                code = Fail(QStringLiteral("the toolbars after an investor."));
         }
         if (User && User->IsLogged()) Builder().ExecuteLogout();
         Builder().FreeStartServices();

@@ -1,6 +1,8 @@
 #include "views/images/image_lists.h"
 
 #include <QHash>
+#include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -18,11 +20,53 @@ struct TImageEntry {
 // The one table of the artwork behind every image index. The main list also gives the large
 // toolbar icons, drawn at 24 pixels.
 constexpr TImageEntry MainImages[] = {
-    {2, "status-active"},        // order active
-    {3, "status-matched"},       // order partly matched
-    {4, "status-ended"},         // order cancelled, filled, refused or withdrawn
-    {5, "status-waiting"},       // order waiting for its time
-    {15, "journal"},             // transaction log; order of unknown status
+    {2, "status-active"},   // order active
+    {3, "status-matched"},  // order partly matched
+    {4, "status-ended"},    // order cancelled, filled, refused or withdrawn
+    {5, "status-waiting"},  // order waiting for its time
+    {15, "journal"},        // transaction log; order of unknown status
+    // The commands of the menus and toolbars.
+    {20, "log-on"},
+    {21, "log-off"},
+    {22, "order-new"},
+    {23, "order-buy"},
+    {24, "order-sell"},
+    {25, "edit"},
+    {26, "copy-order"},
+    {27, "withdraw"},
+    {28, "withdraw-condition"},
+    {29, "message-send"},
+    {30, "quote-new"},
+    {31, "negdeal-new"},
+    {32, "accept"},
+    {33, "reject"},
+    {34, "report-new"},
+    {35, "full-screen"},
+    {36, "window-minimize"},
+    {37, "window-restore"},
+    {38, "window-close"},
+    {39, "find"},
+    {40, "filter"},
+    {41, "filter-clear"},
+    {42, "copy"},
+    {43, "export"},
+    {44, "refresh"},
+    {45, "options"},
+    {46, "sheets-setup"},
+    {47, "sheet-new"},
+    {48, "sheet-back"},
+    {49, "window-tile"},
+    {50, "window-cascade"},
+    {51, "window-new"},
+    {52, "help"},
+    {53, "about"},
+    {54, "password"},
+    {55, "packet"},
+    {56, "exchange-reports"},
+    {57, "calculator"},
+    {58, "check-mark"},
+    {59, "go-to-window"},
+    {60, "large-icons"},
     {132, "boards"},             // boards
     {133, "sec-descriptions"},   // descriptions of securities
     {134, "securities"},         // securities
@@ -78,23 +122,71 @@ const char* FileOf(TImageListKind list, int index) {
     return nullptr;
 }
 
-// Pixmaps for the usual screen scales, so the icon stays sharp at 144 DPI and above.
-QIcon RenderIcon(const QString& path, int side) {
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid()) return QIcon();
-    QIcon icon;
-    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
-        const int pixels = qRound(side * ratio);
-        QPixmap pixmap(pixels, pixels);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
-        painter.end();
-        pixmap.setDevicePixelRatio(ratio);
-        icon.addPixmap(pixmap);
+// Draws the artwork at the size and scale it is asked for, so a picture is as sharp in a 16
+// pixel menu as on a 24 pixel toolbar, at 96 and at 144 DPI. Disabled pictures are drawn grey.
+class TSvgIconEngine : public QIconEngine {
+public:
+    explicit TSvgIconEngine(const QString& path) : path_(path) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
     }
-    return icon;
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    // The size is in device pixels.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0) return QPixmap();
+        const bool grey = mode == QIcon::Disabled;
+        const quint64 key = (quint64(side) << 1) | (grey ? 1u : 0u);
+        QImage image = cache_.value(key);
+        if (image.isNull()) {
+            image = Render(side, grey);
+            cache_.insert(key, image);
+        }
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+    QIconEngine* clone() const override { return new TSvgIconEngine(path_); }
+    QString key() const override { return QStringLiteral("TSvgIconEngine"); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
+    }
+
+private:
+    QImage Render(int side, bool grey) const {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QSvgRenderer renderer(path_);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, side, side));
+        painter.end();
+        if (grey) {
+            for (int y = 0; y < side; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < side; ++x) {
+                    const QRgb p = line[x];
+                    const int a = qAlpha(p) * 2 / 5;
+                    const int g = qGray(p) * 2 / 5;  // premultiplied, as the alpha
+                    line[x] = qRgba(g, g, g, a);
+                }
+            }
+        }
+        return image;
+    }
+
+    QString path_;
+    QHash<quint64, QImage> cache_;
+};
+
+QIcon RenderIcon(const QString& path) {
+    if (!QSvgRenderer(path).isValid()) return QIcon();
+    return QIcon(new TSvgIconEngine(path));
 }
 
 }  // namespace
@@ -106,7 +198,7 @@ QIcon ListImage(TImageListKind list, int index) {
     if (cached != cache.cend()) return *cached;
     const char* file = FileOf(list, index);
     QIcon icon;
-    if (file) icon = RenderIcon(QStringLiteral(":/images/%1.svg").arg(QLatin1String(file)), ListImageSize(list));
+    if (file) icon = RenderIcon(QStringLiteral(":/images/%1.svg").arg(QLatin1String(file)));
     cache.insert(key, icon);
     return icon;
 }

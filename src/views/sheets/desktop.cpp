@@ -115,6 +115,7 @@ void TDesktop::HideToolbars() {
 }
 
 void TDesktop::ResetBars() {
+    LargeIcons = false;  // the default desktop has the small pictures, whoever worked before
     bars_ = {
         {QStringLiteral("MainMenu"), true, 0, 0, QStringLiteral("dkTop")},
         {QStringLiteral("StatusToolbar"), true, 0, 0, QStringLiteral("dkBottom")},

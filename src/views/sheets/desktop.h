@@ -41,7 +41,7 @@ public:
     void ReadBack();
     // Hides every registered toolbar but the main menu and the status bar.
     void HideToolbars();
-    // The default places.
+    // The default places and the small pictures.
     void ResetBars();
 
     bool LargeIcons = false;

@@ -30,9 +30,21 @@ TContextRights RightsOf(const TAccessManager& access, const TRole* role, uint32_
     return r;
 }
 
+QAction* GroupItem(const QAction& group, const std::function<QAction*(const QString&)>& find) {
+    QAction* first = nullptr;
+    for (const QString& name : group.property("items").toStringList()) {
+        QAction* item = find(name);
+        if (!item) continue;
+        if (!first) first = item;
+        if (item->isVisible() && item->isEnabled()) return item;
+    }
+    return first;
+}
+
 void TMainContext::SetActionList(const std::vector<QAction*>& actions) {
     actions_ = actions;
     index_.clear();
+    unknown_.clear();
     for (QAction* a : actions_)
         if (a && RuledByRights(a) && !a->objectName().isEmpty()) index_.insert(a->objectName(), a);
 }
@@ -126,16 +138,41 @@ bool TMainContext::HasTag(const QString& tag) const {
 
 bool TMainContext::Allowed(const QString& name) const { return rights_.Allowed && rights_.Allowed(name); }
 
+QAction* TMainContext::Ruled(const QString& name) {
+    QAction* a = index_.value(name);
+    if (!a) unknown_.insert(name);
+    return a;
+}
+
 void TMainContext::Show(const QString& names, bool visible, bool enabled) {
     for (const QString& n : Names(names))
-        if (QAction* a = ActionByName(n)) {
+        if (QAction* a = Ruled(n)) {
             a->setVisible(visible);
             a->setEnabled(enabled);
         }
 }
 
 void TMainContext::Enable(const QString& name, bool condition) {
-    if (QAction* a = ActionByName(name)) a->setEnabled(condition);
+    if (QAction* a = Ruled(name)) a->setEnabled(condition);
+}
+
+void TMainContext::UpdateGroups() {
+    const auto find = [this](const QString& name) { return Ruled(name); };
+    for (QAction* group : index_) {
+        const QStringList items = group->property("items").toStringList();
+        if (items.isEmpty()) continue;
+        QAction* item = GroupItem(*group, find);
+        bool shown = false;
+        for (const QString& name : items)
+            if (QAction* a = index_.value(name); a && a->isVisible()) shown = true;
+        group->setVisible(shown);
+        group->setEnabled(item && item->isVisible() && item->isEnabled());
+        if (!item) continue;
+        group->setProperty("current", item->objectName());
+        group->setText(item->text());
+        group->setToolTip(item->toolTip());
+        group->setIcon(item->icon());
+    }
 }
 
 void TMainContext::EnableIfAllowed(const QString& names, bool condition) {
@@ -146,15 +183,23 @@ void TMainContext::RebuildRights(bool working, const TContextRights& rights) {
     working_ = working;
     rights_ = rights;
     TA = TRF = ORD = QUO = RQUO = NEG = RNEG = REP = WDALL = false;
-    for (QAction* a : index_) a->setEnabled(false);
+    // Nothing of the last user's rights stays: every ruled action starts shown and disabled.
+    for (QAction* a : index_) {
+        a->setVisible(true);
+        a->setEnabled(false);
+    }
     if (!working) {
         Show(QStringLiteral("TraderActions,TraderTables,ViewerTables,OrdersActions,QuotesActions,NegdealsActions,"
                             "RecvNegdealsActions,ReportsActions,RecvReportsActions,ClearingActions,ViewerSendMessage,"
                             "RavoTransferSec,RavoTransferNoParams,OrderPacket,SaveToPacket,CheckMark,ExchangeReports"),
              false, false);
+        UpdateGroups();
         return;
     }
-    if (!rights_.HasRole) return;
+    if (!rights_.HasRole) {
+        UpdateGroups();
+        return;
+    }
     const auto inGroup = [&](const char* g) { return rights_.InGroup && rights_.InGroup(QString::fromLatin1(g)); };
     const auto allowed = [&](const char* a) { return Allowed(QString::fromLatin1(a)); };
     TA = inGroup("TransactionsAllowed");
@@ -182,9 +227,11 @@ void TMainContext::RebuildRights(bool working, const TContextRights& rights) {
     Show(QStringLiteral("OrderPacket,SaveToPacket"), packets, false);
     if (packets) EnableIfAllowed(QStringLiteral("OrderPacket,SaveToPacket"), true);
     Show(QStringLiteral("RavoTransferNoParams"), packets, packets && TRF);
+    // The toolbar's forms of the entries (OrderFromToolbar and the like) go with their families,
+    // so a group whose items are all hidden is hidden too.
     const QString orders = QStringLiteral(
-        "OrderFromMenu,EditOrder,CopyOrder,WdOrders,WdOrdersCondition,WdOrdersOwn,WdOrdersAll,OrderBuy,OrderSell,"
-        "WdOrdersOB,WdOrdersSecs");
+        "OrderFromMenu,OrderFromToolbar,EditOrder,CopyOrder,WdOrders,WdOrdersCondition,WdOrdersOwn,WdOrdersAll,"
+        "OrderBuy,OrderSell,WdOrdersOB,WdOrdersSecs");
     Show(orders, ORD, false);
     EnableIfAllowed(QStringLiteral("OrderFromMenu"), ORD);
     const QString quotes = QStringLiteral(
@@ -194,7 +241,8 @@ void TMainContext::RebuildRights(bool working, const TContextRights& rights) {
     EnableIfAllowed(QStringLiteral("QuoteFromMenu"), QUO);
     EnableIfAllowed(QStringLiteral("ExtRepoQuoteFromMenu"), RQUO);
     const QString negdeals = QStringLiteral(
-        "NegdealFromMenu,ExtRepoNegdealFromMenu,ExtRepoNegdealUsTrades,NegdealEdit,NegdealCopy,NegdealWd,"
+        "NegdealFromMenu,NegdealFromToolbar,ExtRepoNegdealFromMenu,ExtRepoNegdealFromToolbar,ExtRepoNegdealUsTrades,"
+        "NegdealEdit,NegdealCopy,NegdealWd,"
         "NegdealWdCondition,NegdealWdOwn,NegdealWdSent,NegdealWdNB,NegdealBuy,NegdealSell,ExtRepoNegdealBuy,"
         "ExtRepoNegdealSell,NegdealWdSecs,NegdealAccept,NegdealCpEdit,NegdealReject,NegdealRejectCondition,"
         "NegdealWdRecv,AcceptPacket");
@@ -226,6 +274,7 @@ void TMainContext::RebuildRights(bool working, const TContextRights& rights) {
     Show(QStringLiteral("Orderbook,Quotebook,RepoQuotebook,Negdealbook,RepoNegdealbook,FirmQuotes"), false, false);
     Enable(QStringLiteral("GoToWindow"), true);
     Enable(QStringLiteral("ChangePwd"), true);
+    UpdateGroups();
 }
 
 void TMainContext::UpdateActions() {
@@ -315,13 +364,13 @@ void TMainContext::UpdateActions() {
             Show(QStringLiteral("FilterBuilder,FilterColumn,FilterClear,FilterActive"), false, false);
         } else {
             for (const QString& n : Names(QStringLiteral("FilterBuilder,FilterClear,FilterColumn")))
-                if (QAction* a = ActionByName(n)) a->setVisible(true);
+                if (QAction* a = Ruled(n)) a->setVisible(true);
             const TTrdField* field =
                 column_ >= 0 && column_ < table->Fields().Count() ? table->Fields().Field(column_) : nullptr;
             Enable(QStringLiteral("FilterColumn"), field && (field->Has(foValueFilter) || field->Has(foTypedFilter)));
             const bool active = table->Fields().HasActiveFilter();
             Show(QStringLiteral("FilterActive"), true, active);
-            if (QAction* a = ActionByName(QStringLiteral("FilterActive"))) a->setChecked(active);
+            if (QAction* a = Ruled(QStringLiteral("FilterActive"))) a->setChecked(active);
         }
     }
     const bool window = table_.Window != nullptr;
@@ -329,10 +378,12 @@ void TMainContext::UpdateActions() {
     Enable(QStringLiteral("TableFind"), window && R());
     Enable(QStringLiteral("ExportToFile"), window);
     Enable(QStringLiteral("ExportToClipboard"), window);
+    Enable(QStringLiteral("TableRefresh"), window);
     Show(QStringLiteral("ExchangeReports,ProfitCalculator,ProfitCalculatorC"), true, true);
     for (const QString& n : Names(QStringLiteral("CopyWindow,CloseWindow,WindowHeaderTop,WindowHeaderLeft,SetupStyles,"
                                                  "MoveToSheet")))
         Enable(n, window);
     Enable(QStringLiteral("TileWindows"), sheet_.HasWindows);
     Enable(QStringLiteral("CascadeWindows"), sheet_.HasWindows);
+    UpdateGroups();
 }

@@ -4,6 +4,7 @@
 // which of the main window's actions are shown and enabled.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,11 @@ struct TContextRights {
 // The rights of a role through the access manager.
 TContextRights RightsOf(const TAccessManager& access, const TRole* role, uint32_t orderMethods);
 
+// A group action (its "items" property: the names of its items, the default first) runs the
+// default when that is shown and enabled, else the first item that is; with none, the default
+// (the group is then disabled). Null when the group names no item that exists.
+QAction* GroupItem(const QAction& group, const std::function<QAction*(const QString&)>& find);
+
 struct TSelectedSheet {
     TSheetItem* Sheet = nullptr;
     QString Id, Caption;
@@ -49,7 +55,9 @@ struct TSelectedRecord {
 class TMainContext {
 public:
     // The actions the context rules, known by their object names. Actions whose "category"
-    // property is one of Help, Grid, Session, Tools, View are left alone by the rights.
+    // property is one of Help, Grid, Session, Tools, View are left alone by the rights. Group
+    // actions (an "items" property) follow the item they would run: its enabled and visible
+    // state, text, tool tip and picture; their "current" property names that item.
     void SetActionList(const std::vector<QAction*>& actions);
     QAction* ActionByName(const QString& name) const;
 
@@ -72,6 +80,9 @@ public:
     // After every selection change.
     void UpdateActions();
 
+    // Names the rules asked for that the action list lacks (each a rule that does nothing).
+    QStringList UnknownNames() const { return unknown_.values(); }
+
     const TSelectedSheet& Sheet() const { return sheet_; }
     const TSelectedTable& Table() const { return table_; }
     const TSelectedRecord& Record() const { return record_; }
@@ -87,12 +98,16 @@ private:
     bool T(const char* tag) const { return HasTag(QString::fromLatin1(tag)); }
     bool M(int method) const { return method >= 0 && method < 32 && (rights_.OrderMethods >> method) & 1u; }
     bool Allowed(const QString& name) const;
+    // An action a rule names; an unknown name is remembered.
+    QAction* Ruled(const QString& name);
+    void UpdateGroups();
     void Show(const QString& names, bool visible, bool enabled);
     void Enable(const QString& name, bool condition);
     void EnableIfAllowed(const QString& names, bool condition);
 
     std::vector<QAction*> actions_;
     QHash<QString, QAction*> index_;
+    QSet<QString> unknown_;
     TSelectedSheet sheet_;
     TSelectedTable table_;
     TSelectedRecord record_;

@@ -5,6 +5,7 @@
 #include "tables/trd_table.h"
 #include "views/grid/grid_filters.h"
 #include "views/grid/grid_view.h"
+#include "views/sheets/main_context.h"
 #include "views/sheets/sheet_list.h"
 #include "views/sheets/sheets.h"
 #include "views/sheets/table_window.h"
@@ -56,7 +57,7 @@ QMenu* TSheetMenus::HeaderMenu(TTableWindow& window, int column) {
     const TRavoGridFilter* filter = known ? grid->Filters().FindByColumn(column) : nullptr;
     menu->addAction(Text("SortAscending", "Sort Ascending"), grid, [grid] { grid->SetPopupSort(1); })
         ->setEnabled(sortable);
-    menu->addAction(Text("SortDescending", "Sort Desceding"), grid, [grid] { grid->SetPopupSort(2); })
+    menu->addAction(Text("SortDescending", "Sort Descending"), grid, [grid] { grid->SetPopupSort(2); })
         ->setEnabled(sortable);
     menu->addAction(Text("NoSort", "Do not Sort"), grid, [grid] { grid->SetPopupSort(0); })->setEnabled(sortable);
     menu->addSeparator();
@@ -73,15 +74,62 @@ QMenu* TSheetMenus::HeaderMenu(TTableWindow& window, int column) {
     return menu;
 }
 
+bool TSheetMenus::AddRowActions(QMenu& menu, const TTableWindow& window) {
+    const TTrdTable* table = window.Table();
+    if (!FindAction || !table) return false;
+    const auto resolve = [this](const QString& name) -> QAction* {
+        QAction* a = FindAction(name);
+        // A group shows as the item it would run, with that item's key.
+        if (a && !a->property("items").toStringList().isEmpty()) a = GroupItem(*a, FindAction);
+        return a;
+    };
+    QStringList names = table->RelatedActions;
+    // The order from the row (F2) for rows that name a security, where the window offers no entry
+    // of its own.
+    if (!table->IsBook() && !names.contains(QStringLiteral("EnterGroup")) &&
+        table->Fields().FieldByName(QStringLiteral("SECCODE")))
+        names.prepend(QStringLiteral("OrderFromMenu"));
+    QList<QAction*> added;
+    bool separator = false;
+    for (const QString& name : names) {
+        if (name == QLatin1String("-")) {
+            separator = !added.isEmpty();
+            continue;
+        }
+        QAction* a = resolve(name);
+        if (!a || !a->isVisible() || !a->isEnabled() || added.contains(a)) continue;
+        if (separator) menu.addSeparator();
+        separator = false;
+        menu.addAction(a);
+        added << a;
+        if (!table->DefaultAction.isEmpty() && name == table->DefaultAction) menu.setDefaultAction(a);
+    }
+    return !added.isEmpty();
+}
+
 QMenu* TSheetMenus::RowsMenu(TTableWindow& window, int column) {
     QMenu* menu = Fresh();
     TRavoGridView* grid = TSheets::GridOf(&window);
     if (!grid || !window.Table()) return menu;
+    // The commands act on the active window: the one clicked becomes it (its row is already the
+    // clicked one).
+    if (sheets_.ActiveWindow() != &window) sheets_.ActivateWindow(&window, true);
     grid->SetPopupColumn(column);
     TTrdTable* table = window.Table();
-    menu->addAction(Text("CopyCell", "Copy"), grid, [table] { table->CopyCell(); })->setEnabled(table->CurrentRow >= 0);
-    menu->addAction(Text("CopyTable", "Copy Table"), grid, [table] { table->CopyTable(); })
-        ->setEnabled(table->GetRecordCount() > 0);
+    if (AddRowActions(*menu, window)) menu->addSeparator();
+    // The main window's copy commands where there are some (their keys shown), else the table's.
+    QAction* copyCell = FindAction ? FindAction(QStringLiteral("CopyCell")) : nullptr;
+    QAction* copyTable = FindAction ? FindAction(QStringLiteral("ExportToClipboard")) : nullptr;
+    if (copyCell)
+        menu->addAction(copyCell);
+    else
+        menu->addAction(Text("CopyCell", "Copy"), grid, [table] { table->CopyCell(); })
+            ->setEnabled(table->CurrentRow >= 0);
+    if (copyTable)
+        menu->addAction(copyTable);
+    else
+        menu->addAction(Text("CopyTable", "Copy Table"), grid, [table] { table->CopyTable(); })
+            ->setEnabled(table->GetRecordCount() > 0);
     const TRavoGridFilter* filter =
         column >= 0 && column < grid->ColumnCount() ? grid->Filters().FindByColumn(column) : nullptr;
     menu->addSeparator();
