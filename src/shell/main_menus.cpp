@@ -37,7 +37,7 @@ QMenu* TfrmMain::AddMenu(const char* name, const char* caption, std::initializer
 
 void TfrmMain::BuildMenus() {
     AddMenu("SessionMenu", "&Session",
-            {"Connect", "ChangePwd", "TransLog", "ServerInfo", "", "Disconnect", "", "Quit"});
+            {"Connect", "ChangePwd", "TransLog", "LastResults", "ServerInfo", "", "Disconnect", "", "Quit"});
     AddMenu(
         "ViewMenu", "&View",
         {"NewSheet", "NextSheet", "PrevSheet", "FirstSheet", "LastSheet", "BackSheet", "", "LargeIcons", "FullScreen"});
