@@ -76,7 +76,7 @@ TEST(ActionCatalogue, EveryActionOnceWithTheShortcutsTradersKnow) {
             EXPECT_NE(FindActionEntry(a.Table), nullptr) << a.Name;
         }
     }
-    EXPECT_EQ(all.size(), 170u);
+    EXPECT_EQ(all.size(), 171u);
     const std::pair<const char*, const char*> keys[] = {
         {"OrderFromMenu", "F2"},
         {"NegdealFromMenu", "F3"},
