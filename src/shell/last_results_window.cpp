@@ -9,6 +9,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmLastResults::TfrmLastResults(QWidget* parent)
     : TfrmBasic(parent), model_(new TLastResultsModel(this)), list_(new QTreeView(this)) {
     setObjectName(QStringLiteral("frmLastResults"));
@@ -28,6 +30,14 @@ TfrmLastResults::TfrmLastResults(QWidget* parent)
     list_->header()->setStretchLastSection(true);
     list_->header()->setSectionsMovable(false);
     list_->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // A new answer's words widen their columns; nothing narrows under the reader.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+        for (int c = 0; c < TLastResultsModel::cMessage; ++c) {
+            const int before = list_->columnWidth(c);
+            list_->resizeColumnToContents(c);
+            list_->setColumnWidth(c, std::max(before, list_->columnWidth(c)));
+        }
+    });
     auto* layout = new QVBoxLayout(this);
     const int margin = Scale(4);
     layout->setContentsMargins(margin, margin, margin, margin);

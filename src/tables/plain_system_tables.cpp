@@ -72,8 +72,8 @@ void TTransLogTable::DeclareFields() {
     NoFilter(f.Add(u"SENT"_s, 90));
     NoFilter(f.Add(u"ACTION"_s, 250));
     NoFilter(f.Add(u"PARAMETERS"_s, 250));
-    // The outcome's picture beside its sign.
-    NoFilter(f.Add(u"STATUS"_s, 60))->Include(Opts(foOrderStatus));
+    // The outcome's picture beside its sign or word: a text, not a number, and room for the word.
+    NoFilter(f.Add(u"STATUS"_s, 96))->Include(Opts(foOrderStatus))->Exclude(Opts(foOwnerDraw))->SetAlignment(2);
     NoFilter(f.Add(u"REPLY"_s, 240));
 }
 
