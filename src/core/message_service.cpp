@@ -111,18 +111,14 @@ TMessageAnswer AskYesIgnore(const QString& text, const QString& ignoreCaption) {
     return ShowRequest(request);
 }
 
+// The cursor changes without a turn of the event loop: a timer or a queued call never runs inside
+// whatever set it.
 void SetWaitCursor() {
     if (OnWorkerThread()) return;
     MessageService().SetWaitCursor(true);
-    ProcessMessages();
 }
 
 void ResetCursor() {
     if (OnWorkerThread()) return;
     MessageService().SetWaitCursor(false);
-    ProcessMessages();
-}
-
-void ProcessMessages() {
-    if (QCoreApplication::instance() && !OnWorkerThread()) QCoreApplication::processEvents();
 }

@@ -63,7 +63,6 @@ TMessageAnswer AskYesNoCancel(const QString& text);
 // Yes, Ignore (the default button, with the given caption) or Cancel (Escape).
 TMessageAnswer AskYesIgnore(const QString& text, const QString& ignoreCaption);
 
+// The hourglass over the whole program, and back; on the main thread only.
 void SetWaitCursor();
 void ResetCursor();
-// Lets the event loop handle what is pending, so a change shows at once.
-void ProcessMessages();

@@ -29,6 +29,7 @@ const std::vector<TActionEntry>& ActionCatalogue() {
         {"Connect", "Session", "&Log On...", "", S, "", ""},
         {"Disconnect", "Session", "Log &Off", "", S, "", ""},
         {"TransLog", "Session", "&Transaction Log", "", B, "TRANSLOG", ""},
+        {"LastResults", "Session", "Last &Results", "", S, "", ""},
         {"ServerInfo", "Session", "Connection &Information...", "", S, "", ""},
         {"Quit", "Session", "E&xit", "", S, "", ""},
         // View.

@@ -8,6 +8,7 @@
 #include "views/images/image_lists.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,9 +36,8 @@ QIcon KindIcon(int kind) {
 
 TdlgConfirmation::TdlgConfirmation(TConfirmationModel& model, QWidget* parent)
     : TfrmBasic(parent), model_(model), band_(new QWidget(this)), icon_(new QLabel(band_)), subject_(new QLabel(band_)),
-      list_(new QTreeWidget(this)), btnYes_(new QPushButton(QStringLiteral("Yes"), this)),
-      btnNo_(new QPushButton(QStringLiteral("No"), this)), btnAbort_(new QPushButton(QStringLiteral("Abort"), this)),
-      btnClose_(new QPushButton(QStringLiteral("Close"), this)) {
+      list_(new QTreeWidget(this)), btnYes_(new QPushButton(this)), btnNo_(new QPushButton(this)),
+      btnAbort_(new QPushButton(this)), btnClose_(new QPushButton(this)) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     band_->setObjectName(QStringLiteral("panTop"));
     icon_->setObjectName(QStringLiteral("imgKind"));
@@ -63,7 +63,7 @@ TdlgConfirmation::TdlgConfirmation(TConfirmationModel& model, QWidget* parent)
     subject_->setWordWrap(true);
     subject_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     subject_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    subject_->setText(model_.Subject());
+    subject_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     QFont bold = subject_->font();
     bold.setBold(true);
     subject_->setFont(bold);
@@ -86,10 +86,6 @@ TdlgConfirmation::TdlgConfirmation(TConfirmationModel& model, QWidget* parent)
     list_->header()->setSectionsMovable(false);
     list_->header()->setStretchLastSection(true);
     list_->header()->setSectionResizeMode(QHeaderView::Interactive);
-    for (const TConfirmationModel::TRow& row : model_.Rows()) {
-        auto* item = new QTreeWidgetItem(list_, QStringList{row.Name, row.Value});
-        item->setTextAlignment(1, (row.Numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    }
 
     for (QPushButton* b : {btnYes_, btnNo_, btnAbort_, btnClose_}) b->setAutoDefault(true);
     connect(btnYes_, &QPushButton::clicked, this, [this] { done(crYes); });
@@ -101,6 +97,7 @@ TdlgConfirmation::TdlgConfirmation(TConfirmationModel& model, QWidget* parent)
     btnNo_->setVisible(!view);
     btnAbort_->setVisible(model_.HasAbort());
     btnClose_->setVisible(view);
+    // Enter sends what the dialog shows; Escape (No) keeps it back.
     DefaultButton()->setDefault(true);
 
     // Right-aligned: without Abort, Yes and No move one place to the right.
@@ -125,61 +122,69 @@ TdlgConfirmation::TdlgConfirmation(TConfirmationModel& model, QWidget* parent)
     setTabOrder(btnYes_, btnNo_);
     setTabOrder(btnNo_, btnAbort_);
     Initialize();
-    Arrange();
 }
 
-void TdlgConfirmation::Translate(bool) {
+void TdlgConfirmation::Translate(bool) { Retranslate(); }
+
+void TdlgConfirmation::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) Retranslate();
+    TfrmBasic::changeEvent(event);
+}
+
+void TdlgConfirmation::Retranslate() {
     setWindowTitle(model_.Caption());
+    subject_->setText(model_.Subject());
     btnYes_->setText(Text("Ok.Caption", "Yes"));
     btnNo_->setText(Text("Cancel.Caption", "No"));
     btnAbort_->setText(Text("Abort.Caption", "Abort"));
     btnClose_->setText(Text("Close.Caption", "Close"));
     list_->setHeaderLabels({Text("Name.Caption", "Name"), Text("Value.Caption", "Value")});
+    FillRows();
+    FitToContents();
 }
 
-QPushButton* TdlgConfirmation::DefaultButton() const { return model_.ViewOnly() ? btnClose_ : btnNo_; }
+void TdlgConfirmation::FillRows() {
+    model_.Rebuild();
+    list_->clear();
+    for (const TConfirmationModel::TRow& row : model_.Rows()) {
+        auto* item = new QTreeWidgetItem(list_, QStringList{row.Name, row.Value});
+        item->setTextAlignment(1, (row.Numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+}
+
+void TdlgConfirmation::FitToContents() {
+    // Columns as wide as their widest text, so no caption or value is cut.
+    const int pad = Scale(12);
+    list_->resizeColumnToContents(0);
+    list_->resizeColumnToContents(1);
+    list_->setColumnWidth(0, list_->columnWidth(0) + pad);
+    const int valueWidth = std::max(list_->columnWidth(1), list_->header()->sectionSizeHint(1)) + pad;
+    const int frame = 2 * list_->frameWidth();
+    const int rows = list_->topLevelItemCount();
+    const int rowHeight = rows > 0 ? list_->sizeHintForRow(0) : list_->fontMetrics().height();
+
+    QRect screen(0, 0, 4096, 4096);
+    if (QScreen* s = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        screen = s->availableGeometry();
+    // A list longer or wider than the screen scrolls rather than pushing the buttons off it.
+    list_->setMinimumSize(
+        std::min(list_->columnWidth(0) + valueWidth + frame, screen.width() * 8 / 10),
+        std::min(list_->header()->sizeHint().height() + rows * rowHeight + frame + Scale(2), screen.height() * 6 / 10));
+    for (QPushButton* b : {btnYes_, btnNo_, btnAbort_, btnClose_})
+        b->setMinimumWidth(std::max(Scale(75), b->sizeHint().width()));
+    setMinimumWidth(std::min(Scale(420), screen.width() * 9 / 10));
+    setMinimumHeight(std::min(Scale(model_.ClientHeight()), screen.height() * 9 / 10));
+    adjustSize();
+    layout()->activate();
+}
+
+QPushButton* TdlgConfirmation::DefaultButton() const { return model_.ViewOnly() ? btnClose_ : btnYes_; }
 
 void TdlgConfirmation::reject() { done(model_.ViewOnly() ? crClose : crNo); }
 
 void TdlgConfirmation::showEvent(QShowEvent* event) {
     TfrmBasic::showEvent(event);
     DefaultButton()->setFocus();
-}
-
-void TdlgConfirmation::Arrange() {
-    const int margin = Scale(10);
-    const int frame = 2 * list_->frameWidth();
-    // Columns as wide as their widest text, so no caption or value is cut.
-    list_->resizeColumnToContents(0);
-    list_->resizeColumnToContents(1);
-    const int pad = Scale(12);
-    const int nameWidth = list_->columnWidth(0) + pad;
-    list_->setColumnWidth(0, nameWidth);
-    const int valueWidth = std::max(list_->columnWidth(1), list_->header()->sectionSizeHint(1)) + pad;
-    const int rows = list_->topLevelItemCount();
-    const int rowHeight = rows > 0 ? list_->sizeHintForRow(0) : list_->fontMetrics().height();
-    const int header = list_->header()->sizeHint().height();
-    int listHeight = header + rows * rowHeight + frame + Scale(2);
-
-    int buttonsWidth = 0;
-    for (QPushButton* b : {btnYes_, btnNo_, btnAbort_, btnClose_})
-        if (!b->isHidden()) {
-            b->setMinimumWidth(std::max(Scale(75), b->sizeHint().width()));
-            buttonsWidth += b->minimumWidth() + Scale(6);
-        }
-
-    QRect screen(0, 0, 4096, 4096);
-    if (QScreen* s = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        screen = s->availableGeometry();
-    int width = std::max({Scale(420), nameWidth + valueWidth + frame + 2 * margin, buttonsWidth + 2 * margin});
-    width = std::min(width, screen.width() * 9 / 10);
-    // A list longer than the screen scrolls rather than pushing the buttons off it.
-    listHeight = std::min(listHeight, screen.height() * 6 / 10);
-    list_->setMinimumHeight(listHeight);
-
-    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-    const int height = std::min(std::max(needed, Scale(model_.ClientHeight())), screen.height() * 9 / 10);
-    setFixedSize(width, height);
 }
 
 int TdlgConfirmation::Ask(TDialogs* positions) {

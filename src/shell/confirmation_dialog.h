@@ -2,6 +2,7 @@
 
 // The confirmation asked before a transaction goes out: the subject on the side's colour, the
 // parameters in two columns and Yes / No (and Abort in a packet), or Close when only shown.
+// Enter says Yes, Escape says No.
 
 #include "views/forms/basic_form.h"
 
@@ -26,9 +27,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void Arrange();
+    // Every text of the dialog in the active language, the rows included, and the size they need.
+    void Retranslate();
+    void FillRows();
+    void FitToContents();
     QPushButton* DefaultButton() const;
 
     TConfirmationModel& model_;

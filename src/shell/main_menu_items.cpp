@@ -4,7 +4,9 @@
 
 const std::vector<TMenuItems>& MainMenuItems() {
     static const std::vector<TMenuItems> menus = {
-        {"SessionMenu", "&Session", {"Connect", "ChangePwd", "TransLog", "ServerInfo", "-", "Disconnect", "-", "Quit"}},
+        {"SessionMenu",
+         "&Session",
+         {"Connect", "ChangePwd", "TransLog", "LastResults", "ServerInfo", "-", "Disconnect", "-", "Quit"}},
         {"ViewMenu",
          "&View",
          {"NewSheet", "NextSheet", "PrevSheet", "FirstSheet", "LastSheet", "BackSheet", "-", "LargeIcons",

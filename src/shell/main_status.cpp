@@ -3,6 +3,8 @@
 #include "shell/main_window.h"
 
 #include "core/translator.h"
+#include "shell/last_results_status.h"
+#include "shell/last_results_window.h"
 #include "shell/main_model.h"
 #include "views/images/image_lists.h"
 
@@ -38,6 +40,10 @@ void TfrmMain::BuildStatus() {
     statusBar()->addWidget(timePanel_);
     statusBar()->addWidget(progress_);
     statusBar()->addWidget(statusPanel_, 1);
+    // The server's answer to the newest transaction; a click lists the last ones.
+    auto* result = new TLastResultStatus(this);
+    statusBar()->addWidget(result, 2);
+    connect(result, &TLastResultStatus::Clicked, this, [this] { ShowLastResults(this); });
     statusBar()->addPermanentWidget(statusText_);
 }
 

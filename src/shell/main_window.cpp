@@ -14,6 +14,7 @@
 #include "net/user.h"
 #include "shell/about_dialog.h"
 #include "shell/finder_toolbar.h"
+#include "shell/last_results_window.h"
 #include "shell/main_actions.h"
 #include "shell/main_model.h"
 #include "shell/product_title.h"
@@ -183,6 +184,7 @@ void TfrmMain::BindPlainActions() {
     });
     on("Quit", [this] { close(); });
     on("ServerInfo", [] { ShowServerInfo(); });
+    on("LastResults", [this] { ShowLastResults(this); });
     on("HelpAbout", [] { ShowAbout(); });
     on("Preferences", [this] {
         if (ExecuteSetupDlg()) model_->RebuildTitle();  // the caption items may have changed

@@ -6,14 +6,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -35,12 +37,12 @@ QIcon KindIcon(TMessageKind kind) {
 
 TdlgDialog::TdlgDialog(QWidget* parent)
     : TfrmBasic(parent), icon_(new QLabel(this)), label_(new QLabel(this)), chbCheck_(new QCheckBox(this)),
-      btnYes_(new QPushButton(QStringLiteral("Yes"), this)), btnNo_(new QPushButton(QStringLiteral("No"), this)),
-      btnClose_(new QPushButton(QStringLiteral("Close"), this)), panIgnore_(new QWidget(this)),
-      btnYes2_(new QPushButton(QStringLiteral("Yes"), panIgnore_)), btnIgnore_(new QPushButton(panIgnore_)) {
+      btnYes_(new QPushButton(this)), btnNo_(new QPushButton(this)), btnClose_(new QPushButton(this)),
+      panIgnore_(new QWidget(this)), btnYes2_(new QPushButton(panIgnore_)), btnIgnore_(new QPushButton(panIgnore_)) {
     setWindowTitle(ProductTitle());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    icon_->setObjectName(QStringLiteral("imgKind"));
     label_->setObjectName(QStringLiteral("labMessage"));
     label_->setWordWrap(true);
     label_->setTextFormat(Qt::PlainText);
@@ -61,6 +63,34 @@ TdlgDialog::TdlgDialog(QWidget* parent)
     connect(btnNo_, &QPushButton::clicked, this, [this] { done(int(TMessageAnswer::No)); });
     connect(btnClose_, &QPushButton::clicked, this, [this] { done(int(TMessageAnswer::Close)); });
     connect(btnIgnore_, &QPushButton::clicked, this, [this] { done(int(TMessageAnswer::Ignore)); });
+
+    // The icon beside the text; below, the check box at the left and the buttons at the right.
+    const int side = Scale(ListImageSize(TImageListKind::ImagesMessageType));
+    icon_->setFixedSize(side, side);
+    auto* message = new QHBoxLayout;
+    message->setSpacing(Scale(18));
+    message->addWidget(icon_, 0, Qt::AlignTop);
+    message->addWidget(label_, 1);
+
+    auto* ignoreRow = new QHBoxLayout(panIgnore_);
+    ignoreRow->setContentsMargins(0, 0, 0, 0);
+    ignoreRow->setSpacing(Scale(6));
+    ignoreRow->addWidget(btnYes2_);
+    ignoreRow->addWidget(btnIgnore_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(Scale(6));
+    buttons->addWidget(chbCheck_);
+    buttons->addStretch(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnYes_, btnNo_, btnClose_, panIgnore_}) buttons->addWidget(w);
+
+    auto* root = new QVBoxLayout(this);
+    const int margin = Scale(12);
+    root->setContentsMargins(margin, margin, margin, margin);
+    root->setSpacing(Scale(12));
+    root->addLayout(message, 1);
+    root->addLayout(buttons);
+
     SetKind(TMessageKind::Information);
     Initialize();
 }
@@ -112,13 +142,24 @@ int TdlgDialog::EscapeResult() const {
 
 void TdlgDialog::reject() { done(EscapeResult()); }
 
-void TdlgDialog::Translate(bool translated) {
-    if (!translated) return;
-    const QString yes = GetText(QStringLiteral("TransConfirmation"), QStringLiteral("Ok.Caption"), btnYes_->text());
+void TdlgDialog::Translate(bool) { Retranslate(); }
+
+void TdlgDialog::Retranslate() {
+    const QString yes =
+        GetText(QStringLiteral("TransConfirmation"), QStringLiteral("Ok.Caption"), QStringLiteral("Yes"));
     btnYes_->setText(yes);
     btnYes2_->setText(yes);
-    btnNo_->setText(GetText(QStringLiteral("TransConfirmation"), QStringLiteral("Cancel.Caption"), btnNo_->text()));
-    btnClose_->setText(GetText(QStringLiteral("Base"), QStringLiteral("Close.Caption"), btnClose_->text()));
+    btnNo_->setText(
+        GetText(QStringLiteral("TransConfirmation"), QStringLiteral("Cancel.Caption"), QStringLiteral("No")));
+    btnClose_->setText(GetText(QStringLiteral("Base"), QStringLiteral("Close.Caption"), QStringLiteral("Close")));
+}
+
+void TdlgDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        Retranslate();
+        if (isVisible()) Arrange();
+    }
+    TfrmBasic::changeEvent(event);
 }
 
 void TdlgDialog::showEvent(QShowEvent* event) {
@@ -128,69 +169,26 @@ void TdlgDialog::showEvent(QShowEvent* event) {
 }
 
 void TdlgDialog::Arrange() {
-    const int margin = Scale(12);
-    const int gap = Scale(6);
-    const int side = Scale(32);
-    const int labelLeft = Scale(62);
-    const int labelRight = Scale(20);  // 62 + 337 + 20 = 419
+    // The row's buttons of one width, as wide as the widest caption needs; the wide one wider.
+    int buttonWidth = Scale(75);
+    for (QPushButton* b : {btnYes_, btnNo_, btnClose_, btnYes2_})
+        buttonWidth = std::max(buttonWidth, b->sizeHint().width());
+    for (QPushButton* b : {btnYes_, btnNo_, btnClose_, btnYes2_}) b->setFixedWidth(buttonWidth);
+    btnIgnore_->setMinimumWidth(std::max(Scale(150), btnIgnore_->sizeHint().width()));
 
-    // The bottom row, right to left.
-    std::vector<QPushButton*> row;
-    if (ignoreRow_) {
-        row = {btnIgnore_, btnYes2_};
-    } else {
-        for (QPushButton* b : {btnClose_, btnNo_, btnYes_})
-            if (!b->isHidden()) row.push_back(b);
-    }
-    int buttonHeight = Scale(25);
-    for (QPushButton* b : row) buttonHeight = std::max(buttonHeight, b->sizeHint().height());
-    std::vector<int> widths;
-    int rowWidth = 0;
-    for (QPushButton* b : row) {
-        int w = std::max(Scale(75), b->sizeHint().width());
-        if (b == btnIgnore_) w = std::max(Scale(150), w);
-        widths.push_back(w);
-        rowWidth += w + (rowWidth ? gap : 0);
-    }
-    const bool checkShown = !chbCheck_->isHidden();
-    const int checkWidth = checkShown ? chbCheck_->sizeHint().width() : 0;
-    int width = std::max(Scale(419), margin + checkWidth + (checkShown ? margin : 0) + rowWidth + margin);
-
+    QRect screen(0, 0, 4096, 4096);
+    if (QScreen* s = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        screen = s->availableGeometry();
     // A word the label can not break (a path, an address) widens the dialog up to the screen.
     int longestWord = 0;
     for (const QString& word : message_.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         longestWord = std::max(longestWord, label_->fontMetrics().horizontalAdvance(word) + 1);
-    int widest = labelLeft + longestWord + labelRight;
-    if (QScreen* screen = this->screen()) widest = std::min(widest, screen->availableGeometry().width() * 9 / 10);
-    width = std::max(width, widest);
+    label_->setMinimumWidth(std::min(longestWord, screen.width() * 8 / 10));
 
-    const int labelWidth = width - labelLeft - labelRight;
-    const int labelHeight = label_->heightForWidth(labelWidth);
-    // At 96 DPI with 25-pixel buttons: max(104, label + 76); taller buttons add their excess.
-    const int height = std::max(Scale(104), labelHeight + Scale(76) + buttonHeight - Scale(25));
-
-    icon_->setGeometry(margin, margin, side, side);
-    label_->setGeometry(labelLeft, margin, labelWidth, labelHeight);
-    const int rowTop = height - margin - buttonHeight;
-    int right = width - margin;
-    if (ignoreRow_) {
-        panIgnore_->setGeometry(0, rowTop, width, buttonHeight);
-        for (size_t i = 0; i < row.size(); ++i) {
-            row[i]->setGeometry(right - widths[i], 0, widths[i], buttonHeight);
-            right -= widths[i] + gap;
-        }
-    } else {
-        for (size_t i = 0; i < row.size(); ++i) {
-            row[i]->setGeometry(right - widths[i], rowTop, widths[i], buttonHeight);
-            right -= widths[i] + gap;
-        }
-    }
-    if (checkShown) chbCheck_->setGeometry(margin, rowTop, std::max(checkWidth, right - margin), buttonHeight);
-    setFixedSize(width, height);
-    // Tab order follows the row left to right.
-    QWidget* previous = chbCheck_;
-    for (auto it = row.rbegin(); it != row.rend(); ++it) {
-        setTabOrder(previous, *it);
-        previous = *it;
-    }
+    // The layout's own minimum (buttons, check box, that word) or 419 at 96 DPI, the height
+    // that the wrapped text needs at that width.
+    layout()->activate();
+    const int width = std::min(std::max(Scale(419), layout()->minimumSize().width()), screen.width() * 9 / 10);
+    const int height = std::max(Scale(104), layout()->totalHeightForWidth(width));
+    setFixedSize(width, std::min(height, screen.height() * 9 / 10));
 }

@@ -29,8 +29,8 @@ public:
     // normal buttons.
     void SetIgnoreCaption(const QString& caption);
 
-    // Sizes the dialog for its text: width 419 and height max(104, text + 76) at 96 DPI,
-    // wider and taller when the captions or the text need it.
+    // Sizes the dialog for its text: 419 wide at 96 DPI, wider when the buttons or a word that
+    // can not be broken need it, and as tall as the wrapped text.
     void Arrange();
 
     void Translate(bool translated) override;
@@ -38,8 +38,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The buttons' captions in the active language (the message itself is the caller's).
+    void Retranslate();
     QPushButton* DefaultButton() const;
     int EscapeResult() const;
 

@@ -1,9 +1,9 @@
 #include "shell/splash_form.h"
 
-#include "core/message_service.h"
 #include "shell/splash_picture.h"
 #include "views/forms/form_support.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -29,7 +29,8 @@ void ShowSplash() {
     if (splash) return;
     splash = std::make_unique<TfrmSplash>();
     splash->show();
-    ProcessMessages();
+    // At the start, before anything is queued: the picture shows before the start-up blocks.
+    QCoreApplication::processEvents();
 }
 
 void HideSplash() { splash.reset(); }

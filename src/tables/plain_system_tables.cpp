@@ -1,5 +1,6 @@
 // The exchange's messages and the log of the transactions sent from this terminal.
 
+#include "core/translator.h"
 #include "meta/metadata.h"
 #include "tables/param_sets.h"
 #include "tables/plain_tables.h"
@@ -47,6 +48,13 @@ bool TBcMessagesTable::IsBoldRecord() const {
 
 // ---- TRANSLOG ----
 
+namespace {
+
+// What the log's STATUS column holds: the server's answer said done or refused, or it was lost.
+enum : qint64 { kRefused = 0, kDone = 1, kUnknown = 2 };
+
+}  // namespace
+
 TTransLogTable::TTransLogTable() {
     Bounds = QRect(0, 0, 1250, 300);
     SortFields = {{u"TRANSNO"_s, false}};
@@ -64,7 +72,8 @@ void TTransLogTable::DeclareFields() {
     NoFilter(f.Add(u"SENT"_s, 90));
     NoFilter(f.Add(u"ACTION"_s, 250));
     NoFilter(f.Add(u"PARAMETERS"_s, 250));
-    NoFilter(f.Add(u"STATUS"_s, 60));
+    // The outcome's picture beside its sign or word: a text, not a number, and room for the word.
+    NoFilter(f.Add(u"STATUS"_s, 96))->Include(Opts(foOrderStatus))->Exclude(Opts(foOwnerDraw))->SetAlignment(2);
     NoFilter(f.Add(u"REPLY"_s, 240));
 }
 
@@ -83,8 +92,33 @@ QString TTransLogTable::GetText(const TTrdField* field) const {
                        static_cast<int>(GetInteger(u"STATUS"_s)), GetString(u"REPLY"_s, false));
         return details.DetailsText();
     }
-    if (field->Name == u"STATUS"_s) return text == u"1"_s ? u"+"_s : u"-"_s;
+    if (field->Name == u"STATUS"_s) {
+        switch (GetInteger(u"STATUS"_s)) {
+        case kDone: return u"+"_s;
+        // Not a refusal: the server may have done it.
+        case kUnknown: return ::GetText(u"TransLog"_s, u"Unknown"_s, u"unknown"_s);
+        default: return u"-"_s;
+        }
+    }
     return text;
+}
+
+QChar TTransLogTable::GetChar(const QString& column) const {
+    // The status pictures of orders: done as an active one, refused as an ended one, a lost answer
+    // as one waiting.
+    if (column == u"OS"_s && GetRecordCount() > 0) {
+        switch (GetInteger(u"STATUS"_s)) {
+        case kDone: return u'O';
+        case kUnknown: return u'T';
+        default: return u'R';
+        }
+    }
+    return TTrdTable::GetChar(column);
+}
+
+// Refusals in red, as in the status line and the list of last results.
+bool TTransLogTable::IsAlertRecord() const {
+    return GetRecordCount() > 0 && GetRecNo() > 0 && GetInteger(u"STATUS"_s) == kRefused;
 }
 
 void TTransLogTable::Open() {

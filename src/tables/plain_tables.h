@@ -214,6 +214,8 @@ public:
     TTransLogTable();
     RAVO_PLAIN_TABLE_BASICS;
     QString GetText(const TTrdField* field) const override;
+    QChar GetChar(const QString& column) const override;
+    bool IsAlertRecord() const override;
     void Open() override;
 };
 

@@ -1,15 +1,23 @@
 #include "trading/confirmation_model.h"
 
+#include "cache/cache_data.h"
+#include "cache/cache_snapshot.h"
+#include "cache/cache_workers.h"
 #include "core/format.h"
+#include "core/log.h"
 #include "core/translator.h"
 #include "data/classifier.h"
 #include "memtable/date_time_text.h"
 #include "meta/metadata.h"
+#include "meta/sql_names.h"
 #include "tables/param_set.h"
+#include "trading/order_model.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -40,6 +48,32 @@ bool IsFloatType(int type) { return type == mftSingle || type == mftDouble; }
 // The typed readers insist on the field's own type; the variant reads any number.
 qint64 WholeOf(const TBaseMemField& field) { return field.AsVariant().toLongLong(); }
 double RealOf(const TBaseMemField& field) { return field.AsVariant().toDouble(); }
+
+// The lot size and the accrued interest (in price units) of a security on a board, as the cache
+// has them; none when the cache does not list it.
+struct TLotTerms {
+    qint64 LotSize = 1;
+    qint64 Accrued = 0;
+};
+
+std::optional<TLotTerms> LotTermsOf(const QString& board, const QString& security) {
+    const TCacheTableItem* item =
+        CacheSnapshot ? CacheSnapshot->Tables().FindTable(QStringLiteral("SECURITIES"), QString()) : nullptr;
+    if (!item || item->Alias().isEmpty() || !CacheData || !CacheData->Reader() || security.isEmpty())
+        return std::nullopt;
+    CheckSqlName(item->Alias());
+    const QString sql = QStringLiteral(
+                            "SELECT LOTSIZE, ACCRUEDINT FROM %1 WHERE SECBOARD = :SECBOARD AND "
+                            "SECCODE = :SECCODE")
+                            .arg(WrittenName(item->Alias()));
+    const TSelectedRows read = CacheData->Reader()->Select(
+        sql, {{QStringLiteral("SECBOARD"), board}, {QStringLiteral("SECCODE"), security}}, {}, 1);
+    if (read.Rows.empty() || read.Rows.front().size() < 2) return std::nullopt;
+    TLotTerms terms;
+    terms.LotSize = std::max<qint64>(1, read.Rows.front().at(0).toLongLong());
+    terms.Accrued = std::max<qint64>(0, read.Rows.front().at(1).toLongLong());
+    return terms;
+}
 
 bool ZeroTime(const TBaseMemField& field) {
     if (field.IsNull()) return true;
@@ -129,6 +163,8 @@ void TConfirmationModel::BuildRows() {
         decimals = static_cast<int>(WholeOf(*own));
 
     const QStringList names = set_.ConfirmFields().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // An order's or a quote's value follows its lots.
+    const bool valued = tran == QLatin1String("ORDER") || tran == QLatin1String("QUOTE");
     for (const QString& listed : names) {
         const QString fieldName = listed.trimmed();
         const TMemField* field = set_.FindField(fieldName);
@@ -199,6 +235,37 @@ void TConfirmationModel::BuildRows() {
             row.Value = amount ? AmountText(WholeOf(*field)) : set_.Text(fieldName);
         }
         rows_.push_back(row);
+        if (valued && paramName == QLatin1String("QUANTITY")) {
+            const QString value = ValueText(decimals);
+            if (!value.isEmpty())
+                rows_.push_back({GetText(QStringLiteral("TransConfirmation"), QStringLiteral("OrderValue"),
+                                         QStringLiteral("Value")),
+                                 value, true});
+        }
+    }
+}
+
+QString TConfirmationModel::ValueText(int decimals) const {
+    const TMemField* price = set_.FindField(QStringLiteral("PRICE"));
+    const TMemField* lots = set_.FindField(QStringLiteral("QUANTITY"));
+    if (!price || !lots || price->IsNull() || lots->IsNull() || !IsIntegerType(price->DataType()) ||
+        !IsIntegerType(lots->DataType()))
+        return QString();
+    // A market order has no price and so no value before it trades.
+    if (WholeOf(*price) <= 0 || WholeOf(*lots) <= 0) return QString();
+    try {
+        const std::optional<TLotTerms> terms =
+            LotTermsOf(set_.Text(QStringLiteral("SECBOARD")), set_.Text(QStringLiteral("SECCODE")));
+        if (!terms) return QString();
+        const TOptInt value = OrderMath::ValueFromPriceAI(OrderMath::PriceAIFromPrice(WholeOf(*price), terms->Accrued),
+                                                          WholeOf(*lots), terms->LotSize, std::clamp(decimals, 0, 12));
+        // Past 64 bits the arithmetic gives up: better no value than a wrong one.
+        if (!value || *value == std::numeric_limits<int64_t>::max()) return QString();
+        return UnitsText(*value, 2, true);
+    } catch (const std::exception& e) {
+        // The confirmation still shows what will be sent.
+        LogError(QStringLiteral("ConfirmationModel.ValueText error"), e);
+        return QString();
     }
 }
 

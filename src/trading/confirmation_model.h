@@ -30,6 +30,8 @@ public:
     QString Caption() const;
     QString Subject() const;
     const std::vector<TRow>& Rows() const { return rows_; }
+    // The rows again, with the program's captions in the language now active.
+    void Rebuild() { BuildRows(); }
     // 0 for none, else the colour of the subject and the top band (0xBBGGRR as the settings keep it).
     int SideColour() const;
     // View only: a "Close" button alone.
@@ -43,6 +45,9 @@ public:
 
 private:
     void BuildRows();
+    // An order's or a quote's value as the order dialog computes it: price with the accrued
+    // interest, times lots and lot size, in hundredths. Empty when it can not be known.
+    QString ValueText(int decimals) const;
     // The verb and the noun of the subject, each empty when it does not apply.
     QString Verb() const;
     QString Noun() const;

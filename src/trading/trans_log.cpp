@@ -82,6 +82,12 @@ QDateTime ParseTime(const QString& text) {
 // A value of the cache record: the field separator may not appear inside one.
 QString MirrorValue(QString value) { return value.replace(kSeparator, QLatin1Char(' ')); }
 
+TTransOutcome OutcomeOf(const TMemTable& table) {
+    const QString text = table.FieldByName(QStringLiteral("OUTCOME"))->AsString();
+    if (text == QLatin1String(kOutcomeText[toUnknown])) return toUnknown;
+    return table.FieldByName(QStringLiteral("STATUS"))->AsBoolean() ? toSucceeded : toFailed;
+}
+
 }  // namespace
 
 QString MaskSecretParams(const QString& paramLines) {
@@ -115,6 +121,8 @@ TTransLog::TTransLog() : table_(std::make_unique<TMemTable>()) {
 TTransLog::~TTransLog() {
     SetState(psDestroying);
     if (TransLog == this) TransLog = nullptr;
+    // The windows that follow the log forget it.
+    emit TTransLogEvents::Instance().Reset();
 }
 
 void TTransLog::InitFileNames() {
@@ -125,6 +133,7 @@ void TTransLog::InitFileNames() {
 bool TTransLog::SetDefaults() {
     table_->Clear();
     lastTransNo_ = 0;
+    emit TTransLogEvents::Instance().Reset();
     return true;
 }
 
@@ -168,7 +177,7 @@ bool TTransLog::CheckVersion() {
 }
 
 bool TTransLog::Load() {
-    return Guarded(QStringLiteral("TransLog.Load error"), [&] {
+    const bool loaded = Guarded(QStringLiteral("TransLog.Load error"), [&] {
         if (FileName().isEmpty()) InitFileNames();
         if (!QFile::exists(FileName())) {
             SetDefaults();
@@ -177,6 +186,9 @@ bool TTransLog::Load() {
         ReadFile();
         return true;
     });
+    // Also after a failure: the records read so far are the log now.
+    emit TTransLogEvents::Instance().Reset();
+    return loaded;
 }
 
 void TTransLog::ReadFile() {
@@ -270,6 +282,7 @@ int TTransLog::AddTransaction(const QString& tranName, const QString& paramLines
         Save();
         table_->SetRecNo(table_->RecordCount());
         Mirror();
+        emit TTransLogEvents::Instance().Added(Record(table_->RecordCount() - 1));
     });
     return transNo;
 }
@@ -286,6 +299,21 @@ bool TTransLog::Contains(const QString& tranName, const QString& paramLines) con
     return false;
 }
 
+int TTransLog::RecordCount() const { return table_->RecordCount(); }
+
+TLoggedTransaction TTransLog::Record(int index) const {
+    TLoggedTransaction record;
+    if (index < 0 || index >= table_->RecordCount()) return record;
+    table_->SetRecNo(index + 1);
+    record.TransNo = static_cast<int>(table_->FieldByName(QStringLiteral("TRANSNO"))->AsCardinal());
+    record.Time = table_->FieldByName(QStringLiteral("TIME"))->AsDateTime();
+    record.TranName = table_->FieldByName(QStringLiteral("TRANSACTION"))->AsString();
+    record.Params = table_->FieldByName(QStringLiteral("PARAMS"))->AsText();
+    record.Outcome = OutcomeOf(*table_);
+    record.Message = table_->FieldByName(QStringLiteral("MESSAGE"))->AsString();
+    return record;
+}
+
 QString TTransLog::MirrorRecord() const {
     auto piece = [](int number, const QString& value) {
         return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')) + MirrorValue(value) + kSeparator;
@@ -300,8 +328,9 @@ QString TTransLog::MirrorRecord() const {
     record += piece(2, text);
     record += piece(3, table_->FieldByName(QStringLiteral("PARAMS"))->AsText());
     record += piece(4, QStringLiteral("0"));
-    record += piece(
-        5, table_->FieldByName(QStringLiteral("STATUS"))->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0"));
+    // 1 done, 0 refused, 2 not known: the log's window tells a lost answer from a refusal.
+    static const char* const status[] = {"1", "0", "2"};
+    record += piece(5, QString::fromLatin1(status[OutcomeOf(*table_)]));
     record += piece(6, table_->FieldByName(QStringLiteral("MESSAGE"))->AsString());
     return record;
 }

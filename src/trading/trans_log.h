@@ -6,6 +6,7 @@
 
 #include "core/json_fwd.h"
 #include "core/persisted.h"
+#include "trading/trans_log_events.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,9 +18,8 @@ class TMemTable;
 
 class TTransLog : public TPersistedObject {
 public:
-    // What the server's answer said: done (code 0 or more), refused, or not known because the
-    // request went out and its answer was lost.
-    enum TOutcome { toSucceeded, toFailed, toUnknown };
+    using TOutcome = TTransOutcome;
+    using enum TTransOutcome;
 
     TTransLog();
     ~TTransLog() override;
@@ -38,6 +38,9 @@ public:
                        const QDateTime& time);
     // Whether the log holds that transaction with exactly those parameter lines.
     bool Contains(const QString& tranName, const QString& paramLines) const;
+    int RecordCount() const;
+    // The record at a 0-based index, first to last.
+    TLoggedTransaction Record(int index) const;
     // Every record into the cache mirror, in record order (after the cache opened).
     void Replay();
 

@@ -23,18 +23,18 @@ QString Text(const char* key, const char* english) {
     return GetText(QStringLiteral("Transactions"), QString::fromLatin1(key), QString::fromUtf8(english));
 }
 
-// The hourglass around the server call; what is pending is shown before and after.
+// The hourglass around the server call.
 class TWaitCursor {
 public:
-    TWaitCursor() {
-        SetWaitCursor();
-        ProcessMessages();
-    }
-    ~TWaitCursor() {
-        ResetCursor();
-        ProcessMessages();
-    }
+    TWaitCursor() { SetWaitCursor(); }
+    ~TWaitCursor() { ResetCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
+
+// Every answer shows in the status line and the list of last results; a refusal or a lost answer
+// also opens a box only when the user asked to be told of results.
+bool ResultBoxes() { return Profile && Profile->SyncTrans(); }
 
 bool UkrainianInterface() { return Translator && Translator->Languages().Index() == 2; }
 
@@ -80,7 +80,7 @@ bool TTransactionExecutor::Execute(TTransaction& transaction) {
                 transaction.ResultMessage = rec.Error;
                 transaction.ResultCode = -1;
                 if (TransLog) TransLog->AddTransaction(rec.TranName, lines, TTransLog::toFailed, rec.Error, sent);
-                ShowError(rec.Error);
+                if (ResultBoxes()) ShowError(rec.Error);
             } else if (rec.Sent) {
                 // The request went out and its answer was lost: the server may have done it. It is
                 // never sent again by itself; the user looks first.
@@ -91,11 +91,13 @@ bool TTransactionExecutor::Execute(TTransaction& transaction) {
                 Log(Format(QStringLiteral("Transaction %s: outcome unknown, the answer was lost (%s)."),
                            {rec.TranName, rec.Error}),
                     llWarning);
-                ShowError(Format(Text("OutcomeUnknown",
-                                      "The answer of the trading server to the transaction \"%s\" was lost (%s).\n\n"
-                                      "The transaction may have been executed. Look at the orders table before you "
-                                      "send it again."),
-                                 {rec.TranName, rec.Error}));
+                if (ResultBoxes())
+                    ShowError(
+                        Format(Text("OutcomeUnknown",
+                                    "The answer of the trading server to the transaction \"%s\" was lost (%s).\n\n"
+                                    "The transaction may have been executed. Look at the orders table before "
+                                    "you send it again."),
+                               {rec.TranName, rec.Error}));
             } else if (!rec.Error.isEmpty()) {
                 ShowError(rec.Error);
             }
@@ -173,11 +175,9 @@ int ExecuteParamSet(TBaseParamSet& set) {
         if (text.trimmed().isEmpty())
             text = Format(Text("RefusedNoText", "The trading server refused the transaction (code %d)."),
                           {transaction->ResultCode});
-        ShowError(text);
+        if (ResultBoxes()) ShowError(text);
         return erFailed;
     }
-    // Done: an empty text only means there is nothing to show.
-    if (set.ShowResult && Profile && Profile->SyncTrans() && !message.isEmpty())
-        ShowMessage(TMessageKind::Information, message);
+    // Done: the status line and the list of last results tell it; a success never opens a box.
     return erSucceeded;
 }

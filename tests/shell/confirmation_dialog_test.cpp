@@ -3,7 +3,10 @@
 
 #include "shell/confirmation_dialog.h"
 
+#include "core/dobject.h"
+#include "core/translator.h"
 #include "meta/metadata.h"
+#include "support/temp_home.h"
 #include "table_fixture.h"
 #include "tables/param_set.h"
 #include "trading/confirmation_model.h"
@@ -18,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -67,7 +71,7 @@ std::function<void(TdlgConfirmation&)> Click(const char* button) {
 
 }  // namespace
 
-TEST(ConfirmationDialogTest, ButtonsAnswerAndEnterOrEscapeSayNo) {
+TEST(ConfirmationDialogTest, EnterSaysYesEscapeSaysNoAndButtonsAnswer) {
     struct TCase {
         const char* What;
         int Kind, Mode;
@@ -75,12 +79,13 @@ TEST(ConfirmationDialogTest, ButtonsAnswerAndEnterOrEscapeSayNo) {
         int Result;
     };
     const TCase cases[] = {
-        {"Enter", 2, 0, Key(Qt::Key_Return), crNo},
+        {"Enter", 2, 0, Key(Qt::Key_Return), crYes},
         {"Escape", 2, 0, Key(Qt::Key_Escape), crNo},
         {"Yes", 2, 0, Click("btnYes"), crYes},
         {"No", 2, 4, Click("btnNo"), crNo},
         {"Abort", 2, 4, Click("btnAbort"), crAbort},
-        {"Enter in a packet", 2, 4, Key(Qt::Key_Enter), crNo},
+        {"Enter in a packet", 2, 4, Key(Qt::Key_Enter), crYes},
+        {"Escape in a packet", 2, 4, Key(Qt::Key_Escape), crNo},
         {"Close", 0, 4, Click("btnClose"), crClose},
         {"Escape in view", 1, 0, Key(Qt::Key_Escape), crClose},
         {"Enter in view", 1, 0, Key(Qt::Key_Return), crClose},
@@ -109,7 +114,38 @@ TEST(ConfirmationDialogTest, ViewShowsCloseAloneAndYesMovesIntoNosPlaceWithoutAb
     ASSERT_EQ(plain.width(), packet.width());
     EXPECT_EQ(ButtonLeft(plain, "btnYes"), ButtonLeft(packet, "btnNo"));
     EXPECT_EQ(ButtonLeft(plain, "btnNo"), ButtonLeft(packet, "btnAbort"));
-    EXPECT_TRUE(plain.findChild<QPushButton*>("btnNo")->isDefault());
+    EXPECT_TRUE(plain.findChild<QPushButton*>("btnYes")->isDefault());
+    EXPECT_FALSE(plain.findChild<QPushButton*>("btnNo")->isDefault());
+    plain.show();
+    plain.activateWindow();
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == plain.findChild<QPushButton*>("btnYes"); }));
+}
+
+TEST(ConfirmationDialogTest, AChangeOfLanguageReachesTheOpenDialog) {
+    auto translator = ObjectFactory().CreateObject<TTranslator>();
+    Translator = translator.get();
+    TTestSet set;
+    TConfirmationModel model(set);
+    TdlgConfirmation dialog(model);
+    dialog.show();
+    auto texts = [&] {
+        auto* list = dialog.findChild<QTreeWidget*>("lvParams");
+        return QStringList{dialog.windowTitle(), dialog.findChild<QLabel*>("memSubject")->text(),
+                           dialog.findChild<QPushButton*>("btnYes")->text(),
+                           dialog.findChild<QPushButton*>("btnNo")->text(), list->headerItem()->text(0)};
+    };
+    const QStringList english = texts();
+    EXPECT_EQ(english[2], "Yes");
+    for (const char* language : {"Ukrainian", "Russian"}) {
+        translator->Languages().SetIndex(TLanguages::IndexOf(QString::fromLatin1(language)));
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(&dialog, &change);
+        const QStringList now = texts();
+        for (int i = 0; i < now.size(); ++i) EXPECT_NE(now[i], english[i]) << language << " " << i;
+        EXPECT_EQ(now[2], GetText("TransConfirmation", "Ok.Caption", "Yes")) << language;
+        EXPECT_EQ(now[1], model.Subject()) << language;
+    }
+    Translator = nullptr;
 }
 
 class ConfirmationDialogLogon : public TTablesTest {};
@@ -122,7 +158,7 @@ TEST_F(ConfirmationDialogLogon, SubjectAndEveryRowFitUncut) {
     put("SECBOARD", "EQBR");
     put("SECCODE", "BRST");
     put("PRICE", qint64(987654321012));
-    put("QUANTITY", qint64(123456789012));
+    put("QUANTITY", qint64(123456789));
     put("ACCOUNT", "T010001");
     put("CLIENTCODE", "C0001");
     put("BROKERREF", "REF-2024-000000000001");
@@ -130,7 +166,7 @@ TEST_F(ConfirmationDialogLogon, SubjectAndEveryRowFitUncut) {
     put("SPLITFLAG", "O");
     set.DialogMode = 4;
     TConfirmationModel model(set);
-    ASSERT_EQ(model.Rows().size(), 11u);
+    ASSERT_EQ(model.Rows().size(), 12u) << "the value follows the lots";
 
     const QFont original = QApplication::font();
     for (const int pointSize : {9, 14}) {
@@ -164,6 +200,10 @@ TEST_F(ConfirmationDialogLogon, SubjectAndEveryRowFitUncut) {
         QTreeWidgetItem* price = list->topLevelItem(3);
         EXPECT_EQ(price->text(1), "98 765 432.1012");
         EXPECT_TRUE(price->textAlignment(1) & Qt::AlignRight);
+        // The value follows the lots: price times lots and lot size, in hundredths, exactly.
+        QTreeWidgetItem* value = list->topLevelItem(5);
+        EXPECT_EQ(value->text(0), GetText("TransConfirmation", "OrderValue", "Value"));
+        EXPECT_EQ(value->text(1).remove(QRegularExpression("\\s")), "12193263111411675.05");
     }
     QApplication::setFont(original);
 }

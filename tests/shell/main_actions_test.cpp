@@ -81,7 +81,7 @@ TEST(ActionCatalogue, EveryActionOnceWithTheShortcutsTradersKnow) {
             EXPECT_NE(FindActionEntry(a.Table), nullptr) << a.Name;
         }
     }
-    EXPECT_EQ(all.size(), 171u);  // with the refresh of the current window
+    EXPECT_EQ(all.size(), 172u);  // with the refresh of the current window and the last results
     const std::pair<const char*, const char*> keys[] = {
         {"OrderFromMenu", "F2"},
         {"NegdealFromMenu", "F3"},

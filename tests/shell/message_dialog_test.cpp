@@ -2,14 +2,19 @@
 
 #include "shell/message_dialog.h"
 
+#include "core/dobject.h"
+#include "core/translator.h"
+
 #include "button_row.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -99,34 +104,100 @@ TEST(MessageDialogTest, QuestionWithCancelStandsAtEqualStepsAndTheIgnoreCaptionS
     EXPECT_GE(wide->width(), wide->sizeHint().width());  // never clipped
 }
 
-TEST(MessageDialogTest, OneLineGivesTheLowestHeightAndTenLinesGrow) {
+// Nothing is cut or overlaps: the text, the check box and the buttons, whatever the text and the
+// font (a larger font stands for 144 DPI and the longer Russian and Ukrainian texts).
+TEST(MessageDialogTest, TextCheckBoxAndButtonsFitAtEveryLengthAndFontSize) {
+    QStringList lines;
+    for (int i = 1; i <= 10; ++i) lines << QStringLiteral("Line %1 of the message").arg(i);
+    const QString path = QStringLiteral("/home/trader/.local/share/RavoQuillet/") + QString(8, QLatin1Char('x'));
+    const struct {
+        const char* What;
+        QString Text;
+        TMessageKind Kind;
+        const char* Check;
+    } cases[] = {
+        {"one line", QStringLiteral("Done."), TMessageKind::Information, ""},
+        {"ten lines", lines.join(QLatin1Char('\n')), TMessageKind::Error, ""},
+        {"a path", QStringLiteral("Cannot open ") + path, TMessageKind::Error, ""},
+        {"a long question with a check box",
+         QString::fromUtf8("Відповідь торговельної системи на транзакцію \"ORDER\" втрачено. Транзакцію могло бути "
+                           "виконано. Перевірте таблицю заявок, перш ніж надсилати її знову."),
+         TMessageKind::QuestionCancel, "Більше не запитувати"},
+    };
+    const QFont original = QApplication::font();
+    for (const int pointSize : {9, 14}) {
+        QFont font = original;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.What << " at " << pointSize << " pt");
+            TdlgDialog dialog;
+            dialog.SetKind(c.Kind);
+            dialog.SetMessage(c.Text);
+            dialog.SetCheckText(QString::fromUtf8(c.Check));
+            dialog.show();
+            const QRect inside = dialog.rect();
+            auto* label = dialog.findChild<QLabel*>(QStringLiteral("labMessage"));
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_TRUE(inside.contains(label->geometry()));
+            for (const QString& word : c.Text.split(QRegularExpression(QStringLiteral("\\s+"))))
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(word)) << word.toStdString();
+            int left = inside.right();
+            for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+                if (!b->isVisible()) continue;
+                const QRect r(b->mapTo(&dialog, QPoint()), b->size());
+                EXPECT_TRUE(inside.contains(r)) << b->objectName().toStdString();
+                EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+                EXPECT_GE(r.top(), label->geometry().bottom()) << b->objectName().toStdString();
+                left = std::min(left, r.left());
+            }
+            auto* check = dialog.findChild<QCheckBox*>(QStringLiteral("chbCheck"));
+            if (check->isVisible()) {
+                EXPECT_GE(check->width(), check->sizeHint().width());
+                EXPECT_LE(check->geometry().right(), left);
+            }
+        }
+    }
+    QApplication::setFont(original);
+
+    // At 96 DPI a short message keeps the usual width, and more text makes it taller, not wider.
     TdlgDialog one;
-    one.SetKind(TMessageKind::Information);
     one.SetMessage(QStringLiteral("  Done.  \n"));
     one.show();
     ASSERT_EQ(one.logicalDpiY(), 96);
     EXPECT_EQ(one.Message(), QStringLiteral("Done."));
     EXPECT_EQ(one.width(), 419);
-    EXPECT_EQ(one.height(), 104);
-
-    QStringList lines;
-    for (int i = 1; i <= 10; ++i) lines << QStringLiteral("Line %1 of the message").arg(i);
     TdlgDialog ten;
-    ten.SetKind(TMessageKind::Error);
     ten.SetMessage(lines.join(QLatin1Char('\n')));
     ten.show();
-    const int labelHeight = ten.findChild<QLabel*>(QStringLiteral("labMessage"))->height();
-    EXPECT_GE(labelHeight, 10 * ten.fontMetrics().lineSpacing());
-    EXPECT_EQ(ten.height(), labelHeight + 76);
+    EXPECT_EQ(ten.width(), 419);
+    EXPECT_GE(ten.findChild<QLabel*>(QStringLiteral("labMessage"))->height(), 10 * ten.fontMetrics().lineSpacing());
+    EXPECT_GT(ten.height(), one.height());
+}
 
-    // A path the label can not wrap widens the dialog instead of being cut.
-    const QString path = QStringLiteral("/home/trader/.local/share/RavoQuillet/cache/") + QString(16, QLatin1Char('x'));
-    TdlgDialog wide;
-    wide.SetMessage(QStringLiteral("Cannot open ") + path);
-    wide.show();
-    auto* label = wide.findChild<QLabel*>(QStringLiteral("labMessage"));
-    EXPECT_GT(wide.width(), 419);
-    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(path));
+TEST(MessageDialogTest, AChangeOfLanguageReachesTheOpenDialog) {
+    auto translator = ObjectFactory().CreateObject<TTranslator>();
+    Translator = translator.get();
+    translator->Languages().SetIndex(TLanguages::IndexOf(QStringLiteral("Ukrainian")));
+    TdlgDialog dialog;
+    dialog.SetKind(TMessageKind::QuestionCancel);
+    dialog.SetMessage(QStringLiteral("?"));
+    dialog.show();
+    auto captions = [&] {
+        QStringList texts;
+        for (const char* name : {"btnYes", "btnNo", "btnClose"})
+            texts << dialog.findChild<QPushButton*>(QString::fromLatin1(name))->text();
+        return texts;
+    };
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Так"), QStringLiteral("Ні"), QStringLiteral("Закрити")}));
+    translator->Languages().SetIndex(TLanguages::IndexOf(QStringLiteral("Russian")));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&dialog, &change);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Закрыть")}));
+    translator->Languages().SetIndex(0);
+    QApplication::sendEvent(&dialog, &change);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Close")}));
+    Translator = nullptr;
 }
 
 TEST(MessageDialogTest, CheckBoxShowsOnlyWithText) {

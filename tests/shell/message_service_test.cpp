@@ -6,6 +6,7 @@
 #include "shell/dialog_message_service.h"
 #include "shell/message_dialog.h"
 #include "shell/modal_answer.h"
+#include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 
@@ -149,4 +151,19 @@ TEST_F(MessageServiceTest, WaitCursorIsSetOnceAndResetFully) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ResetCursor();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MessageServiceTest, TheHourglassRunsNothingThatWasQueued) {
+    // A queued call and a due timer wait for the event loop; they never run inside whatever set
+    // or reset the cursor.
+    int ran = 0;
+    QMetaObject::invokeMethod(
+        qApp, [&] { ++ran; }, Qt::QueuedConnection);
+    QTimer::singleShot(0, qApp, [&] { ++ran; });
+    SetWaitCursor();
+    EXPECT_EQ(ran, 0);
+    ResetCursor();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ran == 2; }));
 }

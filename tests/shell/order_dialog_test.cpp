@@ -8,6 +8,7 @@
 #include "core/translator.h"
 #include "net/profile.h"
 #include "ravosim/server.h"
+#include "shell/last_results_status.h"
 #include "shell/order_dialog.h"
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
@@ -248,8 +249,10 @@ TEST_F(OrderDialog, AFailedOrderKeepsTheDialogOpenAndRepeatLastBringsTheLastOneB
     EXPECT_TRUE(dialog.isVisible()) << "stays open with what was entered";
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(m.Price(), 20000);
-    ASSERT_FALSE(messages.Messages.empty());
-    EXPECT_TRUE(messages.Messages.back().Text.contains("Not enough money"));
+    EXPECT_TRUE(messages.Messages.empty()) << "the refusal is told in the status line, not in a box";
+    auto* result = window.findChild<TLastResultStatus*>("TranResult");
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->Text().contains("Not enough money")) << result->Text().toStdString();
     server->clearFaults();
 
     // Ctrl+R in a new dialog brings the last entered values back.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -66,6 +67,9 @@ QStringList Names(const TConfirmationModel& model) {
 
 QString Label(const TBaseParamSet& set, const char* field) { return set.FindField(field)->DisplayLabel(); }
 
+// A number as digits and its point, whatever separates its thousands.
+QString Digits(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
+
 }  // namespace
 
 class ConfirmationModelTest : public TTablesTest {};
@@ -118,10 +122,15 @@ TEST_F(ConfirmationModelTest, OrderRowsShowBoardNamePriceDecimalsAndEnumCaptions
     set.DialogMode = 0;
     const TConfirmationModel model(set);
 
-    // Every listed field the metadata marks visible, in the listed order.
+    // Every listed field the metadata marks visible, in the listed order; the value after the lots.
+    const QString value = GetText("TransConfirmation", "OrderValue", "Value");
     QStringList expected;
-    for (const QString& f : OrderFields) expected << Label(set, f.toLatin1().constData());
+    for (const QString& f : OrderFields) {
+        expected << Label(set, f.toLatin1().constData());
+        if (f == "QUANTITY") expected << value;
+    }
     EXPECT_EQ(Names(model), expected);
+    EXPECT_EQ(Digits(ValueOf(model, value)), "1851.75");
 
     const QString board = ValueOf(model, Label(set, "SECBOARD"));
     EXPECT_TRUE(board == "Equities: order book" || board == QString::fromUtf8("Акції: основний режим"))
@@ -136,7 +145,7 @@ TEST_F(ConfirmationModelTest, OrderRowsShowBoardNamePriceDecimalsAndEnumCaptions
     EXPECT_EQ(ValueOf(model, Label(set, "IMMCANCEL")), MetaData->GetConstCaption("TImmCancel", " "));
     EXPECT_FALSE(ValueOf(model, Label(set, "IMMCANCEL")).isEmpty());
     EXPECT_NE(ValueOf(model, Label(set, "BUYSELL")), "B");
-    EXPECT_EQ(model.ClientHeight(), 17 * 11 + 147);
+    EXPECT_EQ(model.ClientHeight(), 17 * 12 + 147);
 
     // Prices follow the security: two decimals for RVIF, none lost or invented; a negative or
     // sub-unit price keeps its sign and leading zero.
@@ -151,6 +160,45 @@ TEST_F(ConfirmationModelTest, OrderRowsShowBoardNamePriceDecimalsAndEnumCaptions
         Set(set, "SECCODE", p.Sec);
         Set(set, "PRICE", p.Units);
         EXPECT_EQ(ValueOf(TConfirmationModel(set), Label(set, "PRICE")), p.Text) << p.Sec << " " << p.Units;
+    }
+}
+
+TEST_F(ConfirmationModelTest, TheValueIsWhatTheOrderDialogComputes) {
+    const QString bondAccrued =
+        Scalar(QStringLiteral("SELECT ACCRUEDINT FROM %1 WHERE SECBOARD = 'BNDS' AND SECCODE = 'UA4000900011'")
+                   .arg(CacheAlias(QStringLiteral("SECURITIES"))))
+            .toString();
+    const qint64 accrued = bondAccrued.toLongLong();
+    ASSERT_GT(accrued, 0) << "a bond between its coupons";
+    struct TCase {
+        const char* What;
+        const char* Board;
+        const char* Sec;
+        qint64 Price;
+        qint64 Lots;
+        QString Value;  // empty: no row
+    };
+    const TCase cases[] = {
+        {"lots of ten shares", "EQBR", "PLAG", 32000, 30, "960.00"},
+        // (985.40 + the accrued interest) x 3 bonds.
+        {"a bond with its accrued interest", "BNDS", "UA4000900011", 98540, 3,
+         TConfirmationModel::UnitsText((98540 + accrued) * 3, 2)},
+        {"a market order has none yet", "EQBR", "PLAG", 0, 30, QString()},
+        {"a security the board does not trade", "BNDS", "PLAG", 32000, 30, QString()},
+    };
+    const QString caption = GetText("TransConfirmation", "OrderValue", "Value");
+    for (const TCase& c : cases) {
+        TTestSet set("ORDER", OrderFields);
+        FillOrder(set, "B");
+        Set(set, "SECBOARD", c.Board);
+        Set(set, "SECCODE", c.Sec);
+        Set(set, "PRICE", c.Price);
+        Set(set, "QUANTITY", c.Lots);
+        const TConfirmationModel model(set);
+        if (c.Value.isEmpty())
+            EXPECT_FALSE(Names(model).contains(caption)) << c.What;
+        else
+            EXPECT_EQ(Digits(ValueOf(model, caption)), c.Value) << c.What;
     }
 }
 
@@ -243,7 +291,7 @@ TEST_F(ConfirmationModelTest, AskConfirmationNeedsAnInstalledDialog) {
         return model.SideColour() == 13421817 ? crAbort : crYes;
     });
     EXPECT_EQ(AskConfirmation(set), crAbort);
-    EXPECT_EQ(rows, 11);
+    EXPECT_EQ(rows, 12);
     SetConfirmUI(nullptr);
 }
 

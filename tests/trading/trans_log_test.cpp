@@ -19,6 +19,8 @@
 
 #include <QFile>
 
+#include <map>
+
 namespace {
 
 const QDateTime kSent(QDate(2024, 5, 6), QTime(10, 11, 12, 345));
@@ -296,23 +298,69 @@ TEST_F(TransLogTest, TheCacheMirrorFeedsTheWindow) {
     EXPECT_EQ(Mirrored("PARAMETERS", 2).toString(), "N=2\r\nNOTE=a b") << "a separator in a value stays in it";
     EXPECT_EQ(Mirrored("REPLY", 2).toString().trimmed(), "Not enough securities.");
     EXPECT_EQ(Mirrored("ACTION", 3).toString().trimmed(), "NO_SUCH_TRAN");
-    EXPECT_EQ(Mirrored("STATUS", 3).toInt(), 0);
+    EXPECT_EQ(Mirrored("STATUS", 3).toInt(), 2) << "a lost answer is not a refusal";
 
     std::unique_ptr<TTrdTable> window = NewPlainTable(TableKindNumber("TRANSLOG"));
     ASSERT_NE(window, nullptr);
     window->Open();
     window->WaitForRead();
     ASSERT_EQ(window->GetRecordCount(), 3);
-    int shown = 0;
+    const TTrdField* status = window->Fields().FieldByName("STATUS");
+    struct TShown {
+        QString Text;
+        bool Red;
+        int Image;
+    };
+    std::map<QString, TShown> rows;
     for (int r = 1; r <= 3; ++r) {
         window->SetRecNo(r);
+        rows[window->GetString("TRANSNO")] = {window->GetText(status), window->IsAlertRecord(),
+                                              window->FieldImageIndex(status, -1)};
         if (window->GetString("TRANSNO") != "2") continue;
-        ++shown;
         EXPECT_EQ(window->GetText(window->Fields().FieldByName("SENT")), "10:12:12");
-        EXPECT_EQ(window->GetText(window->Fields().FieldByName("STATUS")), "-");
         EXPECT_EQ(window->GetText(window->Fields().FieldByName("ACTION")), order->caption);
     }
-    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(rows.size(), 3u);
+    // Done, refused (in red) and lost: each with its own sign and picture.
+    EXPECT_EQ(rows["1"].Text, "+");
+    EXPECT_EQ(rows["2"].Text, "-");
+    EXPECT_EQ(rows["3"].Text, GetText("TransLog", "Unknown", "unknown"));
+    EXPECT_FALSE(rows["1"].Red);
+    EXPECT_TRUE(rows["2"].Red);
+    EXPECT_FALSE(rows["3"].Red);
+    EXPECT_GE(rows["3"].Image, 0);
+    EXPECT_NE(rows["3"].Image, rows["2"].Image);
+    EXPECT_NE(rows["1"].Image, rows["2"].Image);
+}
+
+TEST_F(TransLogTest, WindowsThatFollowTheLogAreToldOfEveryRecordAndOfEveryNewLog) {
+    std::vector<TLoggedTransaction> added;
+    int resets = 0;
+    QObject guard;
+    QObject::connect(&TTransLogEvents::Instance(), &TTransLogEvents::Added, &guard,
+                     [&](const TLoggedTransaction& r) { added.push_back(r); });
+    QObject::connect(&TTransLogEvents::Instance(), &TTransLogEvents::Reset, &guard, [&] { ++resets; });
+
+    log->Load();
+    EXPECT_GE(resets, 1) << "a loaded log replaces what was shown";
+    log->AddTransaction("ORDER", "BUYSELL=B\r\nNEWPW=secret", TTransLog::toFailed, "(412) Not enough money.", kSent);
+    log->AddTransaction("ORDER", "BUYSELL=S", TTransLog::toUnknown, "lost", kSent.addSecs(1));
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].TransNo, 1);
+    EXPECT_EQ(added[0].TranName, "ORDER");
+    EXPECT_EQ(added[0].Outcome, toFailed);
+    EXPECT_EQ(added[0].Message, "Not enough money.");
+    EXPECT_FALSE(added[0].Params.contains("secret")) << "what is told is what the log keeps";
+    EXPECT_EQ(added[1].Outcome, toUnknown);
+    // The same records read back by number.
+    ASSERT_EQ(log->RecordCount(), 2);
+    EXPECT_EQ(log->Record(1).TransNo, 2);
+    EXPECT_EQ(log->Record(1).Outcome, toUnknown);
+    EXPECT_EQ(log->Record(5).TransNo, 0);
+
+    resets = 0;
+    log.reset();
+    EXPECT_EQ(resets, 1) << "the log's end clears the windows";
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(Transactions, ASignedOrderTradesThroughTheRoadAndTheLogSurvivesARestart) 
     EXPECT_EQ(CountLogged("ORDER"), 1) << "the day's log is reloaded";
     messages.Messages.clear();
     EXPECT_EQ(ExecuteParamSet(*Order('B', 500, 7)), erSucceeded);
-    ASSERT_EQ(messages.Messages.size(), 1u) << "the server's text is shown while SyncTrans is on";
+    EXPECT_TRUE(messages.Messages.empty()) << "a success never opens a box";
     const int64_t orderNo = NumberIn(Logged().back().Message);
     ASSERT_GT(orderNo, 0) << Logged().back().Message.toStdString();
     EXPECT_TRUE(Logged().back().Status);
@@ -275,15 +275,22 @@ TEST_F(Transactions, EveryKindOfAnswerGetsItsResultAndLogEntry) {
         int result;
         const char* outcome;  // "" for no log entry
         bool shown;
+        bool resultBoxes = true;  // the user asked to be told of results
     };
     const Case cases[] = {
         {"an empty text with code 0 is done", FaultKind::Reply, R"({"result":"","code":0})", erSucceeded, "ok", false},
+        {"a done order says so in no box", FaultKind::Reply, R"({"result":"(205) Order #5 entered.","code":0})",
+         erSucceeded, "ok", false},
         {"a refusal without text", FaultKind::Reply, R"({"result":"","code":-3})", erFailed, "failed", true},
         {"an answer without a code", FaultKind::Reply, R"({"result":"(205) Order #5 entered."})", erFailed, "unknown",
          true},
         {"HTTP 500", FaultKind::Http500, "Internal server error", erFailed, "unknown", true},
         {"a halt", FaultKind::Halt, "", erFailed, "failed", true},
         {"a lost answer", FaultKind::LoseAnswer, "", erFailed, "unknown", true},
+        // Not asked for: the status line and the list tell it, no box.
+        {"a refusal, no box", FaultKind::Reply, R"({"result":"(412) Not enough money.","code":-412})", erFailed,
+         "failed", false, false},
+        {"a lost answer, no box", FaultKind::LoseAnswer, "", erFailed, "unknown", false, false},
     };
     Settle();
     const QString orders = QStringLiteral("SELECT COUNT(*) FROM %1").arg(CacheAlias("ORDERS"));
@@ -298,20 +305,21 @@ TEST_F(Transactions, EveryKindOfAnswerGetsItsResultAndLogEntry) {
         server->addFault(fault);
         const size_t before = Logged().size();
         messages.Messages.clear();
+        Profile->SetSyncTrans(c.resultBoxes);
         EXPECT_EQ(ExecuteParamSet(*Order('B', 300, 1)), c.result) << c.what;
         EXPECT_EQ(!messages.Messages.empty(), c.shown) << c.what;
         ASSERT_EQ(Logged().size(), before + 1) << c.what;
         EXPECT_EQ(Logged().back().Outcome, c.outcome) << c.what;
-        if (QLatin1String(c.outcome) == QLatin1String("unknown")) {
+        if (QLatin1String(c.outcome) == QLatin1String("unknown") && c.shown) {
             ASSERT_FALSE(messages.Messages.empty());
             EXPECT_TRUE(messages.Messages.back().Text.contains("orders table")) << c.what;
         }
         server->clearFaults();
     }
-    // Only the order whose answer was lost reached the market, and only once: nothing is ever
+    // Only the orders whose answers were lost reached the market, and only once: nothing is ever
     // sent again by itself.
     Settle();
-    EXPECT_EQ(Scalar(orders).toLongLong(), ordersBefore + 1);
+    EXPECT_EQ(Scalar(orders).toLongLong(), ordersBefore + 2);
 }
 
 TEST_F(Transactions, TheLanguageOfMessagesIsSetOncePerDayAndLanguage) {
