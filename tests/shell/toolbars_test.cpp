@@ -178,17 +178,15 @@ TEST_F(Toolbars, AnInvestorsLogOnLeavesNothingBehindForTheNextTrader) {
     window.show();
     LogOn(window, "trader1");
     const QMap<QString, QString> trader = ToolbarState(window);
+    // The actions say what the buttons show (a narrow screen folds the last buttons away).
     for (const char* group : {"EnterGroup", "EditGroup", "WdGroup", "OrderbookGroup"})
-        EXPECT_TRUE(
-            Button(window, group == std::string("OrderbookGroup") ? "ExchangeTablesToolbar" : "ActionsToolbar", group)
-                ->isVisible())
-            << group;
+        EXPECT_TRUE(window.Action(group)->isVisible()) << group;
     window.Action("Disconnect")->trigger();
 
     LogOn(window, "investor1");
     for (const char* group : {"EnterGroup", "EditGroup", "WdGroup"})
-        EXPECT_FALSE(Button(window, "ActionsToolbar", group)->isVisible()) << group;
-    EXPECT_FALSE(Button(window, "FirmTablesToolbar", "Orders")->isVisible());
+        EXPECT_FALSE(window.Action(group)->isVisible()) << group;
+    EXPECT_FALSE(window.Action("Orders")->isVisible());
     // The investor likes large pictures.
     window.Action("LargeIcons")->trigger();
     EXPECT_EQ(window.findChild<QToolBar*>("ActionsToolbar")->iconSize(), QSize(24, 24));
