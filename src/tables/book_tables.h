@@ -53,6 +53,8 @@ class TOrderbookTable : public TBookTable {
 public:
     TOrderbookTable();
     QString GetServerTableName() const override { return QStringLiteral("EXT_ORDERBOOK"); }
+    // A level is its side and price (its rows are written anew on every change).
+    QStringList KeyColumns() const override { return {QStringLiteral("BS"), QStringLiteral("PRICE")}; }
     bool IsOwnRecord() const override;
     void DeclareFields() override;
     void Open() override;

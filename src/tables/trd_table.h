@@ -145,10 +145,20 @@ public:
     bool HasOption(TTrdTableOption o) const { return (Options & (1u << o)) != 0; }
     QString GetShortCaption() const;
     void SetBounds(const QRect& rect) { Bounds = rect; }
+    // The window's focused row and the first row it shows; both follow their rows across reads.
     void SetCurrentRow(int row);
+    void SetTopRow(int row);
     void SetCurrentColumn(int column);
-    void SavePosition(int row);
-    int FindSavedPosition() const;
+    // The result columns that tell a row from the others across reads (an updated row keeps them,
+    // while its VER changes): the metadata's key; the whole row when the table has none.
+    virtual QStringList KeyColumns() const;
+    // The key of a 0-based row; empty when there is no such row.
+    QString RowKey(int row) const;
+    // The 0-based row of a key; -1 when there is none.
+    int FindRow(const QString& key) const;
+    // Moves the record pointer to the current row (painting moves it to every row shown); false
+    // when there is none.
+    bool MoveToCurrent();
     QString SortText() const;
     void SetSortText(const QString& text);
     // Copies values into a transaction's parameter set.
@@ -198,9 +208,9 @@ public:
     std::vector<std::pair<QString, bool>> SortFields;
     QStringList RelatedActions;
     QString DefaultAction;
-    qint64 SavedVersion = 0;
     qint64 CacheVersion = 0;
     int CurrentRow = -1;
+    int TopRow = -1;
     int CurrentColumn = -1;
     int UpdateLock = 0;
     std::function<void()> OnRefreshed, OnDefaultActionChanged, OnColumnsChanged;
@@ -231,6 +241,19 @@ private:
     void FinishRead(const std::shared_ptr<TRead>& read);
     void TakeColumns();
     qint64 StampedVersion() const;
+    // Following rows across reads.
+    struct TMergeFollow {
+        QString current, top;  // keys of the rows the marks go to
+        int currentAt = -1, topAt = -1;
+    };
+    std::vector<int> KeyIndexes(const TRowSet& rows) const;
+    static QString KeyText(const TRowSet& rows, const std::vector<int>& columns, int row);
+    static int FindKey(const TRowSet& rows, const std::vector<int>& columns, const QString& key);
+    int FollowRow(const TRowSet& old, int row, const TRowSet& fresh) const;
+    void FollowRows(TRowSet& old, const TRowSet& fresh, bool complete);
+    TMergeFollow PlanMergeFollow(const TRowSet& fresh, const TRowSet& changed, int keyColumn) const;
+    void ApplyMergeFollow(const TMergeFollow& plan);
+    void ReleaseHeldRows();
     QString TypedCondition(const TTrdField& field, const QString& column);
     void StopWatch();
 
@@ -248,6 +271,9 @@ private:
     std::shared_ptr<TTrdTable*> self_;
     int secColumn_ = -1, boardColumn_ = -1, dateColumn_ = -1;
     std::unique_ptr<QTimer> timer_;
+    // The last whole rows, kept while a first page shown lacks the current or the top row.
+    TRowSet heldRows_;
+    int heldCurrent_ = -1, heldTop_ = -1;
     int refreshCount_ = 0;
     int incrementalCount_ = 0;
     std::vector<std::pair<QString, QVariant>> queryParams_;
