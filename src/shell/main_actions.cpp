@@ -119,8 +119,9 @@ void TMainActions::Execute(const TActionEntry& entry) {
         [&] {
             TTableWindow* current = sheets_.ActiveWindow();
             TTrdTable* table = current ? current->Table() : nullptr;
+            // The row the user chose, as it is now: painting leaves the record pointer anywhere.
             QStringList tags;
-            if (table) table->FillContext(tags);
+            if (table && table->MoveToCurrent()) table->FillContext(tags);
             const bool repoRow = tags.contains(QStringLiteral("RepoQuotes"));
             std::unique_ptr<TBaseParamSet> set = Transactions->CreateParamSet(name, repoRow);
             if (set && *entry.Params && table) {
