@@ -61,6 +61,8 @@ public:
     void AfterRefresh() override;
     void FillContext(QStringList& tags) override;
     QString MapParamField(const QString& name) const override;
+    void AddRowParams(const QString& action, TActionParams& params) const override;
+    TRowAction DescribeRowAction(const QString& action) const override;
 
 protected:
     QString BookCaption() const override;

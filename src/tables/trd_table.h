@@ -109,6 +109,22 @@ public:
         return QVariant();
     }
     virtual bool CheckAction(uint32_t actionMask) const;
+    // Values an action takes from the current row beyond those it names (an order from a book
+    // level takes the level's price).
+    virtual void AddRowParams(const QString& action, TActionParams& params) const {
+        (void)action;
+        (void)params;
+    }
+    // An action on the current row in words: the verb its question names, or why it cannot run
+    // on that row (both empty: the action's own question says it).
+    struct TRowAction {
+        QString Verb;
+        QString Refusal;
+    };
+    virtual TRowAction DescribeRowAction(const QString& action) const {
+        (void)action;
+        return {};
+    }
     virtual void BeginUpdate() { ++UpdateLock; }
     virtual void EndUpdate();
     virtual void Open();

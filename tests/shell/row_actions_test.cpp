@@ -3,10 +3,17 @@
 // order the user clicked, every time.
 
 #include "data/tables_refresh.h"
+#include "modal_answer.h"
 #include "net/profile.h"
 #include "shell/main_window.h"
+#include "shell/order_dialog.h"
 #include "table_fixture.h"
+#include "tables/param_set.h"
+#include "tables/table_broker.h"
 #include "tables/trd_table.h"
+#include "trading/order_model.h"
+#include "views/controls/lookup_combo.h"
+#include "views/controls/number_edit.h"
 #include "views/grid/grid_model.h"
 #include "views/grid/grid_view.h"
 #include "views/sheets/sheet_list.h"
@@ -16,6 +23,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSet>
@@ -172,4 +180,126 @@ TEST_F(RowActions, AnActionReadsTheChosenRowNotTheLastRowPainted) {
     window.Action("CopyQuote")->trigger();
     ASSERT_EQ(messages.Messages.size(), 1u);
     EXPECT_TRUE(messages.Messages[0].Text.contains("The quote dialog")) << messages.Messages[0].Text.toStdString();
+}
+
+namespace {
+
+// The book's row of a level; -1 when there is none.
+int LevelRow(TTrdTable* book, char side, qint64 price) {
+    for (int r = 0; r < book->GetRecordCount(); ++r) {
+        book->SetRecNo(r + 1);
+        if (book->GetChar("BS") == QLatin1Char(side) && book->GetInteger("PRICE") == price) return r;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(RowActions, F2AndDeleteWorkFromTheBook) {
+    // The user's buys at 1.0005 and, twice, 1.0010; a colleague's alone at 1.0020.
+    const qint64 lone = EnterOrder(*server, "TRADER1", 'B', 10005, 3);
+    const qint64 first = EnterOrder(*server, "TRADER1", 'B', 10010, 2);
+    const qint64 second = EnterOrder(*server, "TRADER1", 'B', 10010, 4);
+    const qint64 colleagues = EnterOrder(*server, "MANAGER1", 'B', 10020, 5);
+    ASSERT_TRUE(lone > 0 && first > 0 && second > 0 && colleagues > 0);
+
+    TfrmMain window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.BeginWork();
+    std::unique_ptr<TBaseParamSet> plag = TrdTablesBroker->MakeTableParamSet("ORDERBOOK");
+    plag->SetAsString("SECBOARD", "EQBR");
+    plag->SetAsString("SECCODE", "PLAG");
+    TTableWindow* w = window.Sheets().OpenWindow("ORDERBOOK", plag.get());
+    ASSERT_NE(w, nullptr);
+    TTrdTable* book = w->Table();
+    TRavoGridView* grid = TSheets::GridOf(w);
+    ASSERT_TRUE(Until(book, [&] { return LevelRow(book, 'B', 10020) >= 0; }));
+    auto select = [&](char side, qint64 price) {
+        ASSERT_TRUE(Until(book, [&] { return LevelRow(book, side, price) >= 0; }));
+        // Shortcuts reach the active window only (a dialog closed a moment ago gives it back).
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        grid->setFocus();
+        grid->FocusCell(LevelRow(book, side, price), 0);
+    };
+    qint64 ask = 0;
+    for (int r = book->GetRecordCount(); r >= 1; --r) {
+        book->SetRecNo(r);
+        if (book->GetChar("BS") == QLatin1Char('S')) ask = book->GetInteger("PRICE");
+    }
+    ASSERT_GT(ask, 0) << "the best offer";
+
+    // F2 on the best offer: a sell at its price; the account is typed, as into the other fields.
+    select('S', ask);
+    bool answered = false, sentOpen = false;
+    AnswerNextModal(
+        [&](QWidget* w) {
+            auto* dialog = qobject_cast<TdlgOrder*>(w);
+            ASSERT_NE(dialog, nullptr);
+            TOrderModel& m = dialog->Model();
+            EXPECT_EQ(m.Side(), TOrderModel::sdSell);
+            EXPECT_EQ(m.Price(), ask);
+            EXPECT_EQ(m.Account(), "") << "no order sent on the board yet";
+            dialog->AccountBox()->setFocus();
+            QTest::keyClicks(dialog->AccountBox(), "T010001");
+            EXPECT_EQ(m.Account(), "T010001");
+            EXPECT_EQ(dialog->AccountBox()->text(), "T010001");
+            dialog->QuantityButton(0)->click();
+            answered = true;
+            QTest::keyClick(dialog->QuantityEdit(), Qt::Key_Return);
+            // Sent, the dialog closes; a refusal would leave it open.
+            sentOpen = dialog->isVisible();
+            if (sentOpen) dialog->reject();
+        },
+        "TdlgOrder");
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(sentOpen) << "the order went out";
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("\n").toStdString();
+
+    // F2 on a bid: its price, and the account of the last order on the board.
+    select('B', 10005);
+    answered = false;
+    AnswerNextModal(
+        [&](QWidget* w) {
+            auto* dialog = qobject_cast<TdlgOrder*>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->Model().Side(), TOrderModel::sdBuy);
+            EXPECT_EQ(dialog->Model().Price(), 10005);
+            EXPECT_EQ(dialog->Model().Account(), "T010001");
+            answered = true;
+            dialog->reject();
+        },
+        "TdlgOrder");
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_TRUE(answered);
+
+    // Delete on the user's level: the question names it, and its orders go.
+    select('B', 10010);
+    ASSERT_TRUE(window.Action("WdOrdersOB")->isEnabled());
+    messages.Messages.clear();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    const QString question = messages.Messages[0].Text;
+    EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Confirmation);
+    EXPECT_TRUE(question.contains("buy PLAG at " + FormatTableNumber(1.001, 4) + " (orders: 2, lots: 6)"))
+        << question.toStdString();
+    ASSERT_TRUE(Until(book, [&] { return LevelRow(book, 'B', 10010) < 0; })) << "the level is gone from the book";
+    EXPECT_EQ(StatusOf(first), "W");
+    EXPECT_EQ(StatusOf(second), "W");
+    EXPECT_EQ(StatusOf(lone), "O") << "another level's order stays";
+
+    // A level of the firm that holds none of the user's orders: said so, nothing sent.
+    select('B', 10020);
+    ASSERT_TRUE(window.Action("WdOrdersOB")->isEnabled()) << "the firm's orders mark the level";
+    messages.Messages.clear();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Information);
+    EXPECT_EQ(messages.Messages[0].Text,
+              "You have no active orders to buy PLAG at " + FormatTableNumber(1.002, 4) + ".");
+    Run(300);
+    EXPECT_EQ(StatusOf(colleagues), "O");
 }
