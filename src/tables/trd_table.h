@@ -141,6 +141,9 @@ public:
     bool Reading() const { return read_ != nullptr; }
     // Every row of the last result is held (false while only the first rows are in).
     bool RowsComplete() const { return complete_; }
+    // Rows are still coming: the first read runs or has only its first rows in, or the cache does
+    // not hold the table's first download yet (a book: not even its cache table).
+    bool Loading() const;
     // Blocks until no read runs and the rows are in (for tools and tests, never the windows);
     // false when the last read failed.
     bool WaitForRead();

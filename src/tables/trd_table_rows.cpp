@@ -1,6 +1,7 @@
 // Rows by identity: what tells one row of a table from the others across reads, and how the
 // window's current and first shown rows follow their rows when the rows are read again.
 
+#include "cache/cache_snapshot.h"
 #include "meta/metadata_classes.h"
 #include "tables/trd_table.h"
 
@@ -224,4 +225,14 @@ void TTrdTable::ApplyMergeFollow(const TMergeFollow& plan) {
     };
     CurrentRow = place(plan.current, plan.currentAt);
     TopRow = place(plan.top, plan.topAt);
+}
+
+bool TTrdTable::Loading() const {
+    if (!needRows_) return false;
+    if (!complete_) return true;
+    const QString watched = GetWatchTableName();
+    if (watched.isEmpty()) return IsBook();  // subscribed, its cache table not made yet
+    const TCacheTableItem* item = CacheSnapshot ? CacheSnapshot->Tables().FindByAlias(watched) : nullptr;
+    // The first download is stamped once every row of it is written.
+    return item && item->Version() == 0;
 }
