@@ -9,6 +9,8 @@
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 class RowKeys : public TTablesTest {
@@ -191,4 +193,42 @@ TEST_F(RowKeys, AMergeOfNewerRowsKeepsTheRowsAndMovesOnFromOneThatLeft) {
     EXPECT_EQ(RowOf(600), -1);
     EXPECT_EQ(OrderAt(table->CurrentRow), after600) << "the row after the one that left";
     EXPECT_EQ(OrderAt(table->TopRow), 500);
+}
+
+TEST_F(RowKeys, ABigTableReadInPagesNeverShowsAnotherRowAsTheCurrentOne) {
+    // Sixteen thousand orders, read again in a new order: the first rows come before the rest.
+    Exec("DELETE FROM " + orders);
+    for (int n = 1; n <= 1000; ++n)
+        Exec("INSERT INTO " + orders +
+                 " (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, USERID, VER) "
+                 "VALUES (:P1, 'O', 'PLAG', 'EQBR', 'B', :P2, 1, 'TRADER1', :P3)",
+             {n, 30000 + n % 97, version + n});
+    for (int k = 1000; k < 16000; k *= 2)
+        Exec(
+            QStringLiteral("INSERT INTO %1 (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, USERID, VER) "
+                           "SELECT ORDERNO + %2, STATUS, SECCODE, SECBOARD, BUYSELL, MOD(ORDERNO * 7 + %2, 997) + "
+                           "30000, QUANTITY, USERID, VER + %2 FROM %1")
+                .arg(orders)
+                .arg(k),
+            std::vector<std::pair<QString, QVariant>>{});
+    CacheData->NoteCleared(orders);
+    table->Refresh(true);
+    ASSERT_TRUE(table->WaitForRead());
+    ASSERT_EQ(table->GetRecordCount(), 16000);
+    table->SetCurrentRow(RowOf(15990));
+    table->SetTopRow(RowOf(15980));
+
+    int pages = 0;
+    table->OnRefreshed = [&] {
+        if (table->RowsComplete()) return;
+        ++pages;
+        EXPECT_TRUE(table->CurrentRow < 0 || OrderAt(table->CurrentRow) == 15990) << "a page holds it or none";
+    };
+    table->SetSortText("PRICE desc");
+    table->Refresh(false);
+    ASSERT_TRUE(WaitUntil([&] { return !table->Reading(); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OrderAt(table->CurrentRow), 15990) << "found again once all rows are in (first pages: " << pages << ")";
+    EXPECT_EQ(OrderAt(table->TopRow), 15980);
+    table->OnRefreshed = nullptr;
 }
