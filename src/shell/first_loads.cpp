@@ -6,6 +6,7 @@
 #include "data/trade_data.h"
 #include "meta/metadata.h"
 #include "meta/metadata_classes.h"
+#include "net/alert_monitor.h"
 #include "shell/main_model.h"
 
 #include <QTimer>
@@ -41,8 +42,8 @@ QStringList TFirstLoadsWatch::Pending() {
 }
 
 void TFirstLoadsWatch::Check() {
-    if (model_.State() != TMainModel::msWorking) {
-        // Work ended: the model's own states say the rest.
+    if (model_.State() != TMainModel::msWorking || (AlertMonitor && AlertMonitor->Fired())) {
+        // Work ended, or the connection is lost: the model's own states and the alert say the rest.
         timer_->stop();
         deleteLater();
         return;
