@@ -125,14 +125,25 @@ void TMainActions::Execute(const TActionEntry& entry) {
         [&] {
             TTableWindow* current = sheets_.ActiveWindow();
             TTrdTable* table = current ? current->Table() : nullptr;
+            // The row the user chose, as it is now: painting leaves the record pointer anywhere.
             QStringList tags;
-            if (table) table->FillContext(tags);
+            if (table && table->MoveToCurrent()) table->FillContext(tags);
             const bool repoRow = tags.contains(QStringLiteral("RepoQuotes"));
+            TTrdTable::TRowAction row;
+            if (table && table->CurrentRow >= 0) row = table->DescribeRowAction(name);
+            if (!row.Refusal.isEmpty()) {
+                ShowMessage(TMessageKind::Information, row.Refusal);
+                return;
+            }
             std::unique_ptr<TBaseParamSet> set = Transactions->CreateParamSet(name, repoRow);
-            if (set && *entry.Params && table) {
-                table->FillParams(ParamsOf(entry), set.get(), 0);
+            TActionParams params = ParamsOf(entry);
+            if (table) table->AddRowParams(name, params);
+            if (set && !params.empty() && table) {
+                table->FillParams(params, set.get(), 0);
                 set->Prepare();
             }
+            // The question names what the action takes from the row.
+            if (set && !row.Verb.isEmpty()) set->ConfirmVerb = row.Verb;
             Transactions->Execute(name, set.get(), repoRow);
         },
         show);

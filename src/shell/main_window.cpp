@@ -14,6 +14,7 @@
 #include "net/user.h"
 #include "shell/about_dialog.h"
 #include "shell/finder_toolbar.h"
+#include "shell/first_loads.h"
 #include "shell/last_results_window.h"
 #include "shell/main_actions.h"
 #include "shell/main_model.h"
@@ -298,6 +299,7 @@ void TfrmMain::BeginWork() {
         centre_->setCurrentWidget(pager_);
     });
     model_->SetState(TMainModel::msWorking);
+    WatchFirstLoads(*model_, this);
     UpdateState();
     // Once the sheets show, their windows read afresh.
     QTimer::singleShot(300, this, [this] {

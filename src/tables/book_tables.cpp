@@ -8,8 +8,12 @@
 #include "core/translator.h"
 #include "data/classifier.h"
 #include "data/trade_data.h"
+#include "meta/sql_names.h"
 #include "tables/param_set.h"
+#include "tables/table_broker.h"
 #include "tables/table_texts.h"
+
+#include <cmath>
 
 namespace {
 
@@ -190,6 +194,63 @@ QString TOrderbookTable::MapParamField(const QString& name) const {
     if (name == QLatin1String("QUANTITY")) return SideName(name);
     if (name == QLatin1String("BUYSELL")) return QStringLiteral("BS");
     return name;
+}
+
+namespace {
+
+bool OrderEntry(const QString& action) {
+    return action == QLatin1String("OrderFromMenu") || action == QLatin1String("OrderFromToolbar") ||
+           action == QLatin1String("OrderBuy") || action == QLatin1String("OrderSell");
+}
+
+}  // namespace
+
+void TOrderbookTable::AddRowParams(const QString& action, TActionParams& params) const {
+    // An order from a level starts at the level's price.
+    if (!OrderEntry(action)) return;
+    for (const TActionParam& p : params)
+        if (p.Name.compare(QLatin1String("PRICE"), Qt::CaseInsensitive) == 0) return;
+    params.push_back({QStringLiteral("PRICE"), QStringLiteral("%PRICE")});
+}
+
+TTrdTable::TRowAction TOrderbookTable::DescribeRowAction(const QString& action) const {
+    if (action != QLatin1String("WdOrdersOB") || !Params() || GetRecordCount() == 0 || row_ < 1) return {};
+    // The withdrawal takes the user's own active orders at the level: side, price, security, board.
+    const bool buy = GetChar(QStringLiteral("BS")) == QLatin1Char('B');
+    const qint64 price = GetInteger(QStringLiteral("PRICE"));
+    const QString board = Params()->Text(QStringLiteral("SECBOARD")).trimmed();
+    const QString security = Params()->Text(QStringLiteral("SECCODE")).trimmed();
+    const int decimals = security_ ? security_->Decimals() : 0;
+    const QString priceText = FormatTableNumber(static_cast<double>(price) / std::pow(10.0, decimals), decimals);
+    QString details;
+    if (const TCacheTableItem* orders =
+            CacheSnapshot ? CacheSnapshot->Tables().FindTable(QStringLiteral("ORDERS"), QString()) : nullptr) {
+        CheckSqlName(orders->Alias());
+        TBaseScalar own;
+        own.SQL = QStringLiteral(
+                      "SELECT COUNT(*), SUM(BALANCE) FROM %1 WHERE (STATUS = 'O') AND (USERID = :USERID) "
+                      "AND (SECBOARD = :BOARD) AND (SECCODE = :SECCODE) AND (BUYSELL = :SIDE) "
+                      "AND (PRICE = :PRICE)")
+                      .arg(orders->Alias());
+        own.Params = {{QStringLiteral("USERID"), UserId()},
+                      {QStringLiteral("BOARD"), board},
+                      {QStringLiteral("SECCODE"), security},
+                      {QStringLiteral("SIDE"), buy ? QStringLiteral("B") : QStringLiteral("S")},
+                      {QStringLiteral("PRICE"), price}};
+        own.Execute();
+        const qint64 count = own.Value.toLongLong();
+        if (count == 0) {
+            const QString refusal =
+                buy ? Tr("Consts", "NoOwnBuyOrdersOB", "You have no active orders to buy %s at %s.")
+                    : Tr("Consts", "NoOwnSellOrdersOB", "You have no active orders to sell %s at %s.");
+            return {QString(), Format(refusal, {security, priceText})};
+        }
+        details = Format(Tr("Consts", "OwnOrdersOBCount", " (orders: %s, lots: %s)"),
+                         {FormatTableInteger(count), FormatTableInteger(own.Value2.toLongLong())});
+    }
+    const QString verb = buy ? Tr("Consts", "ConfirmWdBuyOrdersOB", "withdraw own orders to buy %s at %s%s")
+                             : Tr("Consts", "ConfirmWdSellOrdersOB", "withdraw own orders to sell %s at %s%s");
+    return {Format(verb, {security, priceText, details}), QString()};
 }
 
 // The quote book.

@@ -53,12 +53,16 @@ class TOrderbookTable : public TBookTable {
 public:
     TOrderbookTable();
     QString GetServerTableName() const override { return QStringLiteral("EXT_ORDERBOOK"); }
+    // A level is its side and price (its rows are written anew on every change).
+    QStringList KeyColumns() const override { return {QStringLiteral("BS"), QStringLiteral("PRICE")}; }
     bool IsOwnRecord() const override;
     void DeclareFields() override;
     void Open() override;
     void AfterRefresh() override;
     void FillContext(QStringList& tags) override;
     QString MapParamField(const QString& name) const override;
+    void AddRowParams(const QString& action, TActionParams& params) const override;
+    TRowAction DescribeRowAction(const QString& action) const override;
 
 protected:
     QString BookCaption() const override;

@@ -392,6 +392,7 @@ void TTrdTable::ShowFirstPage(const std::shared_ptr<TRead>& read) {
     {
         std::lock_guard lock(read->mutex);
         if (!read->pageReady || read->done) return;  // the whole result is about to come
+        FollowRows(rows_, read->page, false);
         rows_ = std::move(read->page);
         read->pageReady = false;
     }
@@ -422,8 +423,13 @@ void TTrdTable::FinishRead(const std::shared_ptr<TRead>& read) {
         if (read->incremental) {
             // A table emptied while the newer rows were read, or rows that do not merge: read it whole.
             const bool cleared = CacheData && CacheData->ClearCount(GetCacheTableName()) != read->clears;
-            if (cleared || !MergeNewerRows(*read)) again = true;
+            const TMergeFollow follow = PlanMergeFollow(read->rows, read->changed, read->key);
+            if (cleared || !MergeNewerRows(*read))
+                again = true;
+            else
+                ApplyMergeFollow(follow);
         } else {
+            FollowRows(rows_, read->rows, true);
             rows_ = std::move(read->rows);
             lastSql_ = read->sql;
             lastParams_ = read->params;
@@ -441,6 +447,8 @@ void TTrdTable::FinishRead(const std::shared_ptr<TRead>& read) {
         rows_.Clear();
         lastSql_.clear();
         row_ = 0;
+        CurrentRow = TopRow = heldCurrent_ = heldTop_ = -1;
+        heldRows_.Clear();
         secColumn_ = boardColumn_ = dateColumn_ = -1;
         lastError_ = failure;
         try {
@@ -586,25 +594,8 @@ bool TTrdTable::CheckAction(uint32_t actionMask) const {
     return !b || (b->OrderMethods() & actionMask) != 0;
 }
 
-void TTrdTable::SetCurrentRow(int row) {
-    if (row >= -1) CurrentRow = row;
-}
-
 void TTrdTable::SetCurrentColumn(int column) {
     if (column >= -1) CurrentColumn = column;
-}
-
-void TTrdTable::SavePosition(int row) {
-    const int ver = rows_.ColumnIndex(QStringLiteral("VER"));
-    SavedVersion = active_ && ver >= 0 && row >= 0 && row < rows_.RowCount() ? rows_.Int(row, ver) : 0;
-}
-
-int TTrdTable::FindSavedPosition() const {
-    const int ver = rows_.ColumnIndex(QStringLiteral("VER"));
-    if (SavedVersion <= 0 || !active_ || ver < 0) return -1;
-    for (int r = 0; r < rows_.RowCount(); ++r)
-        if (rows_.Int(r, ver) == SavedVersion) return r;
-    return -1;
 }
 
 QString TTrdTable::SortText() const {

@@ -109,6 +109,22 @@ public:
         return QVariant();
     }
     virtual bool CheckAction(uint32_t actionMask) const;
+    // Values an action takes from the current row beyond those it names (an order from a book
+    // level takes the level's price).
+    virtual void AddRowParams(const QString& action, TActionParams& params) const {
+        (void)action;
+        (void)params;
+    }
+    // An action on the current row in words: the verb its question names, or why it cannot run
+    // on that row (both empty: the action's own question says it).
+    struct TRowAction {
+        QString Verb;
+        QString Refusal;
+    };
+    virtual TRowAction DescribeRowAction(const QString& action) const {
+        (void)action;
+        return {};
+    }
     virtual void BeginUpdate() { ++UpdateLock; }
     virtual void EndUpdate();
     virtual void Open();
@@ -125,6 +141,9 @@ public:
     bool Reading() const { return read_ != nullptr; }
     // Every row of the last result is held (false while only the first rows are in).
     bool RowsComplete() const { return complete_; }
+    // Rows are still coming: the first read runs or has only its first rows in, or the cache does
+    // not hold the table's first download yet (a book: not even its cache table).
+    bool Loading() const;
     // Blocks until no read runs and the rows are in (for tools and tests, never the windows);
     // false when the last read failed.
     bool WaitForRead();
@@ -145,10 +164,20 @@ public:
     bool HasOption(TTrdTableOption o) const { return (Options & (1u << o)) != 0; }
     QString GetShortCaption() const;
     void SetBounds(const QRect& rect) { Bounds = rect; }
+    // The window's focused row and the first row it shows; both follow their rows across reads.
     void SetCurrentRow(int row);
+    void SetTopRow(int row);
     void SetCurrentColumn(int column);
-    void SavePosition(int row);
-    int FindSavedPosition() const;
+    // The result columns that tell a row from the others across reads (an updated row keeps them,
+    // while its VER changes): the metadata's key; the whole row when the table has none.
+    virtual QStringList KeyColumns() const;
+    // The key of a 0-based row; empty when there is no such row.
+    QString RowKey(int row) const;
+    // The 0-based row of a key; -1 when there is none.
+    int FindRow(const QString& key) const;
+    // Moves the record pointer to the current row (painting moves it to every row shown); false
+    // when there is none.
+    bool MoveToCurrent();
     QString SortText() const;
     void SetSortText(const QString& text);
     // Copies values into a transaction's parameter set.
@@ -198,9 +227,9 @@ public:
     std::vector<std::pair<QString, bool>> SortFields;
     QStringList RelatedActions;
     QString DefaultAction;
-    qint64 SavedVersion = 0;
     qint64 CacheVersion = 0;
     int CurrentRow = -1;
+    int TopRow = -1;
     int CurrentColumn = -1;
     int UpdateLock = 0;
     std::function<void()> OnRefreshed, OnDefaultActionChanged, OnColumnsChanged;
@@ -231,6 +260,19 @@ private:
     void FinishRead(const std::shared_ptr<TRead>& read);
     void TakeColumns();
     qint64 StampedVersion() const;
+    // Following rows across reads.
+    struct TMergeFollow {
+        QString current, top;  // keys of the rows the marks go to
+        int currentAt = -1, topAt = -1;
+    };
+    std::vector<int> KeyIndexes(const TRowSet& rows) const;
+    static QString KeyText(const TRowSet& rows, const std::vector<int>& columns, int row);
+    static int FindKey(const TRowSet& rows, const std::vector<int>& columns, const QString& key);
+    int FollowRow(const TRowSet& old, int row, const TRowSet& fresh) const;
+    void FollowRows(TRowSet& old, const TRowSet& fresh, bool complete);
+    TMergeFollow PlanMergeFollow(const TRowSet& fresh, const TRowSet& changed, int keyColumn) const;
+    void ApplyMergeFollow(const TMergeFollow& plan);
+    void ReleaseHeldRows();
     QString TypedCondition(const TTrdField& field, QString column);
     // A price's value in the query: the column divided by its row's scale; empty for a column that
     // is not a scaled price.
@@ -253,6 +295,9 @@ private:
     std::shared_ptr<TTrdTable*> self_;
     int secColumn_ = -1, boardColumn_ = -1, dateColumn_ = -1;
     std::unique_ptr<QTimer> timer_;
+    // The last whole rows, kept while a first page shown lacks the current or the top row.
+    TRowSet heldRows_;
+    int heldCurrent_ = -1, heldTop_ = -1;
     int refreshCount_ = 0;
     int incrementalCount_ = 0;
     std::vector<std::pair<QString, QVariant>> queryParams_;

@@ -3,6 +3,7 @@
 #include "cache/cache_snapshot.h"
 #include "core/exception.h"
 #include "core/format.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/message_service.h"
 #include "core/params.h"
@@ -561,10 +562,49 @@ bool TBaseOrderDlgModel::QuantityButton(int64_t number, bool adding) {
 TOrderModel::TOrderModel(TDialogParams* registry) : registry_(registry) {}
 TOrderModel::~TOrderModel() = default;
 
+TDialogParams* TOrderModel::Registry() const {
+    return registry_ ? registry_ : (Params ? Params->DialogParams() : nullptr);
+}
+
 TBaseParamSet* TOrderModel::RegistrySet() const {
-    TDialogParams* params = registry_ ? registry_ : (Params ? Params->DialogParams() : nullptr);
+    TDialogParams* params = Registry();
     if (!params) throw Exception(Format(QStringLiteral("no dialog params for %s"), {QStringLiteral("ORDER")}));
     return DialogParamSet(*params, QStringLiteral("ORDER"));
+}
+
+namespace {
+
+// The dialogs' last values keep, beside the last order, the account last used on each board.
+const QString kAccountsEntry = QStringLiteral("ORDERACCOUNTS");
+
+TJson AccountsOf(const TDialogParam* item) {
+    if (!item || item->Json.isEmpty()) return TJson::object();
+    const TJson stored = TJson::parse(item->Json.toStdString(), nullptr, false);
+    return stored.is_object() && stored.contains("Accounts") && stored["Accounts"].is_object() ? stored["Accounts"]
+                                                                                               : TJson::object();
+}
+
+}  // namespace
+
+QString TOrderModel::LastAccount(const QString& board) const {
+    const TDialogParams* params = Registry();
+    if (!params || board.trimmed().isEmpty()) return QString();
+    return JsonString(AccountsOf(params->Find(kAccountsEntry)), ToStd(board.trimmed().toUpper()).c_str());
+}
+
+void TOrderModel::RememberAccount() {
+    TDialogParams* params = Registry();
+    if (!params || board_.isEmpty() || account_.isEmpty()) return;
+    TDialogParam* item = params->Find(kAccountsEntry);
+    if (!item) {
+        item = params->AddItem();
+        item->SetName(kAccountsEntry);
+    }
+    TJson element = TJson::object();
+    element["Name"] = ToStd(kAccountsEntry);
+    element["Accounts"] = AccountsOf(item);
+    element["Accounts"][ToStd(board_.toUpper())] = ToStd(account_);
+    item->Json = QByteArray::fromStdString(element.dump());
 }
 
 void TOrderModel::SetSide(uint8_t side) {
@@ -708,7 +748,10 @@ void TOrderModel::LoadFromParamSet(const TBaseParamSet& set) {
         board_ = board;
         BoardSelected();
     }
-    if (!s.Text(QStringLiteral("ACCOUNT")).isEmpty()) SetAccount(s.Text(QStringLiteral("ACCOUNT")));
+    if (!s.Text(QStringLiteral("ACCOUNT")).isEmpty())
+        SetAccount(s.Text(QStringLiteral("ACCOUNT")));
+    else if (account_.isEmpty() && !LastAccount(board_).isEmpty())
+        SetAccount(LastAccount(board_));
     if (!s.Text(QStringLiteral("CLIENTCODE")).isEmpty()) SetClientCode(s.Text(QStringLiteral("CLIENTCODE")));
     const QString mktLimit = s.Text(QStringLiteral("MKTLIMIT"));
     if (mktLimit == QLatin1String("L")) orderType_ = otLimit;
@@ -788,6 +831,7 @@ int TOrderModel::Execute() {
     StoreToParamSet(*set);
     set->DialogMode = mode_;
     const int result = ExecuteParamSet(*set);
+    if (result == erSucceeded) RememberAccount();
     Changed();
     return result == erSucceeded ? 0 : 1;
 }

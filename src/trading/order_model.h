@@ -221,11 +221,17 @@ public:
 
     const TBaseParamSet* SourceSet() const { return source_.get(); }
 
+    // The trading account of the last order sent on a board (kept with the dialogs' last values);
+    // an order loaded without an account gets it.
+    QString LastAccount(const QString& board) const;
+
 protected:
     void ApplyBoardMethods() override;
 
 private:
     TBaseParamSet* RegistrySet() const;
+    TDialogParams* Registry() const;
+    void RememberAccount();
 
     TDialogParams* registry_;
     uint8_t side_ = sdBuy;

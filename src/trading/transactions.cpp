@@ -420,7 +420,9 @@ void TTransactions::Execute(const QString& name, TBaseParamSet* set, bool repoRo
         return;
     case P::WdOrder: YesNo(set, t.ConfirmWdOrder, QStringLiteral("ORDERNO")); return;
     case P::WdOrdersCondition: Dialog(TTranDialog::WdOrders, set, 5); return;
-    case P::WdOwnOrders: YesNo(set, t.ConfirmWdOwnOrders); return;
+    case P::WdOwnOrders:
+        YesNo(set, set && !set->ConfirmVerb.isEmpty() ? set->ConfirmVerb : t.ConfirmWdOwnOrders);
+        return;
     case P::WdAllOrders: YesNo(set, t.ConfirmWdAllOrders); return;
     case P::WdOrdersSecs:
         if (!set) return;

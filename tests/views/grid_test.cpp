@@ -307,9 +307,9 @@ TEST_F(Grid, FocusFollowsRowsComingAndGoing) {
     grid->FocusCell(0, grid->ColumnIndexByName("QUANTITYS"));
 
     SetBookRows({{"S", 1020000, 3}, {"S", 1010000, 4}, {"B", 1000000, 10}, {"B", 990000, 5}});
-    EXPECT_EQ(grid->FocusedRow(), 3) << "new rows: the last";
+    EXPECT_EQ(grid->FocusedRow(), 1) << "new levels: the level chosen, where it is now";
     EXPECT_EQ(grid->FocusedColumn(), grid->ColumnIndexByName("QUANTITYS")) << "the column is kept";
-    EXPECT_EQ(table->CurrentRow, 3);
+    EXPECT_EQ(table->CurrentRow, 1);
 
     grid->FocusCell(1, grid->ColumnIndexByName("PRICE"));
     int told = 0;

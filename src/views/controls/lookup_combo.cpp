@@ -95,6 +95,12 @@ void TRavoLookupCombo::SetLookup(TLookup* lookup) {
 
 void TRavoLookupCombo::SetKeyValue(const QString& key) {
     if (!lookup_) return;
+    // Already there (the value the user is typing came back from the model): what was typed and
+    // the completion shown stay, so the next key goes on from them.
+    if (!key.isEmpty() && lookup_->KeyValue() == key) {
+        lastKey_ = key;
+        return;
+    }
     const int row = lookup_->FindKey(key);
     if (row >= 0) {
         lookup_->Choose(row + 1);

@@ -50,7 +50,8 @@ public:
     // The lookup is the caller's and must outlive the combo or be detached (null) first.
     void SetLookup(TLookup* lookup);
     TLookup* Lookup() const { return lookup_; }
-    // Stands on the row of the key (nothing when no row has it) without raising LookupChanged.
+    // Stands on the row of the key (nothing when no row has it) without raising LookupChanged;
+    // a combo already on that key keeps what was typed into it.
     void SetKeyValue(const QString& key);
     // Opens the list; true when a row (or a filter's values) was chosen.
     bool ShowList();

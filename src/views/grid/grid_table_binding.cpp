@@ -7,6 +7,7 @@
 #include "views/grid/grid_model.h"
 #include "views/grid/grid_view.h"
 
+#include <QScrollBar>
 #include <QTimer>
 
 void TRavoGridView::BindTable(TTrdTable* table) {
@@ -32,7 +33,8 @@ void TRavoGridView::BindTable(TTrdTable* table) {
     model_->HeaderHints = !book;
     model_->Reset(table, std::move(columns));
     partial_ = false;
-    pendingPosition_ = false;
+    revealCurrent_ = false;
+    follow_ = false;
     for (int c = 0; c < ColumnCount(); ++c) {
         const TTrdField* field = Column(c).Field;
         if (header_->visualIndex(c) != c) header_->moveSection(header_->visualIndex(c), c);
@@ -91,7 +93,7 @@ void TRavoGridView::WriteColumnOrder() {
         if (from >= 0 && from != v) fields.Move(from, v);
     }
     // The table's current column is a field index: it follows the field.
-    NotifyCurrent();
+    TellCurrent();
 }
 
 void TRavoGridView::UpdateHeader() {
@@ -121,65 +123,85 @@ void TRavoGridView::UpdateFromTable() {
     TTrdTable* table = Table();
     if (!table) return;
     const int oldCount = model_->rowCount();
-    const int oldColumn = FocusedColumn();
-    const int oldSelected = FirstSelectedRow();
     const bool continuation = partial_;  // the rest of a read whose first page is shown
+    int column = FocusedColumn();
 
+    // The table has moved its current and first shown rows with their rows; the view follows.
+    relocating_ = true;
+    const bool autoScrolled = hasAutoScroll();
+    setAutoScroll(false);
     const int count = table->GetRecordCount();
     model_->SetRowCount(count);
     partial_ = !table->RowsComplete();
     UpdateBusyCursor();
+    updateGeometries();  // the scroll range of the new count
     viewport()->update();
 
+    int row = table->CurrentRow < count ? table->CurrentRow : -1;
+    int top = table->TopRow < count ? table->TopRow : -1;
+    bool reveal = false;
     if (count == 0) {
-        if (currentIndex().isValid())
-            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
-        else
-            NotifyCurrent();
-        return;
-    }
-
-    int row = -1;
-    int column = oldColumn;
-    if (pendingPosition_) {
-        // A sort or filter change: the row selected before, found again by its version.
-        row = table->FindSavedPosition();
+        row = top = -1;
+    } else if (revealCurrent_) {
+        // A sort or filter change: the row chosen before, where the new order puts it.
         column = keptColumn_;
-        // Done once no read follows this one: a read asked for during the last starts right
-        // after this update, so the check waits for the event loop.
-        if (table->RowsComplete() && !table->Reading())
-            QTimer::singleShot(0, this, [this] {
-                if (Table() && !Table()->Reading()) pendingPosition_ = false;
-            });
-        if (row < 0) row = 0;
-    } else if (oldCount == 0) {
+        reveal = row >= 0;
+        if (!partial_) {
+            if (row < 0) row = 0;
+            // Done once no read follows this one: a read asked for during the last starts right
+            // after this update, so the check waits for the event loop.
+            if (!table->Reading())
+                QTimer::singleShot(0, this, [this] {
+                    if (Table() && !Table()->Reading()) revealCurrent_ = false;
+                });
+        }
+    } else if (oldCount == 0 && row < 0) {
+        // The first rows: the first row and the column the table names.
         row = 0;
+        top = -1;
         const TTrdField* first = table->Fields().FirstFocused();
         column = first ? std::max(ColumnIndexByName(first->Name), 0) : 0;
-    } else if (count > oldCount && !continuation) {
-        row = count - 1;  // new rows: the newest has the focus
-    } else {
-        row = oldSelected >= 0 && oldSelected < count ? oldSelected : 0;
+        follow_ = row == NewestRow();
+    } else if (follow_ && !continuation && NewestRow() >= 0) {
+        row = NewestRow();
+        reveal = true;
+    } else if (row < 0 && !partial_) {
+        row = 0;
     }
     if (column < 0) column = 0;
-    const QModelIndex before = currentIndex();
-    FocusCell(row, column);
-    // The same row read again: its values may have changed, so the context reads it again.
-    if (currentIndex() == before) NotifyCurrent();
+
+    if (top >= 0 && !reveal) verticalScrollBar()->setValue(top);
+    if (row >= 0) {
+        table->SetCurrentRow(row);
+        PlaceCurrent(row, column);
+        if (reveal) scrollTo(model_->index(row, std::clamp(column, 0, std::max(ColumnCount() - 1, 0))));
+    } else if (currentIndex().isValid()) {
+        // The row chosen is not among the first rows read: no row is current until it comes.
+        selectionModel()->clear();
+    }
+    setAutoScroll(autoScrolled);
+    relocating_ = false;
+    if (count > 0) table->SetTopRow(verticalScrollBar()->value());
+    // Told every time: the row's values may have changed even where it stayed.
+    TellCurrent();
+}
+
+void TRavoGridView::PlaceCurrent(int row, int column) {
+    if (row < 0 || row >= model_->rowCount() || ColumnCount() == 0) return;
+    column = std::clamp(column, 0, ColumnCount() - 1);
+    selectionModel()->setCurrentIndex(model_->index(row, column),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TRavoGridView::RunSortChange() {
     TTrdTable* table = Table();
     if (!table) return;
-    const int selected = FirstSelectedRow();
-    if (selected >= 0)
-        table->SavePosition(selected);
-    else
-        table->SavedVersion = 0;
     keptColumn_ = FocusedColumn();
     SaveSortOrders(table->SortFields);
-    pendingPosition_ = true;
-    // The rows come on the reader's thread; UpdateFromTable places the focus when they are in.
+    revealCurrent_ = true;
+    follow_ = false;
+    // The rows come on the reader's thread; the table finds the current row again by its key and
+    // UpdateFromTable shows it.
     table->Refresh(false);
     UpdateBusyCursor();
 }

@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 
 TRavoGridView::TRavoGridView(QWidget* parent)
@@ -75,6 +76,11 @@ TRavoGridView::TRavoGridView(QWidget* parent)
     filters_.OnColumnChanged = [this](int column) { RepaintHeaderColumn(column); };
 
     fixed_ = new TRavoGridFixedColumns(this);
+
+    // The first row shown is kept by the table, so the view stays on the same rows across reads.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
+        if (TTrdTable* table = Table(); table && !relocating_ && model_->rowCount() > 0) table->SetTopRow(top);
+    });
 
     // The hourglass while the table reads: the thread never waits, the cursor says so.
     busyTimer_->setInterval(100);
@@ -287,19 +293,42 @@ void TRavoGridView::FocusCell(int row, int column) {
 
 void TRavoGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    // Moves the grid makes while placing the rows read are told once, when they are placed.
+    if (relocating_) return;
+    // The user moved: the focus follows new rows only after a jump to the newest row.
+    follow_ = keyJump_ && current.isValid() && current.row() == NewestRow();
     NotifyCurrent();
+}
+
+int TRavoGridView::NewestRow() const {
+    const TTrdTable* table = Table();
+    const int rows = model_->rowCount();
+    if (!table || table->IsBook() || rows == 0) return -1;
+    const bool descending = !table->SortFields.empty() && table->SortFields.front().second;
+    return descending ? 0 : rows - 1;
 }
 
 void TRavoGridView::NotifyCurrent() {
     const QModelIndex current = currentIndex();
     const int row = current.isValid() ? current.row() : -1;
+    try {
+        if (TTrdTable* table = Table()) table->SetCurrentRow(row);
+    } catch (...) {
+        LogCurrentException(QStringLiteral("PagerGridFocusChanged error"));
+    }
+    TellCurrent();
+}
+
+void TRavoGridView::TellCurrent() {
+    const QModelIndex current = currentIndex();
+    int row = current.isValid() ? current.row() : -1;
     int fieldIndex = -1;
     try {
         if (TTrdTable* table = Table()) {
             if (current.isValid() && current.column() < ColumnCount())
                 fieldIndex = table->Fields().IndexOf(Column(current.column()).Field);
-            table->SetCurrentRow(row);
             table->SetCurrentColumn(fieldIndex);
+            row = table->CurrentRow;
         }
     } catch (...) {
         LogCurrentException(QStringLiteral("PagerGridFocusChanged error"));
@@ -343,7 +372,12 @@ void TRavoGridView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Ctrl+End (Ctrl+Home under a descending sort) goes to the newest row and stays with it.
+    keyJump_ =
+        (event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_End || event->key() == Qt::Key_Home);
     QTableView::keyPressEvent(event);
+    if (keyJump_ && currentIndex().isValid() && currentIndex().row() == NewestRow()) follow_ = true;
+    keyJump_ = false;
 }
 
 void TRavoGridView::keyboardSearch(const QString&) {

@@ -66,8 +66,15 @@ public:
     // The table the grid shows: its columns, filters and sort orders; its rows on UpdateFromTable.
     void BindTable(TTrdTable* table);
     TTrdTable* Table() const;
-    // After the table's OnRefreshed: the row count, then the focus and selection.
+    // After the table's OnRefreshed: the row count, then the focus and selection. The row the user
+    // chose stays chosen (the table keeps it by its key) and the view stays on the rows it showed;
+    // it moves to new rows only while the user is on the newest row, having gone there.
     void UpdateFromTable();
+    // The focus goes with the newest row as rows arrive.
+    bool FollowsNewest() const { return follow_; }
+    // The row new rows arrive next to in the table's order (the last, or the first under a
+    // descending sort); -1 for a book or without rows.
+    int NewestRow() const;
     // After the table's columns changed: order, visibility, fixed columns and sort markers.
     void UpdateHeader();
     // The row and column the focus is on; -1 for none.
@@ -114,6 +121,8 @@ private:
     void OnSortingChanged();
     void RunSortChange();
     void NotifyCurrent();
+    void TellCurrent();
+    void PlaceCurrent(int row, int column);
     void ApplyFit();
     void ApplyFixedColumns();
     void ApplyBookHeader();
@@ -133,9 +142,13 @@ private:
     bool fit_ = false;
     bool updating_ = false;  // columns placed by the grid, not moved by the user
     bool busy_ = false;
-    // A sort or filter change waits for the table's new rows to find its row again.
-    bool pendingPosition_ = false;
+    // A sort or filter change shows the current row where the new order puts it.
+    bool revealCurrent_ = false;
     int keptColumn_ = -1;
+    // The grid moves the focus and the scroll position itself: not the user's moves.
+    bool relocating_ = false;
+    bool follow_ = false;
+    bool keyJump_ = false;
     // The rows last shown were a first page: the rest of the same read is not "new rows".
     bool partial_ = false;
 };

@@ -268,7 +268,7 @@ void TSheets::BindWindow(TRavoMdiWndItem* item) {
     if (!window || !window->Table()) return;
     TTrdTable* table = window->Table();
     TRavoMdiWindow* w = item->Window();
-    w->SetCaption(table->GetCaption());
+    w->SetCaption(WindowCaption(*table));
     w->SetHint(table->Description.isEmpty() ? table->GetCaption() : table->Description);
     w->SetIconIndex(table->GetIconIndex());
     w->SetBounds(table->Bounds);
@@ -304,7 +304,7 @@ void TSheets::UpdateWindow(TTableWindow& window) {
     if (!item || !table) return;
     item->Grid()->UpdateFromTable();
     TRavoMdiWindow* w = item->Window();
-    w->SetCaption(table->GetCaption());
+    w->SetCaption(WindowCaption(*table));
     w->SetHint(table->Description.isEmpty() ? table->GetCaption() : table->Description);
     if (table->HasOption(toBook)) {
         TRavoMdiStatbar* bar = item->StatusBar();

@@ -1,7 +1,9 @@
 #include "views/sheets/table_window.h"
 
 #include "core/exception.h"
+#include "core/format.h"
 #include "core/guard.h"
+#include "core/translator.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
@@ -122,6 +124,14 @@ int TTableWindows::IndexOf(const TTableWindow* window) const {
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i].get() == window) return static_cast<int>(i);
     return -1;
+}
+
+QString WindowCaption(const TTrdTable& table) {
+    if (!table.Loading()) return table.GetCaption();
+    // A count read so far would pass for the table's: none is shown until the rows are in.
+    return Format(
+        GetText(QStringLiteral("TrdTable"), QStringLiteral("LoadingCaption"), QStringLiteral("%s (loading...)")),
+        {table.GetShortCaption()});
 }
 
 void CopyParamValues(const TBaseParamSet& source, TBaseParamSet& target) {

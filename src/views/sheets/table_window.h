@@ -99,6 +99,10 @@ private:
     TTableWindow* active_ = nullptr;
 };
 
+// A window's caption: its table's (with the row count where the table shows one), or, while the
+// rows are still coming, its name saying that it is loading.
+QString WindowCaption(const TTrdTable& table);
+
 // Copies the values of one parameter set into another of the same kind, field by field.
 void CopyParamValues(const TBaseParamSet& source, TBaseParamSet& target);
 // Whether two parameter sets hold the same values in the fields they share.
