@@ -221,7 +221,7 @@ TTrdTable::TRowAction TOrderbookTable::DescribeRowAction(const QString& action) 
     const QString board = Params()->Text(QStringLiteral("SECBOARD")).trimmed();
     const QString security = Params()->Text(QStringLiteral("SECCODE")).trimmed();
     const int decimals = security_ ? security_->Decimals() : 0;
-    const QString priceText = FormatTableNumber(static_cast<double>(price) / std::pow(10.0, decimals), decimals);
+    const QString priceText = ScaledAmountText(price, decimals);
     QString details;
     if (const TCacheTableItem* orders =
             CacheSnapshot ? CacheSnapshot->Tables().FindTable(QStringLiteral("ORDERS"), QString()) : nullptr) {
@@ -246,7 +246,7 @@ TTrdTable::TRowAction TOrderbookTable::DescribeRowAction(const QString& action) 
             return {QString(), Format(refusal, {security, priceText})};
         }
         details = Format(Tr("Consts", "OwnOrdersOBCount", " (orders: %s, lots: %s)"),
-                         {FormatTableInteger(count), FormatTableInteger(own.Value2.toLongLong())});
+                         {AmountText(count), AmountText(own.Value2.toLongLong())});
     }
     const QString verb = buy ? Tr("Consts", "ConfirmWdBuyOrdersOB", "withdraw own orders to buy %s at %s%s")
                              : Tr("Consts", "ConfirmWdSellOrdersOB", "withdraw own orders to sell %s at %s%s");

@@ -83,9 +83,21 @@ void ReadInto(TDataSetItem& ds, const QString& sql, const std::vector<std::pair<
 
 }  // namespace
 
-TTrdTable::TTrdTable() : fields_(std::make_unique<TTrdFields>(this)), self_(std::make_shared<TTrdTable*>(this)) {}
+namespace {
+
+std::vector<TTrdTable*>& LiveTables() {
+    static std::vector<TTrdTable*> tables;
+    return tables;
+}
+
+}  // namespace
+
+TTrdTable::TTrdTable() : fields_(std::make_unique<TTrdFields>(this)), self_(std::make_shared<TTrdTable*>(this)) {
+    LiveTables().push_back(this);
+}
 
 TTrdTable::~TTrdTable() {
+    std::erase(LiveTables(), this);
     StopWatch();
     // A read still running stops, and what it hands over finds nobody.
     *self_ = nullptr;
@@ -197,6 +209,15 @@ int CompareNumbers(const TRowSet& a, int ra, const TRowSet& b, int rb, int colum
 }
 
 }  // namespace
+
+const std::vector<TTrdTable*>& TTrdTable::Live() { return LiveTables(); }
+
+bool TTrdTable::UpToDate() const {
+    if (read_ || readAgain_) return false;
+    if (!timer_) return true;  // not following the cache
+    const TCacheTableItem* item = CacheSnapshot ? CacheSnapshot->Tables().FindByAlias(GetWatchTableName()) : nullptr;
+    return !item || item->Version() == CacheVersion;
+}
 
 // Every row up to the stamped version of the cache table is there (the stamp follows the commit);
 // rows above it may be there in part, so a read from it on takes them again.

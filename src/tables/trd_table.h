@@ -151,6 +151,10 @@ public:
     // One tick of the cache watch; true when it re-ran the query.
     bool CheckCacheVersion();
     bool Watching() const { return timer_ != nullptr; }
+    // No read runs and the rows held are those of the cache version last stamped for the table.
+    bool UpToDate() const;
+    // The tables that exist now, oldest first (main thread).
+    static const std::vector<TTrdTable*>& Live();
     // Counts queries run (for tests and measurements), and those that read only newer rows.
     int RefreshCount() const { return refreshCount_; }
     int IncrementalCount() const { return incrementalCount_; }

@@ -13,6 +13,7 @@
 #include "net/profile.h"
 #include "net/select_boards_model.h"
 #include "net/user.h"
+#include "tables/trd_table.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,18 +65,41 @@ void TLogonTest::Run(int milliseconds) {
     }
 }
 
-void TLogonTest::Settle(int quietMs, int limitMs) {
-    QElapsedTimer total, quiet;
-    total.start();
-    quiet.start();
-    while (total.elapsed() < limitMs && quiet.elapsed() < quietMs) {
-        Run(100);
-        if (TradeData->TableList().RunningRefreshes() > 0 || (TablesRefresh && TablesRefresh->Running()))
-            quiet.restart();
+bool TLogonTest::CaughtUp() {
+    if (!TradeData || !User || !User->IsLogged()) return true;
+    if (TradeData->TableList().RunningRefreshes() > 0 || (TablesRefresh && TablesRefresh->Running())) return false;
+    for (const TTableItemPtr& item : TradeData->TableList().Items()) {
+        const qint64 held = item->Version();
+        std::string answer;
+        try {
+            answer =
+                server->exchange().table(User->SessionId(), item->Name.toStdString(), item->Params.toStdString(), held);
+        } catch (const std::exception&) {
+            continue;  // parameters the server refuses: nothing will come
+        }
+        const TJson json = TJson::parse(answer, nullptr, false);
+        if (json.is_discarded() || !json.contains("records")) continue;  // a table the server refuses
+        for (const auto& r : json["records"])
+            if (r.contains("v") && r["v"].get<qint64>() > held) return false;
     }
+    return true;
+}
+
+void TLogonTest::Settle(int, int limitMs) {
+    // The server has nothing newer than the terminal holds and no refresh is on its way.
+    WaitUntil([this] { return CaughtUp(); }, limitMs);
     // What the refreshes queued is written, and its stamps reach the main thread.
     if (CacheData && CacheData->Writer()) CacheData->Writer()->Run([] {});
-    Run(50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    // Every open table has read what the cache now holds (its watch looks every half second).
+    WaitUntil(
+        [] {
+            for (const TTrdTable* table : TTrdTable::Live())
+                if (!table->UpToDate()) return false;
+            return true;
+        },
+        limitMs);
 }
 
 QList<qint64> TLogonTest::ServerVersions(const QString& name, const QString& params) {

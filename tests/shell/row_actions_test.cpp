@@ -2,6 +2,7 @@
 // window, with orders arriving a hundred a second, Delete asks about and withdraws exactly the
 // order the user clicked, every time.
 
+#include "core/format.h"
 #include "data/tables_refresh.h"
 #include "modal_answer.h"
 #include "net/profile.h"
@@ -284,7 +285,7 @@ TEST_F(RowActions, F2AndDeleteWorkFromTheBook) {
     ASSERT_EQ(messages.Messages.size(), 1u);
     const QString question = messages.Messages[0].Text;
     EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Confirmation);
-    EXPECT_TRUE(question.contains("buy PLAG at " + FormatTableNumber(1.001, 4) + " (orders: 2, lots: 6)"))
+    EXPECT_TRUE(question.contains("buy PLAG at " + AmountText(1.001, 4) + " (orders: 2, lots: 6)"))
         << question.toStdString();
     ASSERT_TRUE(Until(book, [&] { return LevelRow(book, 'B', 10010) < 0; })) << "the level is gone from the book";
     EXPECT_EQ(StatusOf(first), "W");
@@ -298,8 +299,7 @@ TEST_F(RowActions, F2AndDeleteWorkFromTheBook) {
     QTest::keyClick(grid, Qt::Key_Delete);
     ASSERT_EQ(messages.Messages.size(), 1u);
     EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Information);
-    EXPECT_EQ(messages.Messages[0].Text,
-              "You have no active orders to buy PLAG at " + FormatTableNumber(1.002, 4) + ".");
+    EXPECT_EQ(messages.Messages[0].Text, "You have no active orders to buy PLAG at " + AmountText(1.002, 4) + ".");
     Run(300);
     EXPECT_EQ(StatusOf(colleagues), "O");
 }
