@@ -51,7 +51,7 @@ TEST_F(CacheIntegrity, ARowThatFailsOnceWhileItsTableRefreshesIsFetchedAgain) {
     server->exchange().setActivity(800);
     Run(4000);
     server->exchange().setActivity(0);
-    Settle(3500);
+    Settle();
     EXPECT_EQ(spoiled, 1);
     EXPECT_FALSE(CacheData->Writer()->IsHeldBack("ALL_TRADES"));
     ExpectRowsEqualServer("ALL_TRADES", "");

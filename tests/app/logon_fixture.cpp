@@ -85,7 +85,7 @@ bool TLogonTest::CaughtUp() {
     return true;
 }
 
-void TLogonTest::Settle(int, int limitMs) {
+void TLogonTest::Settle(int limitMs) {
     // The server has nothing newer than the terminal holds and no refresh is on its way.
     WaitUntil([this] { return CaughtUp(); }, limitMs);
     // What the refreshes queued is written, and its stamps reach the main thread.

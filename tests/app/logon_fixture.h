@@ -46,9 +46,9 @@ protected:
     void LogOff();
     // Runs the event loop (timer ticks, writes) for a while.
     void Run(int milliseconds);
-    // Runs until the terminal holds every row the server has of its tables and no refresh runs
-    // (the first argument is not used: the wait is on that condition, not on a quiet period).
-    void Settle(int quietMs = 0, int limitMs = 30000);
+    // Runs until the terminal holds every row the server has of its tables, no refresh runs and
+    // every open table has read what the cache holds.
+    void Settle(int limitMs = 30000);
     // The server has nothing newer than the terminal holds of any table it refreshes.
     bool CaughtUp();
     // The server's rows of a table as the cache keeps them: versions of the rows, sorted.

@@ -15,7 +15,7 @@
 #include <QToolButton>
 
 TEST_F(TTablesTest, FinderToolbarSearchesFromTheBoxAndTellsTheChosenCode) {
-    Settle(1500);
+    Settle();
     messages.Messages.clear();
     TfrmMain window;
     window.show();

@@ -18,7 +18,7 @@
 #include <QProgressBar>
 
 TEST_F(TTablesTest, AWindowAndTheStatusLineSayATableIsStillLoading) {
-    Settle(1500);
+    Settle();
     // The server holds back every table's rows, and the orders are to be downloaded afresh, as
     // at a first log-on of the day.
     ravo::sim::Fault hold;

@@ -108,7 +108,7 @@ protected:
 TEST_F(LanguageSwitch, EveryDialogFollowsTheLanguageWhileOpen) {
     TfrmMain window;
     window.BeginWork();
-    Settle(1000);
+    Settle();
     const std::vector<TWindowCase> cases = {
         {"log-on",
          [](auto&) {

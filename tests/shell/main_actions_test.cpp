@@ -118,7 +118,7 @@ TEST(ActionCatalogue, EveryActionOnceWithTheShortcutsTradersKnow) {
 
 TEST_F(MainActions, BrowseOpensOnceAndBooksTakeTheRow) {
     ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 7), 0);
-    Settle(1500);
+    Settle();
     A("Orders")->trigger();
     ASSERT_EQ(Windows(), 1);
     TTableWindow* orders = sheets->ActiveWindow();

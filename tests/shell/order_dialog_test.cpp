@@ -90,7 +90,7 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
     // The bond's book, from its row in the securities.
     window.Action("Secs")->trigger();
     TTableWindow* secs = window.SheetList().At(0)->Windows().At(0);
-    Settle(1500);
+    Settle();
     const int bond = FindRow(
         secs, [](TTrdTable& t) { return t.GetBoardId() == "BNDS" && t.GetString("SECCODE") == "UA4000900011"; });
     ASSERT_GT(bond, 0);
@@ -99,7 +99,7 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
     window.Action("Orderbook")->trigger();
     TTableWindow* book = window.SheetList().At(0)->Windows().At(1);
     ASSERT_EQ(book->Code(), "ORDERBOOK");
-    Settle(1500);
+    Settle();
     // The best bid, and a row of the offers to open the dialog from.
     int64_t bestBid = 0;
     const int offer = FindRow(book, [&](TTrdTable& t) {
@@ -148,7 +148,7 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
     ASSERT_TRUE(answered);
     EXPECT_EQ(confirmations, 1);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("\n").toStdString();
-    Settle(1500);
+    Settle();
     EXPECT_EQ(CountOrders(QStringLiteral("SECCODE = 'UA4000900011' AND BUYSELL = 'S' AND PRICE = %1").arg(price)), 1);
     // It met the best bid: its trade is in TRADES.
     const QString trades = CacheAlias("TRADES");
@@ -178,7 +178,7 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
         "TdlgOrder");
     window.Sheets().ActivateWindow(orders, true);
     window.Action("OrderFromMenu")->trigger();
-    Settle(1500);
+    Settle();
     ASSERT_EQ(CountOrders("SECCODE = 'PLAG' AND PRICE = 20000 AND STATUS = 'O'"), 1);
     const int passive = FindRow(orders, [](TTrdTable& t) {
         return t.GetString("SECCODE").trimmed() == "PLAG" && t.GetInteger("PRICE") == 20000;
@@ -199,7 +199,7 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
         },
         "TdlgOrder");
     window.Action("EditOrder")->trigger();
-    Settle(1500);
+    Settle();
     EXPECT_EQ(CountOrders("SECCODE = 'PLAG' AND PRICE = 20000 AND STATUS = 'W'"), 1) << "withdrawn first";
     EXPECT_EQ(CountOrders("SECCODE = 'PLAG' AND PRICE = 20100 AND STATUS = 'O'"), 1);
 
@@ -220,7 +220,7 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
         },
         "TdlgOrder");
     window.Action("CopyOrder")->trigger();
-    Settle(1500);
+    Settle();
     EXPECT_EQ(CountOrders("SECCODE = 'PLAG' AND PRICE = 20100 AND STATUS = 'O'"), 2);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("\n").toStdString();
 }

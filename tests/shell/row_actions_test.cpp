@@ -144,7 +144,7 @@ TEST_F(RowActions, DeleteWithdrawsTheClickedOrderWhileOrdersArriveAHundredASecon
 
     // The server withdrew exactly the orders asked about: none of the colleague's, none other.
     TablesRefresh->StartRefresh();
-    Settle(1500);
+    Settle();
     for (qint64 number : asked) EXPECT_EQ(StatusOf(number), "W") << number;
     EXPECT_EQ(WithdrawnCount(), asked.size());
 }

@@ -43,7 +43,7 @@ TEST_F(TTablesTest, RightClickOnARowOffersTheRowsCommandsActingOnThatRow) {
     const int64_t second = EnterOrder(*server, "TRADER1", 'B', 10010, 3);
     ASSERT_GT(first, 0);
     ASSERT_GT(second, 0);
-    Settle(1500);
+    Settle();
     TfrmMain window;
     window.show();
     window.BeginWork();

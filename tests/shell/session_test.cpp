@@ -80,7 +80,7 @@ TEST_F(Session, LogOnThroughTheDialogsWorkAndTheLayoutComesBack) {
         ASSERT_EQ(window.SheetList().At(0)->Windows().Count(), 3);
         // A book opens from the selected order's security.
         TTableWindow* orders = window.SheetList().At(0)->Windows().At(1);
-        Settle(1500);
+        Settle();
         ASSERT_GT(orders->Table()->GetRecordCount(), 0);
         window.Sheets().ActivateWindow(orders, true);
         TRavoGridView* grid = TSheets::GridOf(orders);
@@ -98,7 +98,7 @@ TEST_F(Session, LogOnThroughTheDialogsWorkAndTheLayoutComesBack) {
         server->exchange().setActivity(400);
         Run(3000);
         server->exchange().setActivity(0);
-        Settle(1000);
+        Settle();
         EXPECT_GT(trades->GetRecordCount(), tradesBefore);
 
         // The status line: green, the server's time, its date as the hint.
@@ -260,16 +260,13 @@ TEST_F(Session, ASecondInstanceAsksAndFullScreenComesBackMaximised) {
     QAction* full = window.Action("FullScreen");
     EXPECT_EQ(full->shortcut(), QKeySequence(Qt::Key_F11));
     full->trigger();
-    Run(500);
-    EXPECT_TRUE(window.isFullScreen());
     auto* bar = window.findChild<QToolBar*>("FullScreenToolbar");
     ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->isVisible());
+    // The small toolbar comes once the screen is taken.
+    EXPECT_TRUE(WaitUntil([&] { return window.isFullScreen() && bar->isVisible(); }, 5000));
     EXPECT_EQ(bar->geometry().right(), window.centralWidget()->geometry().right() - 1);
     window.Action("FullScreenRestore")->trigger();
-    Run(200);
-    EXPECT_FALSE(window.isFullScreen());
-    EXPECT_TRUE(window.isMaximized());
+    EXPECT_TRUE(WaitUntil([&] { return !window.isFullScreen() && window.isMaximized(); }, 5000));
     EXPECT_FALSE(bar->isVisible());
 
     // The waiting panel for the log-off shows its two lines.
@@ -300,7 +297,7 @@ TEST_F(Session, AnOrderIsWithdrawnFromItsRowAndTheLogShowsItsDetails) {
 
     window.Action("Orders")->trigger();
     TTableWindow* orders = window.SheetList().At(0)->Windows().At(0);
-    Settle(1500);
+    Settle();
     TTrdTable* table = orders->Table();
     int row = 0;
     for (int r = 1; r <= table->GetRecordCount() && row == 0; ++r) {
@@ -319,7 +316,7 @@ TEST_F(Session, AnOrderIsWithdrawnFromItsRowAndTheLogShowsItsDetails) {
     ASSERT_FALSE(messages.Messages.empty());
     EXPECT_TRUE(messages.Messages[0].Text.contains(QString::number(orderNo)))
         << messages.Messages[0].Text.toStdString();
-    Settle(1500);
+    Settle();
     table->SetRecNo(row);
     ASSERT_EQ(table->GetString("ORDERNO").toLongLong(), orderNo);
     EXPECT_EQ(table->GetChar("STATUS"), QLatin1Char('W'));
@@ -327,7 +324,7 @@ TEST_F(Session, AnOrderIsWithdrawnFromItsRowAndTheLogShowsItsDetails) {
     // The log's window: its row opens the transaction in the confirmation, to be read only.
     window.Action("TransLog")->trigger();
     TTableWindow* log = window.SheetList().At(0)->Windows().At(1);
-    Settle(1500);
+    Settle();
     TTrdTable* logTable = log->Table();
     int last = 0;
     for (int r = 1; r <= logTable->GetRecordCount(); ++r) {

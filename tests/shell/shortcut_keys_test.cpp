@@ -37,7 +37,7 @@ protected:
     // book of the first security.
     void Open(TfrmMain& window) {
         ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 7), 0);
-        Settle(1500);
+        Settle();
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

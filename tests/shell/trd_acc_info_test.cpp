@@ -138,7 +138,7 @@ protected:
 TEST_F(TrdAccInfo, EnterOnAnOrderShowsTheAccountsPositionsInItsSecurity) {
     const int64_t orderNo = EnterOrder(*server, "TRADER1", 'B', 9000, 1250);
     ASSERT_GT(orderNo, 0);
-    Settle(1500);
+    Settle();
     actions->Find("Orders")->trigger();
     TTableWindow* orders = sheets->ActiveWindow();
     ASSERT_NE(orders, nullptr);

@@ -29,7 +29,7 @@ protected:
         if (set->FindField("SECCODE")) set->SetAsString("SECCODE", security);
         auto book = TrdTablesBroker->MakeTable(kind, std::move(set));
         if (book) book->WaitForRead();
-        Settle(1500);
+        Settle();
         return book;
     }
 
@@ -148,8 +148,7 @@ TEST_F(Books, OwnOrderFromTheServerIsMarked) {
     auto book = OpenBook("ORDERBOOK", "EQBR", "PLAG");
     ASSERT_NE(book, nullptr);
     ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 7), 0);  // far below the market: it rests
-    Settle(1500);
-    Run(700);
+    Settle();
     bool found = false;
     for (int r = 1; r <= book->GetRecordCount(); ++r) {
         book->SetRecNo(r);

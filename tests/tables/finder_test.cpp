@@ -19,7 +19,7 @@ class FinderTest : public TTablesTest {
 protected:
     void SetUp() override {
         TTablesTest::SetUp();
-        Settle(1500);
+        Settle();
         messages.Messages.clear();
         ASSERT_TRUE(LookupManager);
         // Stands in for the drop-down: records the rows and picks the row of `pick`, if any.

@@ -159,7 +159,7 @@ class LookupsTest : public TTablesTest {
 protected:
     void SetUp() override {
         TTablesTest::SetUp();
-        Settle(1500);
+        Settle();
         messages.Messages.clear();
         manager.Load();
     }

@@ -19,8 +19,7 @@ TEST_F(OrdersWindow, ShowsCaptionsOwnRowsAndStatusIcons) {
     auto orders = TrdTablesBroker->MakeTable("ORDERS", nullptr);
     if (orders) orders->WaitForRead();
     ASSERT_NE(orders, nullptr);
-    Settle(1500);
-    Run(700);  // the window's watch has read the stamped version
+    Settle();
 
     auto find = [&](int64_t number) {
         for (int r = 1; r <= orders->GetRecordCount(); ++r) {
@@ -52,8 +51,7 @@ TEST_F(OrdersWindow, ShowsCaptionsOwnRowsAndStatusIcons) {
 
     // A withdrawn order shows its status and icon once the window has read it again.
     ASSERT_TRUE(server->exchange().withdrawOrder(mine));
-    Settle(1500);
-    Run(700);
+    Settle();
     ASSERT_TRUE(find(mine));
     EXPECT_EQ(orders->GetText(status), "Withdrawn");
     EXPECT_EQ(orders->FieldImageIndex(status, -1), 4);

@@ -23,7 +23,7 @@ protected:
     PlainTablesTest() { ui.Boards = {"EQBR", "EQN2", "REPO"}; }
     void SetUp() override {
         TTablesTest::SetUp();
-        Settle(1500);
+        Settle();
         messages.Messages.clear();
     }
 
@@ -234,7 +234,7 @@ TEST_F(PlainTablesTest, AccountPositionsSubscribeTheirAccountAndShowItsHoldings)
     table->WaitForRead();
     ASSERT_NE(TradeData->TableList().FindTable("ACCOUNT_BALANCE", key), nullptr);
     EXPECT_EQ(table->GetCacheTableName(), CacheAlias("ACCOUNT_BALANCE", key));
-    Settle(1500);
+    Settle();
     table->Refresh(false);
     table->WaitForRead();
     ASSERT_TRUE(GoTo(*table, "SECCODE", "BRST"));
@@ -278,7 +278,7 @@ TEST_F(PlainTablesTest, BoardTagsListEveryWayInSecuritiesButOnlyTheTradesOwn) {
     ravo::sim::OrderEntry buy = sell;
     buy.firm = "FIRM01", buy.user = "TRADER1", buy.account = "T010001", buy.side = 'B', buy.price = 999950;
     server->exchange().enterOrder(buy);
-    Settle(1500);
+    Settle();
 
     std::unique_ptr<TTrdTable> secs = OpenKind("SECS");
     ASSERT_TRUE(GoTo(*secs, "BOARDID", "EQBR"));

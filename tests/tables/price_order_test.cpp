@@ -25,7 +25,7 @@ class PriceOrder : public TTablesTest {
 protected:
     void SetUp() override {
         TTablesTest::SetUp();
-        Settle(1500);
+        Settle();
         trades = CacheAlias("ALL_TRADES");
         ASSERT_FALSE(trades.isEmpty());
         // The market's securities of two scales.
@@ -202,7 +202,7 @@ TEST_F(PriceOrder, NewTradesFromTheServerMergeInByValue) {
                 server->exchange().enterOrder(order);
             }
         }
-        Settle(1500);
+        Settle();
         live->CheckCacheVersion();
         live->WaitForRead();
         EXPECT_GT(live->IncrementalCount(), merged) << "the new trades were merged in, not read whole";

@@ -17,7 +17,7 @@ class RowKeys : public TTablesTest {
 protected:
     void SetUp() override {
         TTablesTest::SetUp();
-        Settle(1500);
+        Settle();
         orders = CacheAlias("ORDERS", "");
         ASSERT_FALSE(orders.isEmpty());
         table = TrdTablesBroker->MakeTable("ORDERS", nullptr);
@@ -139,7 +139,7 @@ TEST_F(RowKeys, ANewVersionOfARowIsTheSameRowAndABookLevelIsItsSideAndPrice) {
     set->SetAsString("SECCODE", "PLAG");
     auto book = TrdTablesBroker->MakeTable("ORDERBOOK", std::move(set));
     ASSERT_NE(book, nullptr);
-    Settle(1500);
+    Settle();
     const QString cache = book->GetCacheTableName();
     ASSERT_FALSE(cache.isEmpty());
     auto levels = [&](std::initializer_list<std::tuple<const char*, int, int>> rows) {

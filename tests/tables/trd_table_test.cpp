@@ -274,7 +274,6 @@ TEST_F(TradeTable, RequeriesOncePerStampedVersion) {
     Run(2500);
     server->exchange().setActivity(0);
     Settle();
-    Run(700);
     const QList<qint64> versions = CacheVersions("ORDERS", "");
     EXPECT_EQ(orders->GetRecordCount(), versions.size());
 }

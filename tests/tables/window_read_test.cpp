@@ -80,7 +80,7 @@ protected:
     // An order of the user's, so that ORDERS has a row to copy.
     void EnterOrder() {
         ASSERT_GT(::EnterOrder(*server, "TRADER1", 'B', 10005, 7), 0);
-        Settle(1500);
+        Settle();
     }
 
     // Waits until the process holds no more threads than `count`; returns what it holds.

@@ -86,7 +86,7 @@ TEST_F(ColumnWidths, CaptionsStatusesSidesAndCodesShowWholeInEachLanguage) {
         // Orders of both sides, so that the statuses and sides have rows to show.
         EnterOrder(*server, "TRADER1", 'B', 1000000, 3);
         EnterOrder(*server, "TRADER1", 'S', 1500000, 2);
-        Settle(1500);
+        Settle();
         {
             QMainWindow window;
             auto* pager = new TRavoMdiPager(&window);

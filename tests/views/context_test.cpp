@@ -74,7 +74,7 @@ constexpr uint32_t Method(int n) { return 1u << n; }
 
 TEST_F(Context, AnActiveOrderEnablesEditAndWithdrawForATrader) {
     ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 7), 0);
-    Settle(1500);
+    Settle();
     Work("Trader", Method(0));
     EXPECT_TRUE(A("OrdersActions")->isVisible());
     EXPECT_TRUE(A("OrderFromMenu")->isEnabled());
@@ -151,7 +151,7 @@ TEST_F(Context, OutOfWorkTheTradingMenusAreHidden) {
 // trader's shows them again, and on an active order each runs the item the menu and keys run.
 TEST_F(Context, GroupsFollowTheirItemAndALogOnStartsFromNothingOfTheLastUser) {
     ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 7), 0);
-    Settle(1500);
+    Settle();
     Work("Investor", Method(0));
     for (const char* name : {"EnterGroup", "EditGroup", "WdGroup", "Orders", "OrdersActions"})
         EXPECT_FALSE(A(name)->isVisible()) << name;

@@ -25,7 +25,7 @@ protected:
     }
     // A window over exactly the orders first..last, sorted as given.
     void Show(int first, int last, const QString& sort = QString()) {
-        Settle(1500);
+        Settle();
         orders = CacheAlias("ORDERS", "");
         ASSERT_FALSE(orders.isEmpty());
         Exec("DELETE FROM " + orders);

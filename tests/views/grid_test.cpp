@@ -131,7 +131,7 @@ protected:
         set->SetAsString("SECBOARD", "EQBR");
         set->SetAsString("SECCODE", "PLAG");
         Show("ORDERBOOK", std::move(set));
-        Settle(1500);
+        Settle();
     }
 
     // Exactly these rows in the order book's cache table, read again.
@@ -169,7 +169,7 @@ protected:
 
 TEST_F(Grid, HeaderClicksSortThroughTheTableAndKeepTheRow) {
     for (int i = 0; i < 3; ++i) ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005 + i * 5, 3 + i), 0);
-    Settle(1500);
+    Settle();
     Show("ORDERS");
     ASSERT_GE(grid->GridModel()->rowCount(), 3);
     EXPECT_EQ(grid->GridModel()->rowCount(), table->GetRecordCount()) << "the grid holds the table's count";
@@ -373,7 +373,7 @@ TEST_F(Grid, ColumnsMovedResizedAndFittedReachTheTable) {
 
 TEST_F(Grid, DoubleClickAndTypingAreReported) {
     ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 2), 0);
-    Settle(1500);
+    Settle();
     Show("ORDERS");
     ASSERT_GT(grid->GridModel()->rowCount(), 0);
     int actions = 0;
@@ -396,7 +396,7 @@ TEST_F(Grid, DoubleClickAndTypingAreReported) {
 TEST_F(Grid, FixedColumnsStayAtTheLeftWhileScrolling) {
     ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 2), 0);
     ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10010, 2), 0);
-    Settle(1500);
+    Settle();
     Show("ORDERS");
     ASSERT_GE(grid->GridModel()->rowCount(), 2);
     grid->resize(500, 300);

@@ -67,7 +67,7 @@ class LookupDialog : public TTablesTest {
 protected:
     void SetUp() override {
         TTablesTest::SetUp();
-        Settle(1500);
+        Settle();
         messages.Messages.clear();
         ASSERT_TRUE(LookupManager);
     }
@@ -310,7 +310,7 @@ protected:
 TEST_F(ColumnFilter, ChosenSecuritiesNarrowTheOrders) {
     ASSERT_GT(Enter("PLAG", 10005), 0);
     ASSERT_GT(Enter("BRST", 100000), 0);
-    Settle(1500);
+    Settle();
     TTableWindow window("W1", "ORDERS", TrdTablesBroker->MakeTable("ORDERS", nullptr));
     TTrdTable& table = *window.Table();
     ASSERT_TRUE(table.WaitForRead());

@@ -393,7 +393,7 @@ TEST_F(SheetsOnScreen, ABookIsNeverNarrowerThanItsQuantities) {
     sheets->Show();
     TTableWindow* book = sheets->OpenWindow("ORDERBOOK", Book("EQBR", "PLAG").get());
     ASSERT_NE(book, nullptr);
-    Settle(1500);
+    Settle();
     // The levels a trader saw cut: 31 958 lots shown as "31", levels of 242 and 686 out of sight.
     const QString table = book->Table()->GetCacheTableName();
     ASSERT_FALSE(table.isEmpty());
