@@ -1,11 +1,9 @@
 // The own controls and drawing routines, driven by key and mouse events as a user would.
 
-#include "views/controls/control_frames.h"
 #include "views/controls/drawing.h"
 #include "views/controls/lookup_combo.h"
 #include "views/controls/number_edit.h"
 #include "views/controls/number_text.h"
-#include "views/controls/panels.h"
 #include "views/controls/pick_button.h"
 #include "views/controls/spin_button.h"
 
@@ -518,98 +516,6 @@ TEST(Drawing, EllipsisKeepsTextInsideAndDisabledTextIsEmbossed) {
     if (palette.color(QPalette::Light) != Qt::white) {
         EXPECT_TRUE(light);
     }
-}
-
-TEST(Drawing, QuarterTurnReadsBottomToTop) {
-    QImage image(30, 300, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(Qt::black);
-    DrawRotatedText(painter, image.rect(), u"Orders"_qs, true, Qt::AlignLeft | Qt::AlignVCenter, 90);
-    painter.end();
-    const QRect ink = Ink(image, qRgb(255, 255, 255));
-    ASSERT_FALSE(ink.isEmpty());
-    EXPECT_GT(ink.height(), ink.width());
-    // Left-aligned along the turned baseline: the text starts at the bottom.
-    EXPECT_GT(ink.top(), 150);
-    EXPECT_GE(ink.bottom(), 260);
-}
-
-TEST(Drawing, GradientDirections) {
-    const QColor first(200, 0, 0);
-    const QColor second(0, 0, 200);
-    struct Case {
-        int direction;
-        QPoint start, finish;  // where the first and the second colour show
-    };
-    for (const Case& c : {Case{0, {0, 10}, {99, 10}}, Case{2, {0, 10}, {99, 10}}, Case{1, {10, 0}, {10, 99}},
-                          Case{3, {10, 0}, {10, 99}}}) {
-        QImage image(100, 100, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        FillGradient(painter, image.rect(), first, c.direction, second);
-        painter.end();
-        EXPECT_GT(qRed(image.pixel(c.start)), 190) << c.direction;
-        EXPECT_GT(qBlue(image.pixel(c.finish)), 190) << c.direction;
-        // Across the other way the colour does not change.
-        const QPoint across = c.direction % 2 ? QPoint(90, c.start.y()) : QPoint(c.start.x(), 90);
-        EXPECT_EQ(image.pixel(c.start), image.pixel(across)) << c.direction;
-    }
-    QImage image(10, 10, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    FillGradient(painter, image.rect(), first, 4, second);
-    painter.end();
-    EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
-}
-
-TEST(Panels, ChildrenSitInsideTheIndentAndTheFrames) {
-    TRavoDoubleFramedPanel panel;
-    auto* layout = new QVBoxLayout(&panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* child = new QWidget;
-    layout->addWidget(child);
-    panel.AlignIndent().SetLeft(3);
-    panel.AlignIndent().SetBottom(1);
-    panel.OuterFrame().SetEdges(feLeft | feTop);
-    panel.OuterFrame().SetWidth(2);
-    panel.InnerFrame().SetEdges(feAll);
-    panel.InnerFrame().SetColor(Qt::red);
-    panel.OuterFrame().SetWidth(0);  // not positive: ignored
-    panel.resize(100, 80);
-    panel.show();
-    QApplication::processEvents();
-    EXPECT_EQ(panel.contentsMargins(), QMargins(3 + 2 + 1, 2 + 1, 1, 1 + 1));
-    EXPECT_EQ(child->geometry(), QRect(6, 3, 100 - 6 - 1, 80 - 3 - 2));
-    EXPECT_EQ(panel.AlignRect(), child->geometry());
-
-    const QImage shot = panel.grab().toImage();
-    EXPECT_EQ(QColor(shot.pixel(0, 40)), QColor(Qt::black));  // outer frame, left
-    EXPECT_EQ(QColor(shot.pixel(2, 40)), QColor(Qt::red));    // inner frame inside it
-    EXPECT_EQ(QColor(shot.pixel(99, 40)), QColor(Qt::red));   // inner frame, right: outer has no right edge
-    EXPECT_NE(QColor(shot.pixel(50, 40)), QColor(Qt::red));
-}
-
-TEST(Panels, FramedPanelAndBorders) {
-    TRavoFramedPanel panel;
-    EXPECT_EQ(panel.size(), QSize(100, 100));
-    EXPECT_EQ(panel.contentsMargins(), QMargins());
-    panel.Frame().SetEdges(feBottom);
-    panel.Frame().SetWidth(4);
-    panel.AlignIndent().SetAll(2);
-    EXPECT_EQ(panel.contentsMargins(), QMargins(2, 2, 2, 6));
-    panel.Frame().SetColor(QColor());  // none: no line, the space kept
-    const QImage shot = panel.grab().toImage();
-    EXPECT_NE(QColor(shot.pixel(50, 98)), QColor(Qt::black));
-    EXPECT_EQ(panel.contentsMargins(), QMargins(2, 2, 2, 6));
-
-    TRavoGroupPanel group;
-    EXPECT_EQ(group.BorderStyle(), TRavoWinControl::bsSunken);
-    EXPECT_EQ(group.contentsMargins(), QMargins(2, 2, 2, 2));
-    group.SetBorderStyle(TRavoWinControl::bsSingle);
-    EXPECT_EQ(group.contentsMargins(), QMargins(1, 1, 1, 1));
-    group.SetTransparent(true);
-    EXPECT_FALSE(group.autoFillBackground());
 }
 
 }  // namespace

@@ -571,10 +571,6 @@ TEST(PagerStatbar, TextsAroundTheInfoBox) {
     EXPECT_EQ(bar.BuyRect().right() + 1, 78 - 4);
     EXPECT_EQ(bar.SellRect().left(), 78 + 44 + 4);
     EXPECT_EQ(bar.SellRect().right() + 1, 200 - 3);
-    bar.SetMargin(-3);
-    bar.SetInfoWidth(0);  // refused
-    EXPECT_EQ(bar.Margin(), 0);
-    EXPECT_EQ(bar.InfoWidth(), 44);
     EXPECT_GE(bar.height(), 15);
 
     // Drawn: each text leaves ink in its own part.

@@ -2,12 +2,11 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
 
-#include <cmath>
+#include <algorithm>
 
 QColor ColourOf(uint32_t colorRef) {
     return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF));
@@ -99,28 +98,4 @@ void DrawAlignedText(QPainter& painter, const QRect& rect, const QString& text, 
         return;
     }
     DrawText3D(painter, placed, text, enabled, hFlag | Qt::AlignTop | Qt::TextWordWrap);
-}
-
-void DrawRotatedText(QPainter& painter, const QRect& rect, const QString& text, bool enabled, int flags, int angle) {
-    // The text is laid out in the rectangle as seen along the turned baseline: a quarter turn
-    // swaps its sides, so a caption at a window's left reads bottom to top along the full height.
-    const double radians = angle * M_PI / 180.0;
-    const bool upright = std::abs(std::cos(radians)) >= std::abs(std::sin(radians));
-    const QSize size = upright ? rect.size() : rect.size().transposed();
-    painter.save();
-    painter.translate(QRectF(rect).center());
-    painter.rotate(-angle);
-    const QRect turned(-size.width() / 2, -size.height() / 2, size.width(), size.height());
-    DrawText3D(painter, turned, text, enabled, flags);
-    painter.restore();
-}
-
-void FillGradient(QPainter& painter, const QRect& rect, const QColor& first, int direction, const QColor& second) {
-    if (direction < 0 || direction > 3 || rect.isEmpty()) return;
-    const bool horizontal = direction == 0 || direction == 2;
-    QLinearGradient gradient(
-        rect.topLeft(), horizontal ? QPointF(rect.right() + 1, rect.top()) : QPointF(rect.left(), rect.bottom() + 1));
-    gradient.setColorAt(0, first);
-    gradient.setColorAt(1, second);
-    painter.fillRect(rect, gradient);
 }

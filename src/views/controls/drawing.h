@@ -24,11 +24,6 @@ void DrawText3D(QPainter& painter, const QRect& rect, const QString& text, bool 
 // ellipsis, text that does not fit ends in "...".
 void DrawAlignedText(QPainter& painter, const QRect& rect, const QString& text, bool ellipsis, int alignment,
                      bool enabled);
-// Text turned by the angle in degrees (counter-clockwise), as the captions at a window's left.
-void DrawRotatedText(QPainter& painter, const QRect& rect, const QString& text, bool enabled, int flags, int angle);
-// A two-colour gradient: horizontal (first at the left) for directions 0 and 2, vertical (first at
-// the top) for 1 and 3; other directions draw nothing.
-void FillGradient(QPainter& painter, const QRect& rect, const QColor& first, int direction, const QColor& second);
 
 // Where DrawAlignedText puts text whose word-wrapped extent is textSize: centred text moves right
 // by half the free width (not at all when wider, then cut at the right with ellipsis), left and

@@ -33,15 +33,10 @@ public:
 
     // Defaults for new windows; colours as 0x00BBGGRR.
     uint32_t WndActiveColor() const { return wndActiveColor_; }
-    void SetWndActiveColor(uint32_t color) { wndActiveColor_ = color; }
     uint32_t WndInactiveColor() const { return wndInactiveColor_; }
-    void SetWndInactiveColor(uint32_t color) { wndInactiveColor_ = color; }
     int WndPosDiscrete() const { return wndPosDiscrete_; }
-    void SetWndPosDiscrete(int discrete) { wndPosDiscrete_ = std::clamp(discrete, 0, 255); }
     int WndHeightConstraint() const { return wndHeightConstraint_; }
-    void SetWndHeightConstraint(int steps) { wndHeightConstraint_ = std::max(steps, 0); }
     int WndWidthConstraint() const { return wndWidthConstraint_; }
-    void SetWndWidthConstraint(int steps) { wndWidthConstraint_ = std::max(steps, 0); }
     // The menu of the windows' caption and frame; not owned.
     QMenu* WndPopupMenu() const { return wndPopupMenu_; }
     void SetWndPopupMenu(QMenu* menu) { wndPopupMenu_ = menu; }

@@ -23,19 +23,6 @@ void TRavoMdiStatbar::SetBuyText(const QString& text) { SetText(buyText_, text);
 void TRavoMdiStatbar::SetInfoText(const QString& text) { SetText(infoText_, text); }
 void TRavoMdiStatbar::SetSellText(const QString& text) { SetText(sellText_, text); }
 
-void TRavoMdiStatbar::SetMargin(int margin) {
-    margin = std::max(margin, 0);
-    if (margin_ == margin) return;
-    margin_ = margin;
-    update();
-}
-
-void TRavoMdiStatbar::SetInfoWidth(int width) {
-    if (width <= 0 || infoWidth_ == width) return;
-    infoWidth_ = width;
-    update();
-}
-
 QSize TRavoMdiStatbar::sizeHint() const {
     // 15 pixels with the small font at 96 DPI; taller when the font needs it.
     return QSize(infoWidth_ + 2 * margin_ + 8, std::max(15, fontMetrics().height() + 1));

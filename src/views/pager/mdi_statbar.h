@@ -16,12 +16,9 @@ public:
     void SetInfoText(const QString& text);
     const QString& SellText() const { return sellText_; }
     void SetSellText(const QString& text);
-    // Space between the side texts and the info box; negative values count as 0.
+    // Space between the side texts and the info box, and the info box's width.
     int Margin() const { return margin_; }
-    void SetMargin(int margin);
-    // Width of the info box; values below 1 are refused.
     int InfoWidth() const { return infoWidth_; }
-    void SetInfoWidth(int width);
 
     // Where the three texts go in the bar's current size.
     QRect InfoRect() const;

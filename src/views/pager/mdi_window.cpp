@@ -57,11 +57,6 @@ void TRavoMdiWindow::SetIconIndex(int index) {
     update(CaptionRect());
 }
 
-void TRavoMdiWindow::SetIcon(const QIcon& icon) {
-    icon_ = icon;
-    update(CaptionRect());
-}
-
 void TRavoMdiWindow::SetCaptionPosition(TMdiCaptionPosition position) {
     if (captionPosition_ == position) return;
     captionPosition_ = position;
@@ -379,7 +374,7 @@ void TRavoMdiWindow::paintEvent(QPaintEvent*) {
     const QRect cap = CaptionRect();
     p.fillRect(cap, colour);
 
-    QIcon icon = iconIndex_ >= 0 ? ListImage(TImageListKind::Images16, iconIndex_) : icon_;
+    QIcon icon = iconIndex_ >= 0 ? ListImage(TImageListKind::Images16, iconIndex_) : QIcon();
     const bool hasIcon = !icon.isNull();
     const int iconSpace = hasIcon ? Scaled(17) : 0;
     const int iconSide = std::max(16, Scaled(16) - 2);
@@ -435,7 +430,7 @@ int TRavoMdiWindow::HitTest(const QPoint& pos) const {
 }
 
 void TRavoMdiWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton && rightClickActivate_) Activate(true);
+    if (event->button() == Qt::RightButton) Activate(true);
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     Activate(true);
     dragEdges_ = HitTest(event->position().toPoint());
@@ -515,7 +510,7 @@ bool TRavoMdiWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto button = static_cast<QMouseEvent*>(event)->button();
-        if (button == Qt::LeftButton || (button == Qt::RightButton && rightClickActivate_)) Activate(false);
+        if (button == Qt::LeftButton || button == Qt::RightButton) Activate(false);
         break;
     }
     case QEvent::Show:

@@ -34,8 +34,6 @@ public:
     // An image of the 16-pixel list; negative for none. Without an index, Icon is drawn.
     int IconIndex() const { return iconIndex_; }
     void SetIconIndex(int index);
-    const QIcon& Icon() const { return icon_; }
-    void SetIcon(const QIcon& icon);
 
     TMdiCaptionPosition CaptionPosition() const { return captionPosition_; }
     void SetCaptionPosition(TMdiCaptionPosition position);
@@ -61,8 +59,6 @@ public:
     void SetGroupIndex(int index) { groupIndex_ = index; }
     bool CanMaximize() const { return canMaximize_; }
     void SetCanMaximize(bool can);
-    bool RightClickActivate() const { return rightClickActivate_; }
-    void SetRightClickActivate(bool on) { rightClickActivate_ = on; }
     // Whether Close hides and frees the window itself; otherwise its owner handles CloseRequested.
     bool DestroyOnClose() const { return destroyOnClose_; }
     void SetDestroyOnClose(bool on) { destroyOnClose_ = on; }
@@ -155,7 +151,6 @@ private:
     QString caption_;
     QString hint_;
     int iconIndex_ = -1;
-    QIcon icon_;
     TMdiCaptionPosition captionPosition_ = TMdiCaptionPosition::Top;
     bool captionVisible_ = true;
     uint32_t activeColor_;
@@ -164,7 +159,6 @@ private:
     TPlacementRules rules_;
     int groupIndex_ = 0;
     bool canMaximize_ = true;
-    bool rightClickActivate_ = true;
     bool destroyOnClose_ = true;
     QPointer<QWidget> focusControl_;
     QPointer<QWidget> content_;
