@@ -33,6 +33,11 @@ TActionParams ParamsOf(const TActionEntry& entry) {
     return params;
 }
 
+QString CaptionOf(const TActionEntry& entry) {
+    return GetText(QStringLiteral("Main"), QString::fromLatin1(entry.Name) + QStringLiteral(".Caption"),
+                   QString::fromUtf8(entry.Caption));
+}
+
 }  // namespace
 
 TMainActions::TMainActions(QWidget* owner, TSheets& sheets) : QObject(owner), sheets_(sheets) {
@@ -45,8 +50,7 @@ QAction* TMainActions::Make(const TActionEntry& entry, QWidget* owner) {
     const QString name = QString::fromLatin1(entry.Name);
     action->setObjectName(name);
     action->setProperty("category", QString::fromLatin1(entry.Category));
-    action->setText(
-        GetText(QStringLiteral("Main"), name + QStringLiteral(".Caption"), QString::fromUtf8(entry.Caption)));
+    action->setText(CaptionOf(entry));
     if (*entry.Shortcut) {
         action->setShortcut(QKeySequence(QString::fromLatin1(entry.Shortcut)));
         action->setShortcutContext(Qt::WindowShortcut);
@@ -75,6 +79,11 @@ QAction* TMainActions::Make(const TActionEntry& entry, QWidget* owner) {
     if (entry.Kind != TActionKind::Simple) action->setProperty("bound", true);
     DressAction(*action, ActionImageIndex(entry.Name));
     return action;
+}
+
+void TMainActions::Retranslate() {
+    for (const TActionEntry& entry : ActionCatalogue())
+        if (QAction* a = Find(QString::fromLatin1(entry.Name))) a->setText(CaptionOf(entry));
 }
 
 QAction* TMainActions::Find(const QString& name) const {

@@ -25,6 +25,8 @@ public:
 
     const std::vector<QAction*>& List() const { return list_; }
     QAction* Find(const QString& name) const;
+    // The captions again in the language now chosen (the tool tips follow them).
+    void Retranslate();
 
     // Opens the browse action's table on the current sheet, filled from the current row; the
     // window that already shows that table with those values is activated instead. Null when

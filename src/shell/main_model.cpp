@@ -153,8 +153,13 @@ bool TMainModel::ActionExecute(TDAction* action) {
         status_.SetDateText(time.isValid() ? time.toString(QStringLiteral("dd.MM.yyyy")) : QString());
         status_.EndUpdate();
     } else if (As<TOnLoadUserProfile>(action) || As<TOnApplyUserProfile>(action) || As<TOnSelectLanguage>(action)) {
-        // The role's name follows the interface language.
+        // The role's name and the state's words follow the interface language.
         RebuildTitle();
+        if (As<TOnSelectLanguage>(action) && !StateText(state_).isEmpty()) {
+            status_.BeginUpdate();
+            status_.SetText(StateText(state_));
+            status_.EndUpdate();
+        }
     } else if (As<TOnBeginingWork>(action)) {
         SetState(msWorking);
     } else if (auto* init = As<TOnInitialization>(action)) {
@@ -178,28 +183,39 @@ void TMainModel::ShowState(uint32_t colour, const QString& text, bool clearTime)
     status_.EndUpdate();
 }
 
+QString TMainModel::StateText(uint8_t state) {
+    switch (state) {
+    case msConnecting: return Const("Connecting", "Connecting...");
+    case msDisconnecting: return Const("Disconnecting", "Disconnecting...");
+    case msLoggedOut: return Const("Disconnected", "Disconnected");
+    case msLoggedIn:
+    case msWorking: return Const("Connected", "Connected");
+    default: return QString();
+    }
+}
+
 void TMainModel::SetState(uint8_t state) {
     if (state == 0 || state == state_) return;
     state_ = state;
     switch (state) {
-    case msConnecting: ShowState(YellowColour, Const("Connecting", "Connecting..."), true); break;
+    case msConnecting: ShowState(YellowColour, StateText(state), true); break;
     case msDisconnecting:
         EndValueSets();
         title_ = ProductTitle();
         Notify(meTitleChanged);
-        ShowState(YellowColour, Const("Disconnecting", "Disconnecting..."), true);
+        ShowState(YellowColour, StateText(state), true);
         break;
     case msLoggedOut:
         EndValueSets();
         title_ = ProductTitle();
         Notify(meTitleChanged);
-        ShowState(RedOrangeColour, Const("Disconnected", "Disconnected"), true);
+        ShowState(RedOrangeColour, StateText(state), true);
         break;
-    case msLoggedIn: ShowState(GreenColour, Const("Connected", "Connected"), false); break;
+    case msLoggedIn: ShowState(GreenColour, StateText(state), false); break;
     case msWorking:
         StartValueSets();
         RebuildTitle();
-        ShowState(GreenColour, Const("Connected", "Connected"), false);
+        ShowState(GreenColour, StateText(state), false);
         break;
     default: break;
     }

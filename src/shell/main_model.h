@@ -110,6 +110,8 @@ public:
 
 private:
     void ShowState(uint32_t colour, const QString& text, bool clearTime);
+    // The status line's words for a state, in the language now chosen.
+    static QString StateText(uint8_t state);
     void StartValueSets();
     void EndValueSets();
 

@@ -64,6 +64,7 @@ void TfrmMain::BuildWaitPanel() {
 }
 
 void TfrmMain::ShowWait(const QString& text) {
+    waitDefault_ = text.isEmpty();
     QString shown = text.isEmpty() ? GetText(QStringLiteral("Consts"), QStringLiteral("TradeDataLoading"),
                                              QStringLiteral("Data loaging\r\nPlease Wait ..."))
                                    : text;
@@ -71,7 +72,7 @@ void TfrmMain::ShowWait(const QString& text) {
     waitText_->setText(shown);
     wait_->adjustSize();
     wait_->move((centre_->width() - wait_->width()) / 2, (centre_->height() - wait_->height()) / 2);
-    if (!wait_->isVisible()) {
+    if (wait_->isHidden()) {
         wait_->show();
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
@@ -79,12 +80,12 @@ void TfrmMain::ShowWait(const QString& text) {
 }
 
 void TfrmMain::HideWait() {
-    if (!wait_->isVisible()) return;
+    if (wait_->isHidden()) return;
     wait_->hide();
     QApplication::restoreOverrideCursor();
 }
 
-bool TfrmMain::Waiting() const { return wait_->isVisible(); }
+bool TfrmMain::Waiting() const { return !wait_->isHidden(); }
 
 void TfrmMain::UpdateStatus() {
     const TMainStatus& status = model_->Status();

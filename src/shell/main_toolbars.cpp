@@ -34,9 +34,7 @@ constexpr const char* kSizedToolbars[] = {"StandardToolbar", "ActionsToolbar", "
 
 QToolBar* TfrmMain::AddToolbar(const char* name, const char* caption, Qt::ToolBarArea area,
                                std::initializer_list<const char*> actions) {
-    auto* bar = new QToolBar(GetText(QStringLiteral("BaseMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"),
-                                     QString::fromUtf8(caption)),
-                             this);
+    auto* bar = new QToolBar(ToolbarText(name, caption), this);
     bar->setObjectName(QString::fromLatin1(name));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setIconSize(QSize(ListImageSize(TImageListKind::Images16), ListImageSize(TImageListKind::Images16)));
@@ -61,9 +59,7 @@ void TfrmMain::BuildToolbars() {
     addToolBar(Qt::TopToolBarArea, finder);
     desktop_->RegisterToolbar(finder);
     // Shown over the window's top right corner in full-screen mode only.
-    fullScreenBar_ = new QToolBar(
-        GetText(QStringLiteral("BaseMain"), QStringLiteral("FullScreenToolbar.Caption"), QStringLiteral("Full Screen")),
-        this);
+    fullScreenBar_ = new QToolBar(ToolbarText("FullScreenToolbar", "Full Screen"), this);
     fullScreenBar_->setObjectName(QStringLiteral("FullScreenToolbar"));
     fullScreenBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     fullScreenBar_->setMovable(false);

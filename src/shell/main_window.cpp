@@ -94,9 +94,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     for (QAction* a : actions_->List()) addAction(a);  // shortcuts work while a toolbar is hidden
 
     centre_ = new QStackedWidget(this);
-    auto* idle = new QLabel(GetText(QStringLiteral("Main"), QStringLiteral("Idle"),
-                                    QStringLiteral("Log on to start work (Session, Log On).")),
-                            centre_);
+    auto* idle = new QLabel(IdleText(), centre_);
     idle->setObjectName(QStringLiteral("panDefault"));
     idle->setAlignment(Qt::AlignCenter);
     idle->setEnabled(false);

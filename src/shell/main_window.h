@@ -83,10 +83,15 @@ public:
     QAction* Action(const char* name) const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Every text of the window's own again, in the language now chosen.
+    void Retranslate();
+    static QString IdleText();
+    static QString ToolbarText(const char* name, const char* english);
     void BuildMenus();
     void BuildToolbars();
     void BuildStatus();
@@ -134,6 +139,7 @@ private:
     QToolBar* fullScreenBar_ = nullptr;
     QRect normalBounds_;
     bool wasMaximised_ = false;
+    bool waitDefault_ = false;  // the waiting panel shows the loading text
     bool placeRestored_ = false;
     bool working_ = false;
     bool closing_ = false;

@@ -58,7 +58,7 @@ const TCaption kCaptions[] = {
     {"ConfirmQuit", "BaseSetup", "ConfirmQuit.Caption", "Request quit confirmation"},
     {"ShowInTitle", "BaseSetup", "ShowInTitle.Caption", " Show in main window caption "},
     {"ConfirmTrans", "BaseSetup", "ConfirmTrans.Caption", "Request confirmation before transaction execution"},
-    {"SyncTrans", "BaseSetup", "SyncTrans.Caption", "Show successful transaction execution results"},
+    {"SyncTrans", "BaseSetup", "SyncTrans.Caption", "Show a box when a transaction is refused or its answer is lost"},
     {"CheckUsTradeDates", "SetupSE", "CheckUsTradeDates.Caption", "Check trade settlement dates when entering reports"},
     {"SignalSoundOn", "BaseSetup", "SignalSoundOn.Caption", "Enable sounds"},
     {"ShowUrgentMessages", "BaseSetup", "ShowUrgentMessages.Caption", "Interrupt when urgent message received"},

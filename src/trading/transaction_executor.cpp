@@ -7,6 +7,7 @@
 #include "core/translator.h"
 #include "meta/metadata.h"
 #include "net/profile.h"
+#include "net/sys_time.h"
 #include "net/user.h"
 #include "net/user_client.h"
 #include "tables/param_set.h"
@@ -72,7 +73,9 @@ bool TTransactionExecutor::Execute(TTransaction& transaction) {
         QString sign;
         if (EcpClient && !EcpClient->SignTransaction(rec.TranName, rec.Params, sign)) return false;
         rec.Sign = sign;
-        const QDateTime sent = QDateTime::currentDateTime();
+        // On the exchange's clock, as the status line's time panel and the tables show it.
+        const QDateTime server = SysTime ? SysTime->Time() : QDateTime();
+        const QDateTime sent = server.isValid() ? server : QDateTime::currentDateTime();
         const QString lines = transaction.Params().ParamsLines();
         if (!UserClient->ExecuteTransaction(User->SessionId(), rec)) {
             if (rec.Halted) {

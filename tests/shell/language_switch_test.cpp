@@ -31,11 +31,15 @@
 #include "views/sheets/go_to_window_dialog.h"
 #include "views/sheets/setup_sheets_dialog.h"
 #include "views/sheets/sheet_list.h"
+#include "views/sheets/sheet_menus.h"
+#include "views/sheets/sheets.h"
 #include "views/sheets/sheets_toolbar.h"
+#include "views/sheets/table_window.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -214,6 +218,49 @@ TEST_F(LanguageSwitch, EveryDialogFollowsTheLanguageWhileOpen) {
         }
         owned.reset();
         keep.clear();
+    }
+    window.EndWork();
+}
+
+// The working main window follows a change of language while open: its menus and their items,
+// the actions' hints, the toolbars, the sheet bar, the status line and the windows' own menus
+// read wholly in the new language (the tables' captions are the server's, the sheets' names the
+// user's), and back in English.
+TEST_F(LanguageSwitch, TheWorkingMainWindowFollowsTheLanguageWhileOpen) {
+    TfrmMain window;
+    window.show();
+    window.BeginWork();
+    Settle();
+    std::vector<TTableWindow*> open;
+    for (const char* name : {"Secs", "Orders", "Orderbook"}) {
+        window.Action(name)->trigger();
+        open.push_back(window.Sheets().ActiveWindow());
+        ASSERT_NE(open.back(), nullptr) << name;
+    }
+    QStringList userNames;
+    for (int i = 0; i < window.SheetList().Count(); ++i) userNames << window.SheetList().At(i)->Caption();
+    TLanguageEvents events(&window);
+    for (const int language : {1, 2, 0}) {
+        SCOPED_TRACE(TLanguages::NameOf(language).toStdString());
+        Switch(language, &window, events);
+        std::vector<TShownText> shown = ShownTexts(&window, {"frmMain"});
+        for (TTableWindow* w : open) {
+            TSheetMenus& menus = window.Sheets().Menus();
+            for (QMenu* menu : {menus.HeaderMenu(*w, 0), menus.RowsMenu(*w, 0), menus.WindowMenu(*w)})
+                for (const TShownText& text : ShownTexts(menu)) shown.push_back(text);
+        }
+        int checked = 0;
+        for (const TShownText& text : shown) {
+            if (userNames.contains(text.Text)) continue;
+            ++checked;
+            EXPECT_EQ(ForeignPart(text.Text, language), QString())
+                << text.Where.toStdString() << ": \"" << text.Text.toStdString() << '"';
+        }
+        EXPECT_GT(checked, 300) << "the menus, the toolbars and the status line were read";
+        for (QAction* top : window.menuBar()->actions()) {
+            const QStringList shared = SharedMnemonics(top->menu()->actions());
+            EXPECT_TRUE(shared.isEmpty()) << top->text().toStdString() << ": " << shared.join(", ").toStdString();
+        }
     }
     window.EndWork();
 }

@@ -96,11 +96,13 @@ inline std::vector<TShownText> ShownTexts(QWidget* window, const QStringList& da
     return out;
 }
 
-// Words that read the same in every language: names of the product, codes and keys.
+// Words that read the same in every language: names of the product, codes and the keys as the
+// keyboard prints them.
 inline const QStringList& ProperNames() {
-    static const QStringList names = {"RAVO", "Quillet", "Systems", "ISIN", "EDRPOU", "HTTP",   "HTTPS", "TLS",
-                                      "URL",  "TCP",     "IP",      "SQL",  "Ctrl",   "Shift",  "Alt",   "F2",
-                                      "JSON", "CSV",     "PDF",     "RPS",  "ID",     "English"};
+    static const QStringList names = {"RAVO", "Quillet", "Systems", "ISIN",   "EDRPOU", "HTTP",      "HTTPS", "TLS",
+                                      "URL",  "TCP",     "IP",      "SQL",    "Ctrl",   "Shift",     "Alt",   "F2",
+                                      "JSON", "CSV",     "PDF",     "RPS",    "ID",     "English",   "Del",   "Ins",
+                                      "Home", "End",     "PgUp",    "PgDown", "Esc",    "Backspace", "Tab",   "Enter"};
     return names;
 }
 

@@ -11,6 +11,7 @@
 #include "views/sheets/table_window.h"
 
 #include <QAction>
+#include <QMap>
 
 #include <memory>
 
@@ -148,7 +149,8 @@ TEST_F(Context, OutOfWorkTheTradingMenusAreHidden) {
 }
 
 // The toolbar's group buttons are what their items are: an investor's log-on hides them, the next
-// trader's shows them again, and on an active order each runs the item the menu and keys run.
+// trader's shows them again, and on an active order each runs the item the menu and keys run. The
+// caption stays the group's own (the buttons keep their width under the mouse); the tip names the item.
 TEST_F(Context, GroupsFollowTheirItemAndALogOnStartsFromNothingOfTheLastUser) {
     ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 7), 0);
     Settle();
@@ -163,6 +165,8 @@ TEST_F(Context, GroupsFollowTheirItemAndALogOnStartsFromNothingOfTheLastUser) {
     EXPECT_TRUE(A("Orders")->isEnabled());
     EXPECT_FALSE(A("EditGroup")->isEnabled()) << "no row yet";
 
+    QMap<QString, QString> captions;
+    for (const char* name : {"EnterGroup", "EditGroup", "WdGroup", "OrderbookGroup"}) captions[name] = A(name)->text();
     TTableWindow* orders = Open("ORDERS");
     ASSERT_NE(orders, nullptr);
     ASSERT_TRUE(context.HasTag("Active"));
@@ -176,7 +180,8 @@ TEST_F(Context, GroupsFollowTheirItemAndALogOnStartsFromNothingOfTheLastUser) {
         QAction* group = A(c.group);
         EXPECT_TRUE(group->isEnabled()) << c.group;
         EXPECT_EQ(group->property("current").toString(), c.item) << c.group;
-        EXPECT_EQ(group->text(), A(c.item)->text()) << c.group;
+        EXPECT_EQ(group->text(), captions[c.group]) << c.group;
+        EXPECT_EQ(group->toolTip(), A(c.item)->toolTip()) << c.group;
     }
 
     // Without a row the row's groups go grey but stay in place.

@@ -524,10 +524,11 @@ TEST_F(PagerTest, AWindowIsNeverNarrowerThanItsContentNeeds) {
     EXPECT_GE(w->geometry().width(), 401 + 8 + w->CaptionSize());
 }
 
-TEST(PagerPlacement, NewWindowsCascadeToAFreePlace) {
+TEST(PagerPlacement, NewWindowsGoWhereTheyCoverNothingElseCascade) {
     const TPlacementRules rules;  // steps of 8: the cascade steps 16
     const QSize page(800, 600);
     const QSize size(320, 240);
+    const QRect whole(0, 0, 800, 600);  // a window over the page: nothing is uncovered
     struct Case {
         const char* what;
         std::vector<QRect> others;  // most recently activated first
@@ -535,16 +536,22 @@ TEST(PagerPlacement, NewWindowsCascadeToAFreePlace) {
     };
     const std::vector<Case> cases = {
         {"an empty page", {}, {0, 0}},
-        {"one step from the last window", {{40, 80, 320, 240}, {0, 0, 320, 240}}, {56, 96}},
-        {"corners taken are passed over", {{0, 0, 320, 240}, {16, 16, 320, 240}, {32, 32, 320, 240}}, {48, 48}},
-        {"the stair leaves the page: a new one at the top", {{480, 352, 320, 240}, {0, 0, 320, 240}}, {16, 0}},
-        {"the new stair passes the corners it meets",
-         {{480, 352, 320, 240}, {16, 0, 320, 240}, {32, 16, 320, 240}},
+        {"beside the window there is", {{0, 0, 320, 240}}, {320, 0}},
+        {"below, when the row is full", {{320, 0, 320, 240}, {0, 0, 320, 240}}, {0, 240}},
+        {"past an odd edge, snapped to the step", {{0, 0, 301, 100}}, {304, 0}},
+        {"a gap too narrow is passed over", {{0, 0, 320, 240}, {400, 0, 320, 240}}, {0, 240}},
+        {"covered: one step from the last window", {{40, 80, 320, 240}, whole}, {56, 96}},
+        {"covered: corners taken are passed over",
+         {{0, 0, 320, 240}, {16, 16, 320, 240}, {32, 32, 320, 240}, whole},
+         {48, 48}},
+        {"covered: the stair leaves the page, a new one at the top", {{480, 352, 320, 240}, whole}, {16, 0}},
+        {"covered: the new stair passes the corners it meets",
+         {{480, 352, 320, 240}, {16, 0, 320, 240}, {32, 16, 320, 240}, whole},
          {48, 32}},
-        {"a window of the page's size: nothing is free, one step on", {{0, 0, 800, 600}}, {16, 16}},
+        {"a window of the page's size: nothing is free, one step on", {whole}, {16, 16}},
     };
     for (const Case& c : cases) {
-        const QSize wanted = c.others.size() == 1 && c.others[0].size() == page ? page : size;
+        const QSize wanted = c.others.size() == 1 && c.others[0] == whole ? page : size;
         EXPECT_EQ(FreePlace(wanted, c.others, page, rules), c.expected) << c.what;
     }
     // Opened one after another, thirty windows never share a corner and stay inside the page.

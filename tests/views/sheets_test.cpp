@@ -374,8 +374,9 @@ TEST_F(SheetsOnScreen, NewWindowsOpenAtAFreePlace) {
     for (int i = 0; i < 3; ++i) open("TRDACC");
     ASSERT_EQ(places.size(), 3u);
     EXPECT_EQ(places[0].topLeft(), QPoint(0, 0));
-    EXPECT_EQ(places[1].topLeft(), QPoint(16, 16)) << "one cascade step from the last";
-    EXPECT_EQ(places[2].topLeft(), QPoint(32, 32));
+    EXPECT_FALSE(places[1].intersects(places[0])) << "beside the first, where it covers nothing";
+    EXPECT_EQ(places[1].topLeft().y(), 0);
+    EXPECT_EQ(places[2].topLeft(), places[1].topLeft() + QPoint(16, 16)) << "no room left: one step from the last";
     // Wider than the page, a window still opens a step lower, its caption in sight.
     open("ORDERS");
     open("SECS");

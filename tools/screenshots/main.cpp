@@ -1,11 +1,13 @@
 // ravo-screenshots: logs on to an exchange simulator as the terminal does, lays out a sheet with
-// four windows over the live data and renders it, each message kind, the confirmation of an
-// order and the about window to PNG files, so the look can be reviewed at any scale.
+// four windows over the live data and renders it in each interface language and as a new main
+// window brings it back, each message kind, the confirmation of an order and the about window to
+// PNG files, so the look can be reviewed at any scale.
 
 #include "app/builder.h"
 #include "core/dobject.h"
 #include "core/guarded_application.h"
 #include "core/message_service.h"
+#include "core/translator.h"
 #include "data/db_lookup.h"
 #include "data/lookup_manager.h"
 #include "data/tables_refresh.h"
@@ -118,7 +120,26 @@ bool RenderSheet(const QDir& out, const QString& board, const QString& security)
     for (TTableWindow* t : opened) t->Table()->WaitForRead();
     Wait(2500);  // the book and the trades refresh meanwhile
     sheets.ActivateWindow(opened[1], true);
-    bool saved = Save(frame, out, QStringLiteral("sheet"));
+    // The same sheet in each interface language, switched while it is open; the sheets' names are
+    // the user's, given in the language. The plain "sheet" is the Russian one.
+    const QString before = Translator->Languages().Name();
+    struct Language {
+        const char* name;
+        const char* suffix;
+        const char* market;
+        const char* firm;
+    };
+    bool saved = true;
+    for (const Language& l :
+         {Language{"English", "en", "Market", "Firm"}, Language{"Ukrainian", "uk", "Ринок", "Фірма"},
+          Language{"Russian", "ru", "Рынок", "Фирма"}}) {
+        Translator->SelectLanguage(QString::fromLatin1(l.name));
+        list.At(0)->SetCaption(QString::fromUtf8(l.market));
+        list.At(1)->SetCaption(QString::fromUtf8(l.firm));
+        Wait(300);
+        saved = Save(frame, out, QStringLiteral("sheet-") + QLatin1String(l.suffix)) && saved;
+    }
+    saved = Save(frame, out, QStringLiteral("sheet")) && saved;
     {
         TdlgSetupSheets setup(&frame, TSheetsSetup::Of(list));
         setup.show();
@@ -129,6 +150,23 @@ bool RenderSheet(const QDir& out, const QString& board, const QString& security)
         go.show();
         saved = Save(go, out, QStringLiteral("go-to-window")) && saved;
     }
+    frame.EndWork();
+    Translator->SelectLanguage(before);
+    return saved;
+}
+
+// After a restart the layout comes back as it was left: a new main window reads the layout the
+// last one saved at its end of work (sheets, windows, their places, the window's own bounds).
+bool RenderRestart(const QDir& out) {
+    TfrmMain frame;
+    frame.show();
+    frame.BeginWork();
+    for (int i = 0; i < frame.SheetList().Count(); ++i) {
+        TSheetItem* sheet = frame.SheetList().At(i);
+        for (int k = 0; k < sheet->Windows().Count(); ++k) sheet->Windows().At(k)->Table()->WaitForRead();
+    }
+    Wait(2500);
+    const bool saved = Save(frame, out, QStringLiteral("sheet-after-restart"));
     frame.EndWork();
     return saved;
 }
@@ -392,6 +430,7 @@ int main(int argc, char* argv[]) {
         } else {
             if (!RenderSelectBoards(out)) code = Fail(QStringLiteral("the board selection."));
             if (!RenderSheet(out, book[0].trimmed(), book[1].trimmed())) code = Fail(QStringLiteral("the sheet."));
+            if (!RenderRestart(out)) code = Fail(QStringLiteral("the layout after a restart."));
             if (!RenderMessages(out)) code = Fail(QStringLiteral("the messages."));
             if (!RenderConfirmations(out)) code = Fail(QStringLiteral("the confirmations."));
             if (!RenderLookup(out)) code = Fail(QStringLiteral("the lookup."));

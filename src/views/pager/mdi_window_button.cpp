@@ -1,5 +1,8 @@
 #include "views/pager/mdi_window_button.h"
 
+#include "core/translator.h"
+
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -8,18 +11,31 @@ TRavoMdiWindowButton::TRavoMdiWindowButton(TMdiButtonKind kind, QWidget* parent)
     : QAbstractButton(parent), kind_(kind) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    switch (kind) {
-    case TMdiButtonKind::Close: setToolTip(tr("Close")); break;
-    case TMdiButtonKind::Maximize: setToolTip(tr("Maximize")); break;
-    case TMdiButtonKind::Minimize: setToolTip(tr("Minimize")); break;
-    }
+    Retranslate();
 }
 
 void TRavoMdiWindowButton::SetRestore(bool restore) {
     if (restore_ == restore) return;
     restore_ = restore;
-    setToolTip(restore ? tr("Restore") : kind_ == TMdiButtonKind::Maximize ? tr("Maximize") : tr("Minimize"));
+    Retranslate();
     update();
+}
+
+void TRavoMdiWindowButton::Retranslate() {
+    const auto text = [](const char* key) {
+        return GetText(QStringLiteral("Pager"), QString::fromLatin1(key), QString::fromLatin1(key));
+    };
+    if (kind_ == TMdiButtonKind::Close)
+        setToolTip(text("Close"));
+    else if (restore_)
+        setToolTip(text("Restore"));
+    else
+        setToolTip(text(kind_ == TMdiButtonKind::Maximize ? "Maximize" : "Minimize"));
+}
+
+void TRavoMdiWindowButton::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) Retranslate();
 }
 
 QSize TRavoMdiWindowButton::sizeHint() const { return QSize(13, 13); }

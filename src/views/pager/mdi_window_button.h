@@ -20,11 +20,14 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The tip in the language now chosen: what a click does.
+    void Retranslate();
     TMdiButtonKind kind_;
     bool restore_ = false;
 };

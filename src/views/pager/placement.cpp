@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 int SnapDown(int value, int step) {
     if (step <= 1 || value <= 0) return value;
@@ -29,6 +30,31 @@ int PullInside(int pos, int size, int extent) {
 }
 
 bool HasExtent(const QSize& page) { return page.width() > 0 && page.height() > 0; }
+
+// The top-most, then left-most place where the window covers none of the others: tried at the
+// page's corner and along the others' right and bottom edges, snapped to the step.
+std::optional<QPoint> UncoveredPlace(const QSize& size, const std::vector<QRect>& others, const QSize& page,
+                                     int discrete) {
+    std::vector<int> xs{0}, ys{0};
+    for (const QRect& r : others) {
+        xs.push_back(SnapUp(std::max(r.x() + r.width(), 0), discrete));
+        ys.push_back(SnapUp(std::max(r.y() + r.height(), 0), discrete));
+    }
+    for (auto* v : {&xs, &ys}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    for (int y : ys) {
+        if (y + size.height() > page.height()) break;
+        for (int x : xs) {
+            if (x + size.width() > page.width()) break;
+            const QRect wanted(QPoint(x, y), size);
+            if (std::none_of(others.begin(), others.end(), [&](const QRect& r) { return r.intersects(wanted); }))
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -135,6 +161,8 @@ QPoint FreePlace(const QSize& size, const std::vector<QRect>& others, const QSiz
             return std::abs(r.x() - p.x()) < step && std::abs(r.y() - p.y()) < step;
         });
     };
+    if (bounded)
+        if (const std::optional<QPoint> free = UncoveredPlace(QSize(w, h), others, page, rules.discrete)) return *free;
     const QPoint first =
         QPoint(SnapDown(others.front().x(), rules.discrete), SnapDown(others.front().y(), rules.discrete)) +
         QPoint(step, step);

@@ -34,8 +34,9 @@ std::vector<QRect> TileBounds(int count, const QSize& page, const TPlacementRule
 // Cascading n windows: one rect per window, most recently activated first (it ends on top).
 std::vector<QRect> CascadeBounds(int count, const QSize& page, const TPlacementRules& rules);
 
-// Where a new window of the size goes on a page: the corner of an empty page, else one cascade
-// step (two discrete steps) right of and below the last window (others: the page's windows, most
-// recently activated first). A corner another window already has is passed over; a stair that
-// would leave the page starts again at the top, one step further right each time.
+// Where a new window of the size goes on a page: the corner of an empty page, else the top-most,
+// left-most place where it covers no other window, else one cascade step (two discrete steps)
+// right of and below the last window (others: the page's windows, most recently activated first).
+// A corner another window already has is passed over; a stair that would leave the page starts
+// again at the top, one step further right each time.
 QPoint FreePlace(const QSize& size, const std::vector<QRect>& others, const QSize& page, const TPlacementRules& rules);

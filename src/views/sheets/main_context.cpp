@@ -169,7 +169,8 @@ void TMainContext::UpdateGroups() {
         group->setEnabled(item && item->isVisible() && item->isEnabled());
         if (!item) continue;
         group->setProperty("current", item->objectName());
-        group->setText(item->text());
+        // The caption stays the group's own, so the buttons do not move under the mouse; the
+        // tool tip names the command a press runs.
         group->setToolTip(item->toolTip());
         group->setIcon(item->icon());
     }

@@ -71,6 +71,8 @@ public:
     void SelectWindow(TSheetItem* sheet);
     // The selected window's current row or column moved.
     void SelectRecord();
+    // The groups' tips and pictures again from their items (after the items were renamed).
+    void UpdateGroups();
 
     void AddTag(const QString& tag);
     bool HasTag(const QString& tag) const;
@@ -100,7 +102,6 @@ private:
     bool Allowed(const QString& name) const;
     // An action a rule names; an unknown name is remembered.
     QAction* Ruled(const QString& name);
-    void UpdateGroups();
     void Show(const QString& names, bool visible, bool enabled);
     void Enable(const QString& name, bool condition);
     void EnableIfAllowed(const QString& names, bool condition);

@@ -32,6 +32,19 @@ QString ShowAllSheets() {
                    QStringLiteral("[ Show All Sheets ]"));
 }
 
+QString NewSheetName(int n) {
+    return GetText(QStringLiteral("SheetConsts"), QStringLiteral("NewSheet"), QStringLiteral("Sheet %s"))
+        .replace(QLatin1String("%s"), QString::number(n));
+}
+
+QString DefaultSheetName() {
+    return GetText(QStringLiteral("SheetConsts"), QStringLiteral("DefaultSheet"), QStringLiteral("Default"));
+}
+
+QString LayoutProblem(const char* key, const char* english) {
+    return GetText(QStringLiteral("UserLayout"), QString::fromLatin1(key), QString::fromUtf8(english));
+}
+
 }  // namespace SheetTexts
 
 bool CheckSheetLimit(int openSheets, bool force) {

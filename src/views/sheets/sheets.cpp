@@ -403,7 +403,7 @@ TSheetItem* TSheets::NewSheet(const QString& caption, int imageIndex) {
     if (!CheckSheetLimit(list_.Count())) return nullptr;
     QString name = caption;
     for (int n = list_.Count() + 1; name.isEmpty() || list_.FindByCaption(name); ++n)
-        name = QStringLiteral("Sheet %1").arg(n);
+        name = SheetTexts::NewSheetName(n);
     return list_.Add(QString(), name, true, imageIndex);
 }
 

@@ -12,6 +12,7 @@
 #include "views/forms/dialog_positions.h"
 #include "views/sheets/desktop.h"
 #include "views/sheets/sheet_list.h"
+#include "views/sheets/sheet_texts.h"
 #include "views/sheets/table_window.h"
 
 #include <QFile>
@@ -21,6 +22,8 @@
 #include <stdexcept>
 
 namespace {
+
+QString P(const char* key, const char* english) { return SheetTexts::LayoutProblem(key, english); }
 
 constexpr int MaxCoordinate = 100000;
 constexpr int MaxColumnWidth = 4000;
@@ -72,7 +75,7 @@ public:
 
 private:
     void Wrong(const char* key) const {
-        problems_ << QStringLiteral("%1: the value of \"%2\" is not usable").arg(where_, QString::fromLatin1(key));
+        problems_ << P("BadValue", "%1: the value of \"%2\" is not usable").arg(where_, QString::fromLatin1(key));
     }
     const TJson& o_;
     QString where_;
@@ -95,13 +98,13 @@ void ReadParams(const TJson& object, TBaseParamSet& params, const QString& where
     for (auto it = object.begin(); it != object.end(); ++it) {
         TMemField* f = params.FindField(Text(it.key()));
         if (!f || !it.value().is_string() || it.value().get<std::string>().size() > MaxParamText) {
-            problems << QStringLiteral("%1: the parameter \"%2\" is not usable").arg(where, Text(it.key()));
+            problems << P("BadParameter", "%1: the parameter \"%2\" is not usable").arg(where, Text(it.key()));
             continue;
         }
         try {
             f->SetAsVariant(Text(it.value().get<std::string>()));
         } catch (const std::exception&) {
-            problems << QStringLiteral("%1: the parameter \"%2\" is not usable").arg(where, Text(it.key()));
+            problems << P("BadParameter", "%1: the parameter \"%2\" is not usable").arg(where, Text(it.key()));
         }
     }
 }
@@ -114,7 +117,7 @@ QString CheckedSort(TTrdTable& table, const QString& text, const QString& where,
         if (table.Fields().FieldByName(name))
             kept.emplace_back(name, descending);
         else
-            problems << QStringLiteral("%1: no column \"%2\" to sort by").arg(where, name.left(64));
+            problems << P("NoSortColumn", "%1: no column \"%2\" to sort by").arg(where, name.left(64));
     }
     table.SortFields = kept;
     return table.SortText();
@@ -124,7 +127,7 @@ void ReadFilter(TTrdField& field, const QString& text, const QString& where, QSt
     TTrdFieldFilter* filter = field.Filter();
     if (!filter || text.isEmpty()) return;
     if (text.size() > MaxFilterText) {
-        problems << QStringLiteral("%1: the filter of \"%2\" is too long").arg(where, field.Name);
+        problems << P("LongFilter", "%1: the filter of \"%2\" is too long").arg(where, field.Name);
         return;
     }
     if (filter->Kind() != fkValues && filter->LookupName().isEmpty() && filter->EnumName().isEmpty()) {
@@ -133,7 +136,7 @@ void ReadFilter(TTrdField& field, const QString& text, const QString& where, QSt
         bool ok = false;
         const int op = parts.value(0).toInt(&ok);
         if (parts.size() != 3 || !ok || FilterOperatorName(op).isEmpty()) {
-            problems << QStringLiteral("%1: the filter of \"%2\" is not usable").arg(where, field.Name);
+            problems << P("BadFilter", "%1: the filter of \"%2\" is not usable").arg(where, field.Name);
             return;
         }
         filter->Values = QStringList{text};
@@ -147,7 +150,7 @@ void ReadColumns(TTrdTable& table, const TJson& columns, const QString& where, Q
     int position = 0;
     for (const TJson& c : columns) {
         if (!c.is_object()) {
-            problems << QStringLiteral("%1: a column is not usable").arg(where);
+            problems << P("BadColumn", "%1: a column is not usable").arg(where);
             continue;
         }
         TReader r(c, where, problems);
@@ -176,7 +179,7 @@ QRect BoundsOf(const TReader& r) {
 
 // The main window's place; none when it is not usable (the window then stays where it is).
 std::optional<TWindowPlace> ReadPlace(const TJson& object, QStringList& problems) {
-    TReader r(object, QStringLiteral("Main window"), problems);
+    TReader r(object, P("MainWindow", "Main window"), problems);
     const int width = r.Int("Width", 0, 0, MaxCoordinate);
     const int height = r.Int("Height", 0, 0, MaxCoordinate);
     if (width <= 0 || height <= 0) return std::nullopt;
@@ -241,14 +244,14 @@ void TUserLayout::Read(const QString& fileName) {
             QStringLiteral("Ошибочный формат файла настроек рабочего стола \"%1\".").arg(fileName).toStdString());
 
     const TJson& desktop = root.at("Desktop");
-    const TReader desktopReader(desktop, QStringLiteral("Desktop"), problems_);
+    const TReader desktopReader(desktop, P("Desktop", "Desktop"), problems_);
     desktop_.LargeIcons = desktopReader.Bool("LargeIcons", false);
     // A file written before the main window's place was kept leaves the window where it is.
     const TJson* place = desktopReader.Object("MainWindow");
     dialogs_.MainWindow = place ? ReadPlace(*place, problems_) : std::nullopt;
     desktop_.BeginLoad();
     for (const TJson& b : desktop.at("Bars")) {
-        TReader r(b, QStringLiteral("Toolbar"), problems_);
+        TReader r(b, P("Toolbar", "Toolbar"), problems_);
         TBar bar;
         bar.Name = r.String("Name").left(64);
         bar.Visible = r.Bool("Visible", true);
@@ -256,7 +259,7 @@ void TUserLayout::Read(const QString& fileName) {
         bar.DockPos = r.Int("DockPos", 0, 0, MaxCoordinate);
         bar.CurrentDock = r.String("CurrentDock", QStringLiteral("dkTop"));
         if (!TDesktop::IsDockName(bar.CurrentDock)) {
-            problems_ << QStringLiteral("Toolbar %1: no dock \"%2\"").arg(bar.Name, bar.CurrentDock.left(32));
+            problems_ << P("NoDock", "Toolbar %1: no dock \"%2\"").arg(bar.Name, bar.CurrentDock.left(32));
             bar.CurrentDock = QStringLiteral("dkTop");
         }
         if (!bar.Name.isEmpty()) desktop_.SetBar(bar);
@@ -267,32 +270,32 @@ void TUserLayout::Read(const QString& fileName) {
     TSheetItem* selected = nullptr;
     for (const TJson& s : root.at("Sheets")) {
         if (sheets_.Count() >= MaxSheets) {
-            problems_ << QStringLiteral("More than %1 sheets: the rest were left out").arg(MaxSheets);
+            problems_ << P("TooManySheets", "More than %1 sheets: the rest were left out").arg(MaxSheets);
             break;
         }
-        TReader r(s, QStringLiteral("Sheet"), problems_);
+        TReader r(s, P("Sheet", "Sheet"), problems_);
         if (!s.is_object()) {
-            problems_ << QStringLiteral("A sheet is not usable");
+            problems_ << P("BadSheet", "A sheet is not usable");
             continue;
         }
         QString id = r.String("IDN").left(64);
         if (sheets_.FindById(id)) id.clear();  // a copied sheet gets an id of its own
         QString caption = r.String("Name").trimmed().left(MaxCaption);
-        if (caption.isEmpty()) caption = QStringLiteral("Sheet %1").arg(sheets_.Count() + 1);
+        if (caption.isEmpty()) caption = SheetTexts::NewSheetName(sheets_.Count() + 1);
         TSheetItem* sheet = sheets_.Add(id, caption, false, r.Int("Icon", -1, -1, MaxSheetImage));
         if (r.Bool("IsSelected", false)) selected = sheet;
-        const QString where = QStringLiteral("Sheet \"%1\"").arg(caption);
+        const QString where = P("SheetNamed", "Sheet \"%1\"").arg(caption);
         const TJson* tables = r.Array("Tables");
         if (!tables) continue;
         for (const TJson& t : *tables) {
             if (!t.is_object()) {
-                problems_ << where + QStringLiteral(": a window is not usable");
+                problems_ << P("BadWindow", "%1: a window is not usable").arg(where);
                 continue;
             }
             TReader w(t, where, problems_);
             const QString code = w.String("Code").trimmed().toUpper();
             if (TableKindNumber(code) == 0) {
-                problems_ << where + QStringLiteral(": no table kind \"%1\"").arg(code.left(32));
+                problems_ << P("NoTableKind", "%1: no table kind \"%2\"").arg(where, code.left(32));
                 continue;
             }
             const QString windowWhere = where + QStringLiteral(", ") + code;
@@ -321,7 +324,7 @@ void TUserLayout::Read(const QString& fileName) {
 
     std::vector<TDialogItem> dialogs;
     for (const TJson& d : root.at("Dialogs")) {
-        TReader r(d, QStringLiteral("Dialog"), problems_);
+        TReader r(d, P("Dialog", "Dialog"), problems_);
         TDialogItem item;
         item.Name = r.String("Name").left(128);
         item.Left = r.Int("X", 0, -MaxCoordinate, MaxCoordinate);
@@ -404,5 +407,5 @@ bool TUserLayout::SaveFile(const QString& fileName) {
 void TUserLayout::Reset() {
     desktop_.ResetBars();
     sheets_.Clear();
-    sheets_.Add(QString(), QStringLiteral("Default"), true, -1);
+    sheets_.Add(QString(), SheetTexts::DefaultSheetName(), true, -1);
 }
