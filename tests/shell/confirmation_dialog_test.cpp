@@ -12,7 +12,7 @@
 #include "trading/confirmation_model.h"
 #include "views/forms/dialog_positions.h"
 
-#include "button_row.h"
+#include "support/button_row.h"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@
 #include <QWidget>
 
 // After the widgets it uses.
-#include "modal_answer.h"
+#include "support/modal_answer.h"
 
 namespace {
 

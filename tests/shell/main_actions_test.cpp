@@ -3,10 +3,10 @@
 
 #include "shell/main_actions.h"
 #include "meta/access_manager.h"
+#include "sheets_window_fixture.h"
 #include "shell/action_catalogue.h"
 #include "shell/main_menu_items.h"
 #include "support/message_recorder.h"
-#include "table_fixture.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
@@ -27,43 +27,17 @@
 
 namespace {
 
-class MainActions : public TTablesTest {
+class MainActions : public TSheetsWindowTest {
 protected:
     void SetUp() override {
-        TTablesTest::SetUp();
-        window = std::make_unique<QMainWindow>();
-        auto* pager = new TRavoMdiPager(window.get());
-        auto* toolbar = new TSheetsToolbar(window.get());
-        window->setCentralWidget(pager);
-        window->addToolBar(Qt::BottomToolBarArea, toolbar);
-        window->resize(1000, 700);
-        window->show();
-        sheets = std::make_unique<TSheets>(list);
-        list.Add(QString(), "A", true, -1);
-        list.Add(QString(), "B", false, -1);
-        sheets->Attach(pager, toolbar);
-        sheets->Show();
-        actions = std::make_unique<TMainActions>(window.get(), *sheets);
+        TSheetsWindowTest::SetUp();
+        SetUpSheets({"A", "B"});
     }
-    void TearDown() override {
-        actions.reset();
-        sheets.reset();
-        list.Clear();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TTablesTest::TearDown();
-    }
-    QAction* A(const char* name) const { return actions->Find(QString::fromLatin1(name)); }
     int Windows() const {
         int n = 0;
         for (int i = 0; i < list.Count(); ++i) n += list.At(i)->Windows().Count();
         return n;
     }
-
-    std::unique_ptr<QMainWindow> window;
-    TSheetList list;
-    std::unique_ptr<TSheets> sheets;
-    std::unique_ptr<TMainActions> actions;
 };
 
 }  // namespace

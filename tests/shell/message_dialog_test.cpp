@@ -5,7 +5,7 @@
 #include "core/dobject.h"
 #include "core/translator.h"
 
-#include "button_row.h"
+#include "support/button_row.h"
 
 #include <gtest/gtest.h>
 

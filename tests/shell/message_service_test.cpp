@@ -5,7 +5,7 @@
 #include "core/translator.h"
 #include "shell/dialog_message_service.h"
 #include "shell/message_dialog.h"
-#include "shell/modal_answer.h"
+#include "support/modal_answer.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
 #include "trading/order_model.h"
+#include "typed_number.h"
 #include "views/controls/lookup_combo.h"
 #include "views/controls/number_edit.h"
 #include "views/grid/grid_view.h"
@@ -62,13 +63,6 @@ protected:
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(row - 1, 0));
         Run(100);
-    }
-    static void Type(TRavoNumberEdit* edit, int64_t units, int decimals) {
-        edit->setFocus();
-        edit->selectAll();
-        QString text = OrderMath::Text(units, decimals, false);
-        text.replace(QLatin1Char('.'), TRavoNumberEdit::DecimalSeparator());
-        QTest::keyClicks(edit, text);
     }
     int64_t CountOrders(const QString& condition) {
         return Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(CacheAlias("ORDERS"), condition))
@@ -130,8 +124,8 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
             EXPECT_TRUE(dialog->AccruedLine()->isVisible());
             EXPECT_TRUE(dialog->AccruedLine()->text().endsWith("22.86")) << dialog->AccruedLine()->text().toStdString();
             m.SetAccount("T010001");
-            Type(dialog->PriceEdit(), price, 2);
-            Type(dialog->QuantityEdit(), 2, 0);
+            TypeNumber(dialog->PriceEdit(), price, 2);
+            TypeNumber(dialog->QuantityEdit(), 2, 0);
             // Value and the price with accrued interest follow what was typed.
             EXPECT_EQ(m.Price(), price);
             EXPECT_EQ(m.PriceAI(), price + 2286);
@@ -169,7 +163,7 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
             m.SetBoard("EQBR");
             m.SetSecurity("PLAG");
             m.SetAccount("T010001");
-            Type(dialog->PriceEdit(), 20000, 4);
+            TypeNumber(dialog->PriceEdit(), 20000, 4);
             dialog->QuantityButton(2)->click();  // 50
             EXPECT_EQ(m.Quantity(), 50);
             EXPECT_EQ(m.Pieces(), 500) << "10 a lot";
@@ -194,7 +188,7 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
             EXPECT_EQ(m.Quantity(), 50);
             EXPECT_FALSE(dialog->SecurityBox()->isEnabled());
             EXPECT_EQ(dialog->SideTabs()->count(), 1);
-            Type(dialog->PriceEdit(), 20100, 4);
+            TypeNumber(dialog->PriceEdit(), 20100, 4);
             QTest::keyClick(dialog->PriceEdit(), Qt::Key_Return);
         },
         "TdlgOrder");
@@ -235,8 +229,8 @@ TEST_F(OrderDialog, AFailedOrderKeepsTheDialogOpenAndRepeatLastBringsTheLastOneB
     m.SetBoard("EQBR");
     m.SetSecurity("PLAG");
     m.SetAccount("T010001");
-    Type(dialog.PriceEdit(), 20000, 4);
-    Type(dialog.QuantityEdit(), 1, 0);
+    TypeNumber(dialog.PriceEdit(), 20000, 4);
+    TypeNumber(dialog.QuantityEdit(), 1, 0);
     // The exchange refuses: more than the firm may buy.
     ravo::sim::Fault refusal;
     refusal.kind = ravo::sim::FaultKind::Reply;

@@ -4,10 +4,10 @@
 
 #include "core/format.h"
 #include "data/tables_refresh.h"
-#include "modal_answer.h"
 #include "net/profile.h"
 #include "shell/main_window.h"
 #include "shell/order_dialog.h"
+#include "support/modal_answer.h"
 #include "table_fixture.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"

@@ -6,9 +6,9 @@
 #include "app/builder.h"
 #include "core/translator.h"
 #include "logon_fixture.h"
-#include "modal_answer.h"
 #include "net/select_boards_model.h"
 #include "net/user.h"
+#include "support/modal_answer.h"
 
 #include <gtest/gtest.h>
 

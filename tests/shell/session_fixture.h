@@ -4,9 +4,9 @@
 
 #include "app/builder.h"
 #include "logon_fixture.h"
-#include "modal_answer.h"
 #include "shell/dialog_logon_ui.h"
 #include "shell/main_window.h"
+#include "support/modal_answer.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -8,7 +8,6 @@
 #include "core/translator.h"
 #include "core/user_mutex.h"
 #include "logon_fixture.h"
-#include "modal_answer.h"
 #include "net/profile.h"
 #include "net/user.h"
 #include "session_fixture.h"
@@ -16,6 +15,8 @@
 #include "shell/main_actions.h"
 #include "shell/main_model.h"
 #include "shell/main_window.h"
+#include "support/modal_answer.h"
+#include "table_fixture.h"
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
 #include "views/grid/grid_view.h"
@@ -284,16 +285,7 @@ TEST_F(Session, AnOrderIsWithdrawnFromItsRowAndTheLogShowsItsDetails) {
     AnswerLogOn("demo1");
     window.Action("Connect")->trigger();
     ASSERT_TRUE(window.Working()) << messages.Texts().join("\n").toStdString();
-    ravo::sim::OrderEntry entry;
-    entry.firm = "FIRM01";
-    entry.user = "TRADER1";
-    entry.account = "T010001";
-    entry.board = "EQBR";
-    entry.security = "PLAG";
-    entry.side = 'B';
-    entry.price = 400;
-    entry.quantity = 3;
-    const int64_t orderNo = server->exchange().enterOrder(entry);
+    const int64_t orderNo = EnterOrder(*server, "TRADER1", 'B', 400, 3);
 
     window.Action("Orders")->trigger();
     TTableWindow* orders = window.SheetList().At(0)->Windows().At(0);

@@ -4,11 +4,11 @@
 
 #include "core/translator.h"
 #include "meta/access_manager.h"
-#include "modal_answer.h"
 #include "net/user.h"
 #include "shell/main_actions.h"
 #include "shell/main_window.h"
 #include "shell/shared_keys.h"
+#include "support/modal_answer.h"
 #include "support/temp_home.h"
 #include "table_fixture.h"
 #include "tables/trd_table.h"

@@ -7,6 +7,7 @@
 #include "shell/main_actions.h"
 #include "shell/main_window.h"
 #include "support/temp_home.h"
+#include "table_fixture.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
@@ -40,18 +41,7 @@ protected:
         ASSERT_TRUE(window.Working()) << login << ": " << messages.Texts().join("\n").toStdString();
     }
     // An active order of TRADER1 on the exchange; its number.
-    int64_t EnterOrder() {
-        ravo::sim::OrderEntry entry;
-        entry.firm = "FIRM01";
-        entry.user = "TRADER1";
-        entry.account = "T010001";
-        entry.board = "EQBR";
-        entry.security = "PLAG";
-        entry.side = 'B';
-        entry.price = 400;
-        entry.quantity = 3;
-        return server->exchange().enterOrder(entry);
-    }
+    int64_t EnterOrder() { return ::EnterOrder(*server, "TRADER1", 'B', 400, 3); }
     // The row of the order in the window, made current as a user clicks it.
     static bool SelectOrder(TfrmMain& window, TTableWindow* orders, int64_t orderNo) {
         TTrdTable* table = orders->Table();

@@ -18,6 +18,7 @@
 #include "trading/order_model.h"
 #include "trading/trans_log.h"
 #include "trading/transaction_executor.h"
+#include "typed_number.h"
 #include "views/controls/number_edit.h"
 #include "views/sheets/sheet_list.h"
 #include "views/sheets/table_window.h"
@@ -50,13 +51,6 @@ protected:
         return window.findChild<TLastResultStatus*>(QStringLiteral("TranResult"));
     }
     static TfrmLastResults* List(TfrmMain& window) { return window.findChild<TfrmLastResults*>(); }
-    static void Type(TRavoNumberEdit* edit, int64_t units, int decimals) {
-        edit->setFocus();
-        edit->selectAll();
-        QString text = OrderMath::Text(units, decimals, false);
-        text.replace(QLatin1Char('.'), TRavoNumberEdit::DecimalSeparator());
-        QTest::keyClicks(edit, text);
-    }
     // A limit order of TRADER1's account on EQBR PLAG (price step 0.0005, ten shares a lot).
     static std::unique_ptr<TBaseParamSet> Order(char side, int64_t price, int64_t lots) {
         auto set = NewParamSet(TParamSetKind::Order);
@@ -106,8 +100,8 @@ TEST_F(TransactionResults, AnAcceptedOrderIsToldInTheStatusLineAndTheListWithout
     m.SetBoard("EQBR");
     m.SetSecurity("PLAG");
     m.SetAccount("T010001");
-    Type(dialog.PriceEdit(), 32000, 4);
-    Type(dialog.QuantityEdit(), 30, 0);
+    TypeNumber(dialog.PriceEdit(), 32000, 4);
+    TypeNumber(dialog.QuantityEdit(), 30, 0);
 
     // The window's own confirmation: Yes is the default, so Enter sends what it shows.
     QStringList rows;

@@ -6,12 +6,12 @@
 #include "data/table_list.h"
 #include "data/trade_data.h"
 #include "meta/metadata.h"
-#include "modal_answer.h"
 #include "net/user.h"
+#include "sheets_window_fixture.h"
 #include "shell/main_actions.h"
 #include "shell/transaction_dialogs.h"
 #include "shell/trd_acc_info_dialog.h"
-#include "table_fixture.h"
+#include "support/modal_answer.h"
 #include "tables/param_set.h"
 #include "tables/trd_table.h"
 #include "trading/transactions.h"
@@ -43,22 +43,11 @@ struct TShown {
     Qt::Alignment Alignment;
 };
 
-class TrdAccInfo : public TTablesTest {
+class TrdAccInfo : public TSheetsWindowTest {
 protected:
     void SetUp() override {
-        TTablesTest::SetUp();
-        window = std::make_unique<QMainWindow>();
-        auto* pager = new TRavoMdiPager(window.get());
-        auto* toolbar = new TSheetsToolbar(window.get());
-        window->setCentralWidget(pager);
-        window->addToolBar(Qt::BottomToolBarArea, toolbar);
-        window->resize(1000, 700);
-        window->show();
-        sheets = std::make_unique<TSheets>(list);
-        list.Add(QString(), "A", true, -1);
-        sheets->Attach(pager, toolbar);
-        sheets->Show();
-        actions = std::make_unique<TMainActions>(window.get(), *sheets);
+        TSheetsWindowTest::SetUp();
+        SetUpSheets({"A"});
         transactions = std::make_unique<TTransactions>();
         actions->Transactions = transactions.get();
         dialogs = std::make_unique<TShellTransactionDialogs>(window.get());
@@ -74,11 +63,7 @@ protected:
         dialogs.reset();
         actions.reset();
         transactions.reset();
-        sheets.reset();
-        list.Clear();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TTablesTest::TearDown();
+        TSheetsWindowTest::TearDown();
     }
 
     // Reads the next account-information dialog, then closes it with the key.
@@ -125,10 +110,6 @@ protected:
         return (negative ? QStringLiteral("-") : QString()) + GroupThousands(negative ? decimal.mid(1) : decimal);
     }
 
-    std::unique_ptr<QMainWindow> window;
-    TSheetList list;
-    std::unique_ptr<TSheets> sheets;
-    std::unique_ptr<TMainActions> actions;
     std::unique_ptr<TTransactions> transactions;
     std::unique_ptr<TShellTransactionDialogs> dialogs;
 };

@@ -7,11 +7,11 @@
 #include "core/format.h"
 #include "core/translator.h"
 #include "data/db_lookup.h"
-#include "modal_answer.h"
 #include "shell/main_model.h"
 #include "shell/main_window.h"
 #include "shell/value_set_edit_dialog.h"
 #include "shell/value_sets_dialog.h"
+#include "support/modal_answer.h"
 #include "table_fixture.h"
 
 #include <QAction>
