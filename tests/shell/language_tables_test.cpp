@@ -41,6 +41,12 @@ QString Unescaped(const QString& value) {
     return out;
 }
 
+// Keys a language's tables hold twice (a later one silently wins), as "part group key".
+QStringList& Repeated() {
+    static QStringList repeated;
+    return repeated;
+}
+
 // The three parts of a language merged as the translator merges them.
 TTable ReadTable(const char* language) {
     TTable table;
@@ -60,6 +66,8 @@ TTable ReadTable(const char* language) {
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             const QString key = (eq < 0 ? line : line.left(eq)).trimmed();
             const QString value = eq < 0 ? QString() : Unescaped(line.mid(eq + 1).trimmed());
+            if (table.count({group.toLower(), key.toLower()}))
+                Repeated() << QStringLiteral("%1 %2 [%3] %4").arg(QLatin1String(language)).arg(part).arg(group, key);
             table[{group.toLower(), key.toLower()}] = {group, key, value};
         }
     }
@@ -307,6 +315,8 @@ TEST(LanguageTables, TranslationsKeepTheFormatsPlaceholders) {
 
 TEST(LanguageTables, BothLanguagesHoldTheSameKeysEachInItsOwnLetters) {
     QStringList problems;
+    Russian(), Ukrainian();
+    for (const QString& repeated : Repeated()) problems << repeated + QStringLiteral(": held twice");
     for (const auto& [mine, other, language] :
          {std::tuple{&Russian(), &Ukrainian(), 1}, std::tuple{&Ukrainian(), &Russian(), 2}}) {
         for (const auto& [id, entry] : *mine) {
