@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/message_service.h"
 #include "core/translator.h"
+#include "meta/metadata.h"
 #include "meta/sql_names.h"
 
 #include <algorithm>
@@ -229,7 +230,9 @@ QStringList TDBFilter::Values() const {
 TDBFilterEnum::TDBFilterEnum() {
     // The enumeration tables hold one row per language letter.
     condition_ = QStringLiteral("(LANG = :LANG)");
-    SetParam(QStringLiteral("LANG"), LanguageCode().left(1).toUpper());
+    // The enumeration rows are in the language of the log-on until the next one.
+    const QString code = MetaData ? MetaData->TextsLanguageCode() : LanguageCode();
+    SetParam(QStringLiteral("LANG"), code.left(1).toUpper());
 }
 
 QString TDBFilterEnum::ResolveTable() const { return tableName_.trimmed().toUpper(); }

@@ -56,8 +56,14 @@ TBasicMetaData::~TBasicMetaData() { SetState(psDestroying); }
 
 int TBasicMetaData::LanguageIndex() const { return Translator ? Translator->Languages().Index() : 0; }
 
+QString TBasicMetaData::TextsLanguageCode() const {
+    if (!textsCode_.isEmpty()) return textsCode_;
+    return Translator ? Translator->Languages().Code() : QStringLiteral("EN");
+}
+
 void TBasicMetaData::InitFileNames() {
     const QString code = Translator ? Translator->Languages().Code() : QStringLiteral("EN");
+    textsCode_ = code;
     SetFileNames(AppFolders->FileName(TAppFolders::fUserRoaming, Format(QStringLiteral("MetaData-%s.json"), {code})));
 }
 

@@ -61,6 +61,11 @@ public:
     // The fields of a table that its cache table keeps, in field order.
     std::vector<const TMDFieldItem*> CachedFields(const TMDTableItem& table, const QString& params) const;
 
+    // The language code ("EN", "RU", "UA") of the server's texts this session: the interface
+    // language of the log-on. The cache's enumeration rows are in it until the next log-on, however
+    // the interface language changes meanwhile.
+    QString TextsLanguageCode() const;
+
     // Constants the terminal does not offer (quote basis "A"; security types 8, A, B, C, M).
     void RemoveObsoleteConsts();
     // Parses the metadata text (raises the format error naming the file).
@@ -73,6 +78,7 @@ protected:
 
 private:
     void ReadFields(const TJson& array, TMDFields& fields);
+    QString textsCode_;
     void AppendCommonFields(TMDTableItem& table);
     void AddOwnTables();
     void AdjustUkrainian();

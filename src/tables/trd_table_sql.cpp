@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/log.h"
 #include "core/translator.h"
+#include "meta/metadata.h"
 #include "meta/metadata_classes.h"
 #include "meta/sql_names.h"
 #include "tables/trd_table.h"
@@ -18,8 +19,10 @@ QString Q(const QString& name) {
     return WrittenName(name);
 }
 
+// The language of the enumeration rows the cache holds this session.
 QString LanguageLetter() {
-    const QString code = Translator ? Translator->Languages().Code() : QStringLiteral("EN");
+    const QString code = MetaData ? MetaData->TextsLanguageCode()
+                                  : (Translator ? Translator->Languages().Code() : QStringLiteral("EN"));
     return code.left(1).toUpper();
 }
 

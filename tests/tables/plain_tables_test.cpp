@@ -4,6 +4,7 @@
 #include "cache/cache_data.h"
 #include "cache/cache_queries.h"
 #include "cache/cache_snapshot.h"
+#include "core/translator.h"
 #include "data/classifier.h"
 #include "data/trade_data.h"
 #include "memtable/memory_table.h"
@@ -11,6 +12,7 @@
 #include "ravosim/exchange.h"
 #include "table_fixture.h"
 #include "tables/table_broker.h"
+#include "tables/trd_table.h"
 
 #include <map>
 
@@ -215,6 +217,33 @@ TEST_F(PlainTablesTest, EveryPlainKindQueriesTheCacheWithItsColumnsInOrder) {
                 EXPECT_EQ(f->Caption, meta->caption) << f->Name.toStdString();
             }
         }
+    }
+}
+
+// The enumerations' texts are the server's, in the language of the log-on: a change of the
+// interface language while logged on leaves them as they are (never empty) until the next log-on.
+TEST_F(PlainTablesTest, EnumerationTextsStayAfterALanguageChangeUntilTheNextLogOn) {
+    ASSERT_GT(EnterOrder(*server, "TRADER1", 'B', 10005, 7), 0);
+    Settle();
+    const auto texts = [] {
+        std::unique_ptr<TTrdTable> table = TrdTablesBroker->MakeTable("ORDERS", nullptr);
+        EXPECT_NE(table, nullptr);
+        QStringList out;
+        if (!table || !table->WaitForRead()) return out;
+        for (const auto& f : table->Fields())
+            if (!f->EnumType.isEmpty())
+                for (int r = 1; r <= table->GetRecordCount(); ++r) {
+                    table->SetRecNo(r);
+                    out << f->Name + '=' + table->GetText(f.get());
+                }
+        return out;
+    };
+    const QStringList before = texts();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_FALSE(before.join(',').contains("=,") || before.last().endsWith('=')) << before.join(',').toStdString();
+    for (const char* language : {"Russian", "Ukrainian", "English"}) {
+        Translator->SelectLanguage(QString::fromLatin1(language));
+        EXPECT_EQ(texts(), before) << language;
     }
 }
 
