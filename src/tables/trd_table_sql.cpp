@@ -21,8 +21,8 @@ QString Q(const QString& name) {
 
 // The language of the enumeration rows the cache holds this session.
 QString LanguageLetter() {
-    const QString code = MetaData ? MetaData->TextsLanguageCode()
-                                  : (Translator ? Translator->Languages().Code() : QStringLiteral("EN"));
+    const QString code =
+        MetaData ? MetaData->TextsLanguageCode() : (Translator ? Translator->Languages().Code() : QStringLiteral("EN"));
     return code.left(1).toUpper();
 }
 
