@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,8 @@ namespace {
 // The toolbars whose pictures follow View > Large Icons.
 constexpr const char* kSizedToolbars[] = {"StandardToolbar", "ActionsToolbar", "ExchangeTablesToolbar",
                                           "FirmTablesToolbar"};
+// Tables go by their pictures (the tip names each): with captions they would not fit one line.
+constexpr const char* kPictureToolbars[] = {"ExchangeTablesToolbar", "FirmTablesToolbar"};
 
 }  // namespace
 
@@ -90,7 +93,12 @@ void TfrmMain::ApplyToolbarImages() {
         if (QToolBar* bar = desktop_->FindToolbar(QString::fromLatin1(name))) {
             bar->setIconSize(QSize(side, side));
             // Large pictures carry their captions under them, small ones beside them.
-            bar->setToolButtonStyle(desktop_->LargeIcons ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+            const bool pictures =
+                std::find_if(std::begin(kPictureToolbars), std::end(kPictureToolbars),
+                             [name](const char* p) { return std::strcmp(p, name) == 0; }) != std::end(kPictureToolbars);
+            bar->setToolButtonStyle(pictures               ? Qt::ToolButtonIconOnly
+                                    : desktop_->LargeIcons ? Qt::ToolButtonTextUnderIcon
+                                                           : Qt::ToolButtonTextBesideIcon);
         }
     }
     if (QAction* a = Action("LargeIcons")) a->setChecked(desktop_->LargeIcons);

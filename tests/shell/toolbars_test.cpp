@@ -2,6 +2,7 @@
 // enabled exactly when the commands they run are, run what the menus and keys run, carry their
 // pictures, and a log-on brings the new user's toolbars, not the last user's.
 
+#include "core/translator.h"
 #include "session_fixture.h"
 #include "shell/action_looks.h"
 #include "shell/main_actions.h"
@@ -18,6 +19,7 @@
 #include "views/sheets/table_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMap>
 #include <QMenu>
@@ -237,6 +239,35 @@ TEST_F(Toolbars, EveryButtonHasItsPictureAndLargeIconsSwitchesTheSize) {
     EXPECT_EQ(withdraw->icon().pixmap(QSize(24, 24), 1.5).size(), QSize(36, 36));
     window.Action("LargeIcons")->trigger();
     EXPECT_EQ(actions->iconSize(), QSize(16, 16));
+    window.Action("Disconnect")->trigger();
+}
+
+// On a 1280-pixel screen nothing of the toolbars hides behind the overflow button, in any
+// language: the tables go by their pictures, the tips name them.
+TEST_F(Toolbars, NothingHidesBehindTheOverflowAt1280PixelsInAnyLanguage) {
+    TfrmMain window;
+    Wire(window);
+    window.resize(1280, 800);
+    window.show();
+    LogOn(window, "trader1");
+    for (const char* language : {"Russian", "Ukrainian", "English"}) {
+        Translator->SelectLanguage(QString::fromLatin1(language));
+        QCoreApplication::processEvents();
+        for (const char* name : {"ExchangeTablesToolbar", "FirmTablesToolbar"}) {
+            auto* bar = window.findChild<QToolBar*>(name);
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+            for (QAction* a : bar->actions()) {
+                if (a->isSeparator()) continue;
+                EXPECT_FALSE(a->toolTip().isEmpty()) << name;
+            }
+        }
+        for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+            auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbarext_button"));
+            EXPECT_FALSE(more && more->isVisible()) << language << ": " << bar->objectName().toStdString();
+        }
+    }
+    Translator->SelectLanguage(QStringLiteral("English"));
     window.Action("Disconnect")->trigger();
 }
 
