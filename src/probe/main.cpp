@@ -9,6 +9,7 @@
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
 #include "meta/metadata.h"
+#include "net/alert_monitor.h"
 #include "net/profile.h"
 #include "net/user.h"
 #include "probe/console_logon.h"
@@ -81,6 +82,14 @@ void PrintStats() {
                     ("\"" + t->Params() + "\"").toUtf8().constData(), count.toUtf8().constData(),
                     static_cast<long long>(t->Version()), refreshes, static_cast<long long>(received));
     }
+}
+
+// Why the session is over, or empty while it goes on: a halt or a lost server logs the user off
+// and frees the cache, which nothing may read afterwards.
+QString SessionEnded() {
+    if (User && User->IsLogged() && TradeData && CacheSnapshot && CacheData) return QString();
+    if (AlertMonitor && AlertMonitor->Fired() && !AlertMonitor->AlertText().isEmpty()) return AlertMonitor->AlertText();
+    return QStringLiteral("the user was logged off.");
 }
 
 // A window's table for "KIND[:V1,V2...]": the values fill the kind's parameters in their order.
@@ -235,16 +244,25 @@ int main(int argc, char* argv[]) {
             QElapsedTimer settle, quiet;
             settle.start();
             quiet.start();
-            while (settle.elapsed() < 15000 && quiet.elapsed() < 300) {
+            while (SessionEnded().isEmpty() && settle.elapsed() < 15000 && quiet.elapsed() < 300) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 if (!TablesRefresh || TablesRefresh->Polls() < 1 || TablesRefresh->Running() ||
-                    TradeData->TableList().RunningRefreshes() > 0)
+                    (TradeData && TradeData->TableList().RunningRefreshes() > 0))
                     quiet.restart();
             }
             if (TablesRefresh) TablesRefresh->Stop();
             QCoreApplication::processEvents();
-            if (parser.isSet(QStringLiteral("stats"))) PrintStats();
-            if (parser.isSet(QStringLiteral("dump"))) {
+            const QString ended = SessionEnded();
+            if (!ended.isEmpty()) {
+                // Nothing of the cache is left to print. A fired alert says why once, below.
+                if (!AlertMonitor || !AlertMonitor->Fired() || AlertMonitor->AlertText().isEmpty())
+                    std::fprintf(stderr, "ravo-probe: the session ended: %s\n", ended.toUtf8().constData());
+                views.clear();
+                code = 2;
+            } else if (parser.isSet(QStringLiteral("stats"))) {
+                PrintStats();
+            }
+            if (ended.isEmpty() && parser.isSet(QStringLiteral("dump"))) {
                 const QString wanted = parser.value(QStringLiteral("dump"));
                 const int colon = wanted.indexOf(QLatin1Char(':'));
                 const QString name = (colon < 0 ? wanted : wanted.left(colon)).trimmed().toUpper();

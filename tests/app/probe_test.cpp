@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -19,9 +20,11 @@ namespace {
 // A simulator to run the probe against, and a home of its own.
 class Probe : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Start({}); }
+    void Start(std::vector<ravo::sim::Fault> faults) {
         ravo::sim::ServerOptions options;
         options.exchange.terminalVersion = ProgramVersion();
+        options.faults = std::move(faults);
         server = std::make_unique<ravo::sim::Server>(options);
         server->start();
     }
@@ -137,4 +140,24 @@ TEST_F(Probe, BoardsAllTakesWhatTheBoardSelectionOffersAndTheProfileKeepsIt) {
     kept.sort();
     offered.sort();
     EXPECT_EQ(kept, offered);
+}
+
+// The server halts the session while the probe runs: the probe ends at once with one line that
+// says why and exit 2, and reads nothing of the cache the log-off freed.
+TEST_F(Probe, AHaltEndsTheRunAtOnceWithTheReasonAndNoCrash) {
+    server.reset();
+    Start({ravo::sim::parseFault("kind=halt,resource=refresh,after=3,count=1")});
+    QProcess probe;
+    QElapsedTimer took;
+    took.start();
+    RunProbe(probe, {"--seconds", "30", "--stats", "--dump", "ORDERS", "--view", "ORDERS"});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(probe.exitCode(), 2) << err.toStdString();
+    EXPECT_LT(took.elapsed(), 20000) << "not the whole run";
+    EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    const QStringList lines = err.split('\n', Qt::SkipEmptyParts).filter("ravo-probe");
+    EXPECT_EQ(lines.size(), 1) << err.toStdString();
 }
