@@ -172,7 +172,9 @@ void TQueryItem::BindValues(const TScriptValues& values) {
 
 void TDataSetItem::Open() {
     QSqlQuery& q = Run();
-    const QSqlRecord record = q.record();
+    // Read once: the driver builds the record anew on every call, at a cost per column.
+    record_ = q.record();
+    const QSqlRecord& record = record_;
     charWidths_.assign(static_cast<size_t>(record.count()), 0);
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField f = record.field(i);
@@ -188,9 +190,9 @@ void TDataSetItem::Close() {
 
 bool TDataSetItem::Next() { return active_ && query_ && query_->next(); }
 
-int TDataSetItem::FieldCount() const { return query_ ? query_->record().count() : 0; }
+int TDataSetItem::FieldCount() const { return query_ ? record_.count() : 0; }
 
-QString TDataSetItem::FieldName(int index) const { return query_ ? query_->record().fieldName(index) : QString(); }
+QString TDataSetItem::FieldName(int index) const { return query_ ? record_.fieldName(index) : QString(); }
 
 QVariant TDataSetItem::Value(int index) const {
     if (!query_) return QVariant();
@@ -206,6 +208,4 @@ QVariant TDataSetItem::Value(int index) const {
     return v;
 }
 
-QVariant TDataSetItem::Value(const QString& name) const {
-    return query_ ? Value(query_->record().indexOf(name)) : QVariant();
-}
+QVariant TDataSetItem::Value(const QString& name) const { return query_ ? Value(record_.indexOf(name)) : QVariant(); }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -122,6 +123,7 @@ public:
 
 private:
     std::vector<int> charWidths_;  // per column: characters of a fixed CHAR, 0 otherwise
+    QSqlRecord record_;            // the columns of the open query
     bool active_ = false;
 };
 

@@ -6,6 +6,8 @@
 
 #include <QThread>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -192,10 +194,17 @@ QString LogFileName() {
     return writer ? writer->FileName() : QString();
 }
 
+namespace {
+std::atomic<int> errorLines{0};
+}  // namespace
+
+int LoggedErrors() { return errorLines.load(); }
+
 void Log(const QString& text, TLogLevel level, int32_t source) {
     try {
         std::lock_guard lock(writerLock);
         if (!writer || writer->Level() < level) return;
+        if (level == llError) ++errorLines;
         auto message = std::make_unique<TLogMessage>();
         message->Text = text;
         message->Time = QDateTime::currentDateTime();

@@ -100,6 +100,8 @@ void LogError(const QString& context, const std::exception& error, int32_t sourc
 // std::exception as "<context>: Unknown exception.". Raises nothing, so destructors and the
 // tops of threads may use it; outside a handler it does nothing.
 void LogCurrentException(const QString& context, int32_t source = LogSourceAuto) noexcept;
+// ERROR lines logged since the start (tools end with a failure code when any was).
+int LoggedErrors();
 void LogSeparator();
 void LogBlankLine();
 

@@ -92,6 +92,18 @@ QString SessionEnded() {
     return QStringLiteral("the user was logged off.");
 }
 
+// The tables whose first download is not all in the cache yet.
+QStringList FirstLoadsPending() {
+    QStringList pending;
+    if (!TradeData || !CacheSnapshot) return pending;
+    for (const TTableItemPtr& item : TradeData->TableList().Items()) {
+        const TCacheTableItem* cached = CacheSnapshot->Tables().FindTable(item->Name, item->Params);
+        if (cached && cached->Version() == 0) pending << item->Name;
+    }
+    pending.removeDuplicates();
+    return pending;
+}
+
 // A window's table for "KIND[:V1,V2...]": the values fill the kind's parameters in their order.
 std::unique_ptr<TTrdTable> MakeView(const QString& wanted, QString& error) {
     const int colon = wanted.indexOf(QLatin1Char(':'));
@@ -239,16 +251,25 @@ int main(int argc, char* argv[]) {
             const int seconds = std::max(0, parser.value(QStringLiteral("seconds")).toInt());
             QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
             app.exec();
-            // Finish the round under way: at least one poll done, its refreshes ended and their
-            // rows written, before the cache is read.
+            // Finish the round under way: every first download in, at least one poll done, its
+            // refreshes ended and their rows written, before the cache is read. A big market's
+            // first load may take a while; a round, a few seconds.
             QElapsedTimer settle, quiet;
             settle.start();
             quiet.start();
-            while (SessionEnded().isEmpty() && settle.elapsed() < 15000 && quiet.elapsed() < 300) {
+            while (SessionEnded().isEmpty() && quiet.elapsed() < 300 &&
+                   settle.elapsed() < (FirstLoadsPending().isEmpty() ? 15000 : 180000)) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 if (!TablesRefresh || TablesRefresh->Polls() < 1 || TablesRefresh->Running() ||
-                    (TradeData && TradeData->TableList().RunningRefreshes() > 0))
+                    (TradeData && TradeData->TableList().RunningRefreshes() > 0) || !FirstLoadsPending().isEmpty())
                     quiet.restart();
+            }
+            if (const QStringList pending = FirstLoadsPending(); !pending.isEmpty() && SessionEnded().isEmpty()) {
+                // What would be printed is not the server's whole table.
+                std::fprintf(stderr, "ravo-probe: still loading after %lld s: %s\n",
+                             static_cast<long long>(settle.elapsed() / 1000),
+                             pending.join(QStringLiteral(", ")).toUtf8().constData());
+                code = 2;
             }
             if (TablesRefresh) TablesRefresh->Stop();
             QCoreApplication::processEvents();
@@ -300,6 +321,7 @@ int main(int argc, char* argv[]) {
         code = Fail(QString::fromUtf8(e.what()));
     }
     SetMessageService(nullptr);
-    if (code == 0 && messages.Errors > 0) code = 2;
+    // An error on the way (a read time-out, a refused request) makes the output suspect.
+    if (code == 0 && (messages.Errors > 0 || LoggedErrors() > 0)) code = 2;
     return code;
 }

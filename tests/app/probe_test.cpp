@@ -21,10 +21,12 @@ namespace {
 class Probe : public ::testing::Test {
 protected:
     void SetUp() override { Start({}); }
-    void Start(std::vector<ravo::sim::Fault> faults) {
+    void Start(std::vector<ravo::sim::Fault> faults, int fillOrders = 0) {
         ravo::sim::ServerOptions options;
         options.exchange.terminalVersion = ProgramVersion();
         options.faults = std::move(faults);
+        options.fill.orders = fillOrders;
+        options.fill.user = "TRADER1";
         server = std::make_unique<ravo::sim::Server>(options);
         server->start();
     }
@@ -160,4 +162,39 @@ TEST_F(Probe, AHaltEndsTheRunAtOnceWithTheReasonAndNoCrash) {
     EXPECT_TRUE(out.isEmpty()) << out.toStdString();
     const QStringList lines = err.split('\n', Qt::SkipEmptyParts).filter("ravo-probe");
     EXPECT_EQ(lines.size(), 1) << err.toStdString();
+}
+
+// A refresh the server fails on the way is an error logged: the run's output is suspect, exit 2.
+TEST_F(Probe, AnErrorOnTheWayEndsWithExitTwo) {
+    server.reset();
+    Start({ravo::sim::parseFault("kind=error500,resource=refresh,after=1,count=1")});
+    QProcess probe;
+    RunProbe(probe, {"--seconds", "4", "--dump", "ORDERS"});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(probe.exitCode(), 2) << err.toStdString();
+}
+
+// Right after the log-on of a big market, with no time to refresh, the dump and the window hold
+// every row the server has: the probe waits for the first load to be in.
+TEST_F(Probe, ABigTableIsPrintedWholeRightAfterTheLogOn) {
+    server.reset();
+    Start({}, 20000);
+    const TJson logon = TJson::parse(server->exchange().login("TRADER1", "demo1", "English", "127.0.0.1"));
+    const int64_t session = logon["sessionid"].get<int64_t>();
+    server->exchange().selectBoards(session, "EQBR");
+    const int served =
+        static_cast<int>(TJson::parse(server->exchange().table(session, "ORDERS", "", 0))["records"].size());
+    ASSERT_GT(served, 20000);
+
+    QProcess probe;
+    RunProbe(probe, {"--seconds", "0", "--dump", "ORDERS", "--view", "ORDERS"});
+    ASSERT_TRUE(probe.waitForFinished(180000));
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    ASSERT_EQ(probe.exitCode(), 0) << err.toStdString();
+    // The dump's header and rows, then the window's header and rows.
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 * (served + 1)) << err.toStdString();
+    EXPECT_EQ(lines[served + 1].count(';'), lines.back().count(';')) << "the window's header after the dump's rows";
 }
