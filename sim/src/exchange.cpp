@@ -407,6 +407,11 @@ std::string Exchange::sessionUser(int64_t sessionId) const {
     return it == impl_->sessions.end() ? std::string() : it->second->user->id;
 }
 
+void Exchange::dropSessions() {
+    std::lock_guard<std::mutex> g(impl_->mu);
+    impl_->sessions.clear();
+}
+
 void Exchange::stepActivity(int changes) {
     std::lock_guard<std::mutex> g(impl_->mu);
     for (int i = 0; i < changes; ++i) impl_->generate(true);

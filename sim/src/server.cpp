@@ -580,7 +580,11 @@ std::string controlCommand(Exchange& exchange, const std::string& line) {
         exchange.stepActivity(static_cast<int>(*n));
         return "ok";
     }
-    return "error: unknown command \"" + shorten(line, 40) + "\"; known: activity N, step N, stats";
+    if (command == "drop-sessions" && argument.empty()) {
+        exchange.dropSessions();
+        return "ok";
+    }
+    return "error: unknown command \"" + shorten(line, 40) + "\"; known: activity N, step N, stats, drop-sessions";
 }
 
 void Server::addFault(const Fault& fault) {

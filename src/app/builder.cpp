@@ -45,6 +45,7 @@ public:
     bool DoExecuteLoginDlg() override { return Builder().ExecuteLoginDlg(); }
     bool ExecuteLogout() override { return Builder().ExecuteLogout(); }
     bool ExecuteExit() override { return Builder().ExecuteExit(); }
+    bool ExecuteSessionEnded() override { return Builder().ExecuteSessionEnded(); }
 };
 
 QString ConnectingText() {
@@ -123,6 +124,8 @@ void TBuilder::CreateLogonServices() {
     if (Logon.NoCache) UserProfile->Delete();
     UserProfile->Init();
     Timer->SetEnabled(true);
+    // A session the server ended before is over: the new one is watched afresh.
+    if (AlertMonitor && AlertMonitor->Fired()) AlertMonitor->Reset();
 }
 
 bool TBuilder::CreateDataServices() {
@@ -309,6 +312,15 @@ void TBuilder::DoLogout() {
 
 bool TBuilder::ExecuteExit() {
     TWorkScope::RunOutside([this] { DoExit(); });
+    return true;
+}
+
+bool TBuilder::ExecuteSessionEnded() {
+    if (!OnSessionEnded) return ExecuteExit();
+    TWorkScope::RunOutside([this] {
+        const QString reason = AlertMonitor ? AlertMonitor->AlertText() : QString();
+        if (OnSessionEnded) OnSessionEnded(reason);
+    });
     return true;
 }
 

@@ -29,6 +29,10 @@ public:
     bool ExecuteLoginDlg();
     bool ExecuteLogout();
     bool ExecuteExit();
+    // The server ended the session: the shell's OnSessionEnded takes it (the work ended, the user
+    // logged off, the log-on offered again); without one the program ends.
+    bool ExecuteSessionEnded();
+    std::function<void(const QString& reason)> OnSessionEnded;
 
     // Tests only: called with the name of each log-on step before it runs; may throw.
     std::function<void(const QString& step)> StepHook;

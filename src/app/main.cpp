@@ -60,6 +60,12 @@ int main(int argc, char* argv[]) {
     Builder().CloseMainWindow = [&mainWindow] {
         if (mainWindow) mainWindow->CloseAll();
     };
+    Builder().OnSessionEnded = [&mainWindow](const QString& reason) {
+        if (mainWindow)
+            mainWindow->SessionEnded(reason);
+        else
+            Builder().ExecuteExit();
+    };
     Builder().ShowWait = [&mainWindow](const QString& text) {
         if (mainWindow) mainWindow->ShowWait(text);
     };

@@ -23,6 +23,7 @@ bool TUIFacade::Execute(uint8_t actionCode) {
         case uiLogin: return DoExecuteLoginDlg();
         case uiLogout: return ExecuteLogout();
         case uiExit: return ExecuteExit();
+        case uiSessionEnded: return ExecuteSessionEnded();
         default: return ShellHandler ? ShellHandler(actionCode) : false;
         }
     } catch (const std::exception& e) {
@@ -35,6 +36,8 @@ bool TUIFacade::Execute(uint8_t actionCode) {
 bool TUIFacade::DoExecuteLoginDlg() { return false; }
 
 bool TUIFacade::ExecuteLogout() { return true; }
+
+bool TUIFacade::ExecuteSessionEnded() { return ExecuteExit(); }
 
 bool TUIFacade::ExecuteExit() {
     try {

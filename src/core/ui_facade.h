@@ -16,7 +16,9 @@ public:
         uiUpdateProgress = 4,
         uiLogin = 5,
         uiLogout = 6,
-        uiExit = 7
+        uiExit = 7,
+        // The server ended the session (halt, lost session, no link): the session is over.
+        uiSessionEnded = 8
     };
 
     TUIFacade();
@@ -26,6 +28,8 @@ public:
     virtual bool DoExecuteLoginDlg();
     virtual bool ExecuteLogout();
     virtual bool ExecuteExit();
+    // Without a shell that offers the log-on again, the program ends.
+    virtual bool ExecuteSessionEnded();
 
     // The shell's handlers of the codes it serves (show the main window, the dialogs).
     std::function<bool(uint8_t)> ShellHandler;

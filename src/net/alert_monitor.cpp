@@ -44,10 +44,24 @@ void TAlertMonitor::RegisterSuccess() {
     }
 }
 
-void TAlertMonitor::RegisterHalt(uint8_t kind) {
+void TAlertMonitor::RegisterHalt(uint8_t kind, const QString& reason) {
     std::lock_guard lock(lock_);
+    if (count_ > Threshold && (kind_ == akHalted || kind_ == akSessionLost)) return;  // the first one tells
     count_ = 65535;
     kind_ = kind;
+    reason_ = reason.trimmed();
+}
+
+void TAlertMonitor::Reset() {
+    {
+        std::lock_guard lock(lock_);
+        count_ = 0;
+        kind_ = akNone;
+        reason_.clear();
+    }
+    fired_ = false;
+    alertText_.clear();
+    Start();
 }
 
 int32_t TAlertMonitor::FailureCount() const {
@@ -58,28 +72,34 @@ int32_t TAlertMonitor::FailureCount() const {
 void TAlertMonitor::Check() {
     int32_t count;
     uint8_t kind;
+    QString reason;
     {
         std::lock_guard lock(lock_);
         count = count_;
         kind = kind_;
+        reason = reason_;
     }
     if (count <= Threshold || fired_) return;
     fired_ = true;
     Stop();
+    QString foot;
     if (kind == akUnavailable) {
-        alertText_ = Format(GetText(QStringLiteral("Consts"), QStringLiteral("ServerUnavailText"),
-                                    QStringLiteral("Server unavailable at %s")),
-                            {HostName ? HostName() : QString()});
+        foot = Format(GetText(QStringLiteral("Consts"), QStringLiteral("ServerUnavailText"),
+                              QStringLiteral("Server unavailable at %s")),
+                      {HostName ? HostName() : QString()});
     } else if (kind == akHalted) {
-        alertText_ = GetText(QStringLiteral("Consts"), QStringLiteral("ServerUnavailFoot"),
-                             QStringLiteral("Perhaps, trading session has ended or network problems caused "
-                                            "connection with the server to break."));
-    } else {
-        alertText_.clear();
+        foot = GetText(QStringLiteral("Consts"), QStringLiteral("ServerUnavailFoot"),
+                       QStringLiteral("Perhaps, trading session has ended or network problems caused "
+                                      "connection with the server to break."));
+    } else if (kind == akSessionLost) {
+        foot = GetText(QStringLiteral("Consts"), QStringLiteral("SessionLostFoot"),
+                       QStringLiteral("The trading server no longer knows this session: it was closed, or the "
+                                      "server was restarted."));
     }
+    alertText_ = reason.isEmpty() ? foot : foot.isEmpty() ? reason : reason + QLatin1Char('\n') + foot;
     Log(QStringLiteral("AlertMonitor: ") + (alertText_.isEmpty() ? QStringLiteral("the link failed.") : alertText_),
         llError);
-    if (UIFacade) UIFacade->Execute(TUIFacade::uiExit);
+    if (UIFacade) UIFacade->Execute(TUIFacade::uiSessionEnded);
 }
 
 void TAlertMonitor::ShowAlert() {

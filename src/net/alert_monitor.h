@@ -1,7 +1,7 @@
 #pragma once
 
-// Watches the link to the server: more than ten background failures in a row,
-// or a halt ordered by the server, end the program with an explanation.
+// Watches the link to the server: more than ten background failures in a row, a halt ordered by
+// the server or a session the server no longer knows end the session, once, with an explanation.
 
 #include "core/dobject.h"
 
@@ -15,7 +15,7 @@ class QTimer;
 
 class TAlertMonitor : public TDObject {
 public:
-    enum TAlertKind : uint8_t { akNone = 0, akUnavailable = 1, akHalted = 2 };
+    enum TAlertKind : uint8_t { akNone = 0, akUnavailable = 1, akHalted = 2, akSessionLost = 3 };
     static constexpr int32_t Threshold = 10;
 
     TAlertMonitor();
@@ -28,7 +28,10 @@ public:
     // Safe from any thread.
     void RegisterFailure(uint8_t kind = akUnavailable);
     void RegisterSuccess();
-    void RegisterHalt(uint8_t kind = akHalted);
+    // The server's own words, when it gave some, lead the explanation.
+    void RegisterHalt(uint8_t kind = akHalted, const QString& reason = QString());
+    // Armed again for the next session.
+    void Reset();
 
     // One look at the count (the timer's step, once a second).
     void Check();
@@ -45,6 +48,7 @@ private:
     mutable std::mutex lock_;
     int32_t count_ = 0;
     uint8_t kind_ = akNone;
+    QString reason_;
     bool fired_ = false;
     QString alertText_;
     std::unique_ptr<QTimer> timer_;

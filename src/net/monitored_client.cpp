@@ -12,8 +12,14 @@ void TMonitoredClient::OnNetworkError(TNetErrorKind kind, int method, const QByt
     }
 }
 
-void TMonitoredClient::OnHalt(int, const QString&, int halt, const QString&) {
-    if (Monitor && ReportHalts && halt == 1) Monitor->RegisterHalt(TAlertMonitor::akHalted);
+void TMonitoredClient::OnHalt(int, const QString&, int halt, const QString& errorText) {
+    if (Monitor && ReportHalts && halt == 1) Monitor->RegisterHalt(TAlertMonitor::akHalted, errorText);
+}
+
+void TMonitoredClient::OnError(const QString& resource, const QString& errorText) {
+    TNetworkClient::OnError(resource, errorText);
+    if (Monitor && ReportHalts && LastErrorCode() == NoSessionCode)
+        Monitor->RegisterHalt(TAlertMonitor::akSessionLost, errorText);
 }
 
 void TMonitoredClient::Answered() {

@@ -19,6 +19,8 @@ protected:
     void OnNetworkError(TNetErrorKind kind, int method, const QByteArray& body, const QString& resource,
                         const QString& message) override;
     void OnHalt(int method, const QString& resource, int halt, const QString& errorText) override;
+    // The server no longer knows the session: it is over, as after a halt.
+    void OnError(const QString& resource, const QString& errorText) override;
     // Called by descendants once the server answered, before the answer is read.
     void Answered();
 };

@@ -273,6 +273,7 @@ bool TNetworkClient::Execute(int method, const QString& resource, QByteArray& re
     lastKind_ = -1;
     lastSent_ = false;
     lastHalt_ = -1;
+    lastErrorCode_ = 0;
     if (!BeforeExecute(method, resource, body)) return false;
 
     bool success = false;
@@ -421,12 +422,15 @@ void TNetworkClient::ParseError(const QByteArray& response, QString& errorText, 
         const TJson json = ParseJson(response, QStringLiteral("Invalid JSON format."));
         errorText = JsonString(json, "error");
         if (errorText.startsWith(QLatin1Char('(')) && errorText.size() >= 5 && errorText[4] == QLatin1Char(')')) {
+            lastErrorCode_ = errorText.mid(1, 3).toInt();
             int i = 5;
             while (i < errorText.size() && errorText[i] == QLatin1Char(' ')) ++i;
             errorText = errorText.mid(i);
         }
         auto it = json.find("halt");
         halt = it != json.end() && it->is_number_integer() ? it->get<int>() : 0;
+        // A halt tells why in its own words: they reach the user, the log and the transaction log.
+        if (halt > 0 && errorText.isEmpty()) errorText = JsonString(json, "msg");
     } catch (const std::exception& e) {
         throw Exception(ClientName + QStringLiteral(". Parse Response Error. ") + ExceptionMessage(e));
     }

@@ -65,6 +65,10 @@ public:
     bool LastRequestSent() const { return lastSent_; }
     // The halt code of the last answer; -1 when it had none.
     int LastHalt() const { return lastHalt_; }
+    // The server's code of the last answer's error ("(102) ..."), 0 when it gave none.
+    int LastErrorCode() const { return lastErrorCode_; }
+    // The server's code for a session it does not know (expired, closed, or the server restarted).
+    static constexpr int NoSessionCode = 102;
 
 protected:
     virtual QString MakeURL(const QString& resource);
@@ -104,4 +108,5 @@ private:
     int lastKind_ = -1;
     bool lastSent_ = false;
     int lastHalt_ = -1;
+    int lastErrorCode_ = 0;
 };

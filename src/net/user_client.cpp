@@ -69,6 +69,8 @@ void TUserClient::OnNetworkError(TNetErrorKind kind, int method, const QByteArra
 }
 
 void TUserClient::OnError(const QString& resource, const QString& errorText) {
+    // A log-off the server answers "no such session" finds the session already over: nothing to tell.
+    if (resource == QLatin1String("logout") && LastErrorCode() == NoSessionCode) return;
     if (!IsTransaction(resource)) ShowError(errorText);
 }
 

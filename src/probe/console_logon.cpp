@@ -16,7 +16,8 @@ bool TConsoleLogonUI::AskBoards(TSelectBoardsModel& model) { return model.Choose
 
 TMessageAnswer TConsoleMessageService::ShowMessage(TMessageRequest& request) {
     if (request.Kind == TMessageKind::Error) ++Errors;
-    std::fprintf(stderr, "ravo-probe: %s\n", request.Text.toUtf8().constData());
+    // One message, one line: scripts read the tool's output line by line.
+    std::fprintf(stderr, "ravo-probe: %s\n", request.Text.simplified().toUtf8().constData());
     if (!request.IgnoreCaption.isEmpty()) return TMessageAnswer::Cancel;
     return request.Kind == TMessageKind::Confirmation || request.Kind == TMessageKind::QuestionCancel
                ? TMessageAnswer::No

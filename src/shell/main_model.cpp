@@ -183,6 +183,15 @@ void TMainModel::ShowState(uint32_t colour, const QString& text, bool clearTime)
     status_.EndUpdate();
 }
 
+void TMainModel::ShowSessionEnded(const QString& reason) {
+    QString text = StateText(msLoggedOut);
+    if (!reason.trimmed().isEmpty()) text += QStringLiteral(": ") + reason.simplified();
+    status_.BeginUpdate();
+    status_.SetColour(RedOrangeColour);
+    status_.SetText(text);
+    status_.EndUpdate();
+}
+
 QString TMainModel::StateText(uint8_t state) {
     switch (state) {
     case msConnecting: return Const("Connecting", "Connecting...");

@@ -107,11 +107,14 @@ public:
 
     TDPublisher& Publisher() { return publisher_; }
     void Notify(int32_t eventId, intptr_t param = 0) override { publisher_.Notify(eventId, param); }
+    // The session ended by the server: the status line says why, on one line.
+    void ShowSessionEnded(const QString& reason);
 
 private:
     void ShowState(uint32_t colour, const QString& text, bool clearTime);
     // The status line's words for a state, in the language now chosen.
     static QString StateText(uint8_t state);
+
     void StartValueSets();
     void EndValueSets();
 

@@ -322,6 +322,18 @@ void TfrmMain::EndWork() {
     UpdateState();
 }
 
+void TfrmMain::SessionEnded(const QString& reason) {
+    EndWork();
+    if (LogOff) LogOff();
+    model_->ShowSessionEnded(reason);
+    UpdateState();
+    // Offered once the log-off is through; the dialog starts from the same user.
+    QTimer::singleShot(0, this, [this] {
+        if (QAction* connect = Action("Connect"); connect && connect->isEnabled() && !working_ && !closing_)
+            connect->trigger();
+    });
+}
+
 void TfrmMain::OnNotify(int32_t eventId, intptr_t) {
     switch (eventId) {
     case TMainModel::meStateChanged: {

@@ -57,6 +57,9 @@ public:
     void BeginWork();
     // Before the log-off: the layout saved, the sheets closed.
     void EndWork();
+    // The server ended the session: the work ends, the user is logged off, the status line says
+    // why, and the log-on is offered again (the same user, boards and layout; the cache is kept).
+    void SessionEnded(const QString& reason);
     bool Working() const { return working_; }
     // The caption: the items the user chose to show, then the product.
     QString Title() const;

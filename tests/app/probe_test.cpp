@@ -198,3 +198,28 @@ TEST_F(Probe, ABigTableIsPrintedWholeRightAfterTheLogOn) {
     ASSERT_EQ(lines.size(), 2 * (served + 1)) << err.toStdString();
     EXPECT_EQ(lines[served + 1].count(';'), lines.back().count(';')) << "the window's header after the dump's rows";
 }
+
+// The server restarted mid-run (its sessions forgotten): the probe ends within two polls with one
+// line naming the reason, exit 2, and no crash.
+TEST_F(Probe, ASessionTheServerForgetsEndsTheRunAtOnce) {
+    QProcess probe;
+    RunProbe(probe, {"--seconds", "60", "--dump", "ORDERS"});
+    ASSERT_TRUE(probe.waitForStarted());
+    QElapsedTimer took;
+    took.start();
+    while (server->exchange().stats().sessions == 0 && took.elapsed() < 20000) probe.waitForFinished(50);
+    ASSERT_GT(server->exchange().stats().sessions, 0u);
+    probe.waitForFinished(3000);  // the log-on and the first load done
+    ASSERT_EQ(probe.state(), QProcess::Running);
+    server->exchange().dropSessions();
+    QElapsedTimer ended;
+    ended.start();
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_LT(ended.elapsed(), 5000) << "within two polls";
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(probe.exitCode(), 2) << err.toStdString();
+    const QStringList lines = err.split('\n', Qt::SkipEmptyParts).filter("ravo-probe");
+    ASSERT_EQ(lines.size(), 1) << err.toStdString();
+    EXPECT_TRUE(lines[0].contains("Session is not found or has expired.")) << lines[0].toStdString();
+}

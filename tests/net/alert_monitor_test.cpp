@@ -82,3 +82,28 @@ TEST(AlertMonitor, TheTimerChecksOnTheMainThread) {
     EXPECT_TRUE(monitor->Fired());
     EXPECT_EQ(facade.exits, 1);
 }
+
+// The server's own words lead the explanation, the first ending is the one told, and after a new
+// log-on the monitor watches the new session afresh.
+TEST(AlertMonitor, TheServersOwnWordsLeadAndTheNextSessionIsWatchedAfresh) {
+    TExitCounter facade;
+    auto monitor = ObjectFactory().CreateObject<TAlertMonitor>();
+    monitor->RegisterHalt(TAlertMonitor::akSessionLost, QStringLiteral("Session is not found or has expired."));
+    monitor->RegisterHalt(TAlertMonitor::akHalted, QStringLiteral("Trading system is stopped."));
+    monitor->Check();
+    ASSERT_TRUE(monitor->Fired());
+    EXPECT_TRUE(monitor->AlertText().startsWith(QStringLiteral("Session is not found or has expired.\n")))
+        << monitor->AlertText().toStdString();
+    EXPECT_TRUE(monitor->AlertText().contains(QStringLiteral("no longer knows this session")));
+    EXPECT_EQ(facade.exits, 1);
+
+    monitor->Reset();
+    EXPECT_FALSE(monitor->Fired());
+    EXPECT_TRUE(monitor->Started());
+    EXPECT_EQ(monitor->FailureCount(), 0);
+    monitor->RegisterHalt(TAlertMonitor::akHalted, QStringLiteral("Trading system is stopped."));
+    monitor->Check();
+    EXPECT_TRUE(monitor->AlertText().startsWith(QStringLiteral("Trading system is stopped.\nPerhaps")))
+        << monitor->AlertText().toStdString();
+    EXPECT_EQ(facade.exits, 2);
+}

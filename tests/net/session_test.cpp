@@ -301,7 +301,30 @@ TEST_F(Session, HaltFromABackgroundClientEndsTheRunWhateverSucceedsMeanwhile) {
     AlertMonitor->Check();
     EXPECT_TRUE(AlertMonitor->Fired());
     EXPECT_EQ(exits, 1);
-    EXPECT_TRUE(AlertMonitor->AlertText().startsWith("Perhaps, trading session has ended"));
+    // The server's own words come first, in the message and in the log.
+    EXPECT_TRUE(AlertMonitor->AlertText().startsWith("Trading system is stopped.\nPerhaps, trading session has ended"))
+        << AlertMonitor->AlertText().toStdString();
+    EXPECT_TRUE(LogText().contains("Trading system is stopped."));
+}
+
+// A server restarted (or one that closed the session) answers "no such session": the first such
+// answer of a background client ends the session, once, with the server's words.
+TEST_F(Session, ASessionTheServerNoLongerKnowsEndsTheRunAtTheFirstAnswer) {
+    ASSERT_TRUE(LogOn("TRADER1"));
+    const int32_t sid = User->SessionId();
+    server->exchange().dropSessions();
+    TSecuritiesClient securities(AlertMonitor);
+    securities.RootURL = Profile->RootURL();
+    QStringList lines;
+    EXPECT_FALSE(securities.LoadRecords(sid, lines));
+    EXPECT_EQ(securities.LastErrorCode(), TNetworkClient::NoSessionCode);
+    AlertMonitor->Check();
+    EXPECT_TRUE(AlertMonitor->Fired());
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(AlertMonitor->AlertText().startsWith("Session is not found or has expired.\n"))
+        << AlertMonitor->AlertText().toStdString();
+    AlertMonitor->Check();
+    EXPECT_EQ(exits, 1) << "once";
 }
 
 TEST_F(Session, ElevenBackgroundFailuresInARowEndTheRunTenDoNot) {

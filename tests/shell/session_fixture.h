@@ -23,12 +23,15 @@ protected:
     }
     // Answers the log-on dialog with the login and password, then (when asked for) the board
     // selection with every board.
-    static void AnswerLogOn(const char* password, const char* login = "trader1", bool boards = true) {
+    // The user the dialog offered goes to `offered` when given.
+    static void AnswerLogOn(const char* password, const char* login = "trader1", bool boards = true,
+                            QString* offered = nullptr) {
         AnswerNextModal(
-            [password, login, boards](QWidget* logon) {
+            [password, login, boards, offered](QWidget* logon) {
                 auto* user = logon->findChild<QComboBox*>(QStringLiteral("cbUser"));
                 auto* edit = logon->findChild<QLineEdit*>(QStringLiteral("edPassword"));
                 ASSERT_TRUE(user && edit);
+                if (offered) *offered = user->currentText();
                 user->lineEdit()->clear();
                 QTest::keyClicks(user->lineEdit(), QString::fromLatin1(login));
                 QTest::keyClicks(edit, QString::fromLatin1(password));
@@ -53,10 +56,12 @@ protected:
         window.LogOff = [] { Builder().ExecuteLogout(); };
         Builder().ShowWait = [&window](const QString& text) { window.ShowWait(text); };
         Builder().HideWait = [&window] { window.HideWait(); };
+        Builder().OnSessionEnded = [&window](const QString& reason) { window.SessionEnded(reason); };
     }
     void TearDown() override {
         Builder().ShowWait = nullptr;
         Builder().HideWait = nullptr;
+        Builder().OnSessionEnded = nullptr;
         Builder().StepHook = nullptr;
         TLogonTest::TearDown();
     }

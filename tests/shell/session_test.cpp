@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -341,4 +342,37 @@ TEST_F(Session, AnOrderIsWithdrawnFromItsRowAndTheLogShowsItsDetails) {
     SetConfirmUI(nullptr);
     EXPECT_TRUE(viewOnly);
     EXPECT_TRUE(rows.join(",").contains(QString::number(orderNo))) << rows.join(",").toStdString();
+}
+
+// The server forgets the session (a restart): the terminal notices it at the first answer, once;
+// the work ends with the layout kept, the status line says why, and the log-on is offered again
+// with the same user; logging on brings the same windows back over the kept cache.
+TEST_F(Session, AServerThatForgetsTheSessionEndsItOnceAndOffersTheLogOnAgain) {
+    TfrmMain window;
+    Wire(window);
+    window.show();
+    AnswerLogOn("demo1");
+    window.Action("Connect")->trigger();
+    ASSERT_TRUE(window.Working()) << messages.Texts().join("\n").toStdString();
+    window.Action("Orders")->trigger();
+    const int windows = window.SheetList().Active()->Windows().Count();
+    ASSERT_GT(windows, 0);
+
+    QString offeredUser;
+    AnswerLogOn("demo1", "trader1", true, &offeredUser);
+    server->exchange().dropSessions();
+    ASSERT_TRUE(WaitUntil([&] { return !window.Working(); }, 15000)) << "the loss is noticed";
+    const QString status = window.findChild<QLabel*>("StatusPanel")->text();
+    EXPECT_TRUE(status.contains("Session is not found or has expired.")) << status.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return window.Working(); }, 20000)) << messages.Texts().join("\n").toStdString();
+    EXPECT_EQ(offeredUser.toUpper(), "TRADER1");
+    EXPECT_EQ(window.SheetList().Active()->Windows().Count(), windows) << "the layout came back";
+    // Noticed once: one line in the logs (the user's and the program's) of the whole run.
+    LogText();  // flushed
+    int told = 0;
+    QDirIterator logs(home.Path(), {"Debug.log"}, QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext()) told += QString::fromUtf8(ReadFileBytes(logs.next())).count("AlertMonitor:");
+    EXPECT_EQ(told, 1) << "noticed once";
+    EXPECT_TRUE(messages.Messages.empty()) << "no box: " << messages.Texts().join("\n").toStdString();
+    window.Action("Disconnect")->trigger();
 }

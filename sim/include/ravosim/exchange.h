@@ -110,6 +110,8 @@ public:
 
     // Market control.
     void stepActivity(int changes);  // that many generator changes now, whatever the schedule
+    // Forgets every session, as a restart does: each terminal's next request is told NoSession.
+    void dropSessions();
     void setActivity(double perSecond);
     void advanceClock(int seconds);
     int64_t enterOrder(const OrderEntry& order);  // the order number; throws std::invalid_argument
