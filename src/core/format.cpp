@@ -103,6 +103,13 @@ QString Format(const QString& format, const QVariantList& args) {
     return out;
 }
 
+qsizetype CharacterCount(QStringView text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())) ++count;
+    return count;
+}
+
 QString GroupThousands(const QString& digits) {
     QString out;
     const int n = static_cast<int>(digits.size());

@@ -5,11 +5,15 @@
 // Missing arguments leave the specifier as it stands.
 
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 #include <initializer_list>
 
 QString Format(const QString& format, const QVariantList& args);
+// Characters as a person and the trading server count them: one outside the basic plane (an
+// emoji) is one, not the two halves a QString holds.
+qsizetype CharacterCount(QStringView text);
 // A run of digits with a blank between the thousands: "1234567" gives "1 234 567".
 QString GroupThousands(const QString& digits);
 

@@ -4,11 +4,13 @@
 #include "core/exception.h"
 #include "core/format.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <atomic>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,14 +71,52 @@ QString TLogWriter::FormatLine(const TLogMessage& message) {
            QLatin1String(LevelName(message.Level)) + QLatin1Char('\t') + source + QLatin1Char('\t') + message.Text;
 }
 
+namespace {
+
+// A name beside the file for what stood in its place: the name, a dot and the time, with a
+// number after it when that name is taken too.
+QByteArray AsideName(const QByteArray& path) {
+    const QByteArray base =
+        path + '.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")).toLatin1();
+    QByteArray name = base;
+    struct stat st {};
+    for (int n = 1; ::lstat(name.constData(), &st) == 0; ++n) name = base + '-' + QByteArray::number(n);
+    return name;
+}
+
+}  // namespace
+
+int TLogWriter::OpenFile(const QString& fileName, QString& note) {
+    const QByteArray path = QFile::encodeName(fileName);
+    // Never through a link: whoever planted one would have the log written wherever it points.
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(path.constData(), flags, 0600);
+    if (fd >= 0 || errno != ELOOP) return fd;
+    const QByteArray aside = AsideName(path);
+    if (::rename(path.constData(), aside.constData()) != 0) return -1;
+    note = Format(QStringLiteral("The log file %s was a symbolic link; the link was moved aside as %s."),
+                  {fileName, QFile::decodeName(aside)});
+    fd = ::open(path.constData(), flags | O_EXCL, 0600);
+    return fd;
+}
+
 bool TLogWriter::AppendLine(const QString& fileName, const QByteArray& line) {
-    const QByteArray path = fileName.toLocal8Bit();
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    QString note;
+    const int fd = OpenFile(fileName, note);
     if (fd < 0) return false;
+    QByteArray bytes;
+    if (!note.isEmpty()) {
+        TLogMessage message;
+        message.Time = QDateTime::currentDateTime();
+        message.Level = llWarning;
+        message.Text = note;
+        bytes = FormatLine(message).toUtf8() + '\n';
+    }
+    bytes += line;
     qsizetype done = 0;
     bool ok = true;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.constData() + done, static_cast<size_t>(line.size() - done));
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0) {
             if (errno == EINTR) continue;
             ok = false;
@@ -144,6 +184,14 @@ void TLogWriteThread::DropQueued() {
 
 // ---- global operations ----
 
+QString LogLineText(const QString& text) {
+    if (text.size() <= kLogLineLimit) return text;
+    qsizetype keep = kLogLineLimit;
+    if (text.at(keep - 1).isHighSurrogate()) --keep;  // never half a character
+    return text.left(keep) +
+           Format(QStringLiteral("... [%d more characters not logged]"), {CharacterCount(QStringView(text).mid(keep))});
+}
+
 int32_t CurrentLogSource() {
     if (IsMainThread()) return 0;
     thread_local int32_t source = ++nextSource;
@@ -206,7 +254,7 @@ void Log(const QString& text, TLogLevel level, int32_t source) {
         if (!writer || writer->Level() < level) return;
         if (level == llError) ++errorLines;
         auto message = std::make_unique<TLogMessage>();
-        message->Text = text;
+        message->Text = LogLineText(text);
         message->Time = QDateTime::currentDateTime();
         message->Level = level;
         message->Source = source == LogSourceAuto ? CurrentLogSource() : source;

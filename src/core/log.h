@@ -59,6 +59,9 @@ public:
     std::function<void(const TLogMessage&)> TestHook;
 
 private:
+    // The file opened for appending, never through a symbolic link: a link found there is moved
+    // aside, and `note` tells of it. -1 when the file cannot be opened.
+    static int OpenFile(const QString& fileName, QString& note);
     bool AppendLine(const QString& fileName, const QByteArray& line);
     std::atomic<TLogLevel> level_{llWarning};
     mutable std::mutex fileNameLock_;
@@ -91,6 +94,10 @@ TLogLevel LogLevel();
 QString LogFileName();
 // Whether a writer exists (lines logged before that are discarded).
 bool LogIsOpen();
+// The longest text a log line holds: a longer one (a whole table's answer, a value pasted by
+// mistake) is cut there, with a note of how much was left out.
+constexpr int kLogLineLimit = 8192;
+QString LogLineText(const QString& text);
 void Log(const QString& text, TLogLevel level = llInfo, int32_t source = LogSourceAuto);
 void LogFmt(const QString& format, const QVariantList& args, int32_t source = LogSourceAuto, TLogLevel level = llInfo);
 // "<context>: <message>" at level ERROR.

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/quoted_value.h"
 
 #include <curl/curl.h>
 
@@ -152,7 +153,7 @@ void MaskSecrets(TJson& json) {
 
 QString TNetworkClient::MaskedText(const QString& resource, const QByteArray& text) {
     const bool secret =
-        text.contains("\"sessionid\"") || text.contains("\"password\"") || text.contains("CHANGE_PASSWORD");
+        text.contains("\"sessionid\"") || text.contains("\"password\"") || text.contains("\"tranname\"");
     if (!secret) return QString::fromUtf8(text);
     TJson json = TJson::parse(text.constBegin(), text.constEnd(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
@@ -160,7 +161,8 @@ QString TNetworkClient::MaskedText(const QString& resource, const QByteArray& te
         return Format(QStringLiteral("(%d bytes, not shown)"), {text.size()});
     }
     MaskSecrets(json);
-    if (json.contains("tranname") && json["tranname"] == "CHANGE_PASSWORD" && json.contains("params"))
+    if (json.contains("params") && json.contains("tranname") && json["tranname"].is_string() &&
+        IsSecretTransaction(FromStd(json["tranname"].get<std::string>())))
         json["params"] = "***";
     (void)resource;
     return FromStd(json.dump());

@@ -323,6 +323,20 @@ void TfrmMain::EndWork() {
 }
 
 void TfrmMain::SessionEnded(const QString& reason) {
+    // The dialogs over the window are cancelled first, the last made first; the work ends once
+    // their loops have returned, so that nothing they do afterwards reads what the log-off frees.
+    const std::vector<TfrmBasic*> forms = TfrmBasic::Forms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+        const std::vector<TfrmBasic*> now = TfrmBasic::Forms();
+        if (std::find(now.begin(), now.end(), *it) != now.end() && (*it)->isVisible()) (*it)->CancelForm();
+    }
+    const std::vector<TfrmBasic*> left = TfrmBasic::Forms();
+    const bool waiting = std::any_of(left.begin(), left.end(), [](TfrmBasic* f) { return f->isModal(); });
+    if (waiting && ++sessionEndTries_ < 250) {
+        QTimer::singleShot(20, this, [this, reason] { SessionEnded(reason); });
+        return;
+    }
+    sessionEndTries_ = 0;
     EndWork();
     if (LogOff) LogOff();
     model_->ShowSessionEnded(reason);

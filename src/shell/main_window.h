@@ -143,6 +143,7 @@ private:
     QRect normalBounds_;
     bool wasMaximised_ = false;
     bool waitDefault_ = false;  // the waiting panel shows the loading text
+    int sessionEndTries_ = 0;   // looks for the dialogs' loops to return after the session ended
     bool placeRestored_ = false;
     bool working_ = false;
     bool closing_ = false;

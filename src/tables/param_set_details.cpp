@@ -1,5 +1,6 @@
 // The details of a logged transaction: its parameters as a set of its own kind and as one line.
 
+#include "core/quoted_value.h"
 #include "meta/metadata.h"
 #include "meta/sql_names.h"
 #include "tables/param_sets.h"
@@ -9,8 +10,6 @@
 std::function<std::unique_ptr<TBaseParamSet>(const QString& tranName)> TTransDetailsParamSet::MakeParamSet;
 
 namespace {
-
-const QString kChangePassword = QStringLiteral("CHANGE_PASSWORD");
 
 struct TParamLine {
     QString name;
@@ -107,7 +106,7 @@ std::unique_ptr<TBaseParamSet> TTransDetailsParamSet::DetailsParamSet() const {
             if (param->size <= 1)
                 field->SetAsVariant(QString(line.value.at(0)));
             else
-                field->SetAsVariant(action == kChangePassword ? QStringLiteral("****") : line.value);
+                field->SetAsVariant(IsSecretTransaction(action) ? SecretMask() : line.value);
         } else if (type == QLatin1String("TEXT")) {
             field->SetAsVariant(line.value);
         } else if (type == QLatin1String("INTEGER")) {
@@ -125,7 +124,7 @@ std::unique_ptr<TBaseParamSet> TTransDetailsParamSet::DetailsParamSet() const {
 
 QString TTransDetailsParamSet::DetailsText() const {
     const QString action = Text(QStringLiteral("ACTION")).toUpper();
-    if (action == kChangePassword) return QStringLiteral("**** ****");
+    if (IsSecretTransaction(action)) return SecretMask() + QLatin1Char(' ') + SecretMask();
     const TMDTransactionItem* transaction = MetaData ? MetaData->FindTransaction(action) : nullptr;
     QString text;
     for (const TParamLine& line : ParamLines(ValueText(QStringLiteral("PARAMETERS")))) {

@@ -9,6 +9,7 @@
 #include "core/guard.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/quoted_value.h"
 #include "core/translator.h"
 #include "data/trade_data.h"
 #include "memtable/memory_table.h"
@@ -34,12 +35,6 @@ Exception FormatError(const QString& fileName) {
     return Exception(Format(GetText(QStringLiteral("TransLog"), QStringLiteral("FormatError"),
                                     QStringLiteral("Ошибочный формат файла журнала транзакций \"%s\".")),
                             {fileName}));
-}
-
-bool IsSecretParam(QStringView name) {
-    const QStringView n = name.trimmed();
-    return n.compare(QLatin1String("CURRENTPW"), Qt::CaseInsensitive) == 0 ||
-           n.compare(QLatin1String("NEWPW"), Qt::CaseInsensitive) == 0;
 }
 
 // Lines as the log keeps them: CR LF between lines, none at the end.
@@ -89,17 +84,6 @@ TTransOutcome OutcomeOf(const TMemTable& table) {
 }
 
 }  // namespace
-
-QString MaskSecretParams(const QString& paramLines) {
-    QStringList lines = paramLines.split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0 || !IsSecretParam(QStringView(line).left(eq))) continue;
-        const bool cr = line.endsWith(QLatin1Char('\r'));
-        line = line.left(eq + 1) + QStringLiteral("****") + (cr ? QStringLiteral("\r") : QString());
-    }
-    return lines.join(QLatin1Char('\n'));
-}
 
 TTransLog::TTransLog() : table_(std::make_unique<TMemTable>()) {
     TMemFields* fields = table_->Fields();

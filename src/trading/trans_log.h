@@ -69,7 +69,4 @@ private:
     QDate ownerDate_;
 };
 
-// NAME=value lines with the values of secret parameters replaced by "****".
-QString MaskSecretParams(const QString& paramLines);
-
 extern TTransLog* TransLog;

@@ -19,6 +19,10 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <map>
+#include <mutex>
+#include <sstream>
+
 bool TTestLogonUI::AskBoards(TSelectBoardsModel& model) { return !Boards.isEmpty() && model.Choose(Boards); }
 
 void TLogonTest::SetUp() {
@@ -41,8 +45,29 @@ void TLogonTest::TearDown() {
     server.reset();
 }
 
+struct TLogonTest::TRequestCounts {
+    std::mutex lock;
+    std::map<std::string, int> counts;
+};
+
+int TLogonTest::Requests(const std::string& resource) const {
+    if (!requests_) return 0;
+    std::lock_guard guard(requests_->lock);
+    const auto it = requests_->counts.find(resource);
+    return it == requests_->counts.end() ? 0 : it->second;
+}
+
 void TLogonTest::StartServer(int requested) {
     ravo::sim::ServerOptions options;
+    requests_ = std::make_shared<TRequestCounts>();
+    // "<date> <time> <address> <method> <resource> ...", written before the answer goes out.
+    options.log = [counts = requests_](const std::string& line) {
+        std::istringstream words(line);
+        std::string date, time, address, method, resource;
+        if (!(words >> date >> time >> address >> method >> resource)) return;
+        std::lock_guard guard(counts->lock);
+        ++counts->counts[resource];
+    };
     options.port = requested;
     options.exchange.terminalVersion = ProgramVersion();
     options.metadataText = MetadataText;

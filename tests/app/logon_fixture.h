@@ -39,6 +39,8 @@ protected:
     // Starts (or restarts) the simulator on the same port; a description other than the demo's
     // when given.
     void StartServer(int port = 0);
+    // The requests the simulator has answered for a resource ("exec", "login" ...) since it started.
+    int Requests(const std::string& resource) const;
     std::string MetadataText;
     // Empty: the demo scenario.
     std::string ScenarioText;
@@ -73,4 +75,8 @@ protected:
     TTestLogonUI ui;
     std::unique_ptr<ravo::sim::Server> server;
     int port = 0;
+
+private:
+    struct TRequestCounts;
+    std::shared_ptr<TRequestCounts> requests_;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -222,4 +223,38 @@ TEST_F(Probe, ASessionTheServerForgetsEndsTheRunAtOnce) {
     const QStringList lines = err.split('\n', Qt::SkipEmptyParts).filter("ravo-probe");
     ASSERT_EQ(lines.size(), 1) << err.toStdString();
     EXPECT_TRUE(lines[0].contains("Session is not found or has expired.")) << lines[0].toStdString();
+}
+
+// A refused password is never quoted and a long value only in part: not on either output, not
+// in any log.
+TEST_F(Probe, RefusedValuesLeaveNoPasswordAndNoLongTextBehind) {
+    const QString secret = "Kv7#pLx2-far-too-wide";
+    const QString huge = QString(100 * 1024, 'm');
+    QProcess probe;
+    RunProbe(probe, {"--seconds", "0", "--exec", "CHANGE_PASSWORD:CURRENTPW=demo1,NEWPW=" + secret, "--exec",
+                     "MESSAGE_SEND:MESSAGE=" + huge});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_EQ(probe.exitCode(), 3) << err.toStdString();
+    // In the profile's language: the parts that name the value, the parameter and the transaction.
+    const QStringList lines = err.split('\n');
+    const auto line = [&](const char* param) {
+        for (const QString& l : lines)
+            if (l.contains(param)) return l;
+        return QString();
+    };
+    EXPECT_TRUE(line("NEWPW").contains("\"****\"")) << err.toStdString();
+    EXPECT_TRUE(line("NEWPW").contains("CHANGE_PASSWORD")) << err.toStdString();
+    EXPECT_TRUE(line("MESSAGE_SEND").contains("\"" + QString(256, 'm') + "... ("));
+    EXPECT_TRUE(line("MESSAGE_SEND").contains(QString::number(huge.size() - 256)));
+    QStringList logs;
+    QDirIterator files(home.DataHome(), {"Debug.log"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) logs << QString::fromUtf8(ReadFileBytes(files.next()));
+    ASSERT_FALSE(logs.isEmpty());
+    EXPECT_TRUE(logs.join('\n').contains("\"****\"")) << "the refusal is logged";
+    for (const QString& text : QStringList{err, out} + logs) {
+        EXPECT_FALSE(text.contains(secret));
+        EXPECT_FALSE(text.contains(QString(257, 'm'))) << "the long value whole";
+    }
 }

@@ -1,5 +1,6 @@
 #include "core/exception.h"
 #include "core/fifo.h"
+#include "core/format.h"
 #include "core/guard.h"
 #include "core/log.h"
 #include "support/message_recorder.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -310,6 +313,73 @@ TEST(Log, ACatchAllLogsWhatItCaughtWhateverItWas) {
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].endsWith("\tERROR\t        \tCtx.Op error: boom")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("\tERROR\t        \tCtx.Op error: Unknown exception.")) << lines[1].toStdString();
+}
+
+// A value pasted by mistake or a whole table's answer never fills the log whole.
+TEST(Log, AVeryLongLineIsCutWithANoteOfHowMuchWasLeftOut) {
+    TTempHome home;
+    TTestLog log(home);
+    const QString line = "value " + QString(100 * 1024, 'v');
+    Log(line, llError);
+    Log(QString(kLogLineLimit, 'w'), llError);
+    const QStringList lines = log.Flush();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].section('\t', 3),
+              line.left(kLogLineLimit) +
+                  Format(QStringLiteral("... [%d more characters not logged]"), {line.size() - kLogLineLimit}));
+    EXPECT_EQ(lines[1].section('\t', 3), QString(kLogLineLimit, 'w')) << "a line at the limit stays whole";
+}
+
+// Whoever plants a link in place of the log must not get lines written wherever it points: the
+// link is moved aside under the time, that is logged, and a fresh file takes the lines.
+TEST(Log, ALinkInPlaceOfTheFileIsMovedAsideNotWrittenThrough) {
+    struct TCase {
+        const char* what;
+        bool targetExists;
+        bool plantedLater;  // after the log had written to the real file
+    };
+    const TCase cases[] = {
+        {"a link to another file", true, false},
+        {"a link to nothing", false, false},
+        {"a link planted while the log runs", true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempHome home;
+        const QString target = home.Path() + "/other.txt";
+        if (c.targetExists) WriteFileBytes(target, "keep me\n");
+        TTestLog log(home);
+        if (c.plantedLater) {
+            Log("before", llError);
+            CloseLog();
+            SetLogFileName(log.file);
+            QFile::remove(log.file);
+        }
+        ASSERT_TRUE(QFile::link(target, log.file));
+        Log("after", llError);
+        const QStringList lines = log.Flush();
+
+        if (c.targetExists)
+            EXPECT_EQ(ReadFileBytes(target), "keep me\n");
+        else
+            EXPECT_FALSE(QFileInfo::exists(target)) << "nothing was made where the link pointed";
+        EXPECT_FALSE(QFileInfo(log.file).isSymLink());
+        EXPECT_EQ(FileMode(log.file), 0600u);
+        const QStringList aside = QDir(home.Path()).entryList({"Debug.log.*"}, QDir::System | QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+        EXPECT_TRUE(QRegularExpression(R"(^Debug\.log\.\d{8}-\d{6}$)").match(aside[0]).hasMatch())
+            << aside[0].toStdString();
+        const QFileInfo moved(home.Path() + "/" + aside[0]);
+        EXPECT_TRUE(moved.isSymLink());
+        EXPECT_EQ(moved.symLinkTarget(), target);
+        ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].contains("\tWARNING\t")) << lines[0].toStdString();
+        EXPECT_TRUE(
+            lines[0].endsWith(QStringLiteral("The log file %1 was a symbolic link; the link was moved aside as %2/%3.")
+                                  .arg(log.file, home.Path(), aside[0])))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].endsWith("\tafter"));
+    }
 }
 
 TEST(Guard, AFailureIsLoggedUnderItsContextAndOwnerShownWhenAskedAndAnswersFalse) {

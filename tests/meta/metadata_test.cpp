@@ -1,5 +1,6 @@
 #include "meta/metadata.h"
 #include "core/exception.h"
+#include "core/quoted_value.h"
 #include "memtable/memory_table.h"
 #include "support/temp_home.h"
 
@@ -205,7 +206,7 @@ TEST(Transactions, FixedWidthText) {
         {"\"PRICE\"", "", ""},
         {"PRICE", "12,5", "00012500"},
         {"PRICE", "7", "00007000"},
-        {"PRICE", "-1.23456", "-0001234"},
+        {"PRICE", "-1.234", "-0001234"},
         {"QUANTITY", "-12", "-0012"},
         {"QUANTITY", "42", "00042"},
         {"QUANTITY", " +42 ", "00042"},
@@ -228,7 +229,7 @@ TEST(Transactions, FixedWidthText) {
     six.type = "FIXED";
     six.size = 6;
     six.decimals = 2;
-    EXPECT_EQ(TTransactionParams::Piece(six, "-1.23456", false, "X"), "-00123");
+    EXPECT_EQ(TTransactionParams::Piece(six, "-1.23", false, "X"), "-00123");
     EXPECT_EQ(TTransactionParams::Piece(six, "anything", true, "X"), "      ");
 
     // Values that do not fit, or are not what the type holds, are refused, naming the
@@ -236,6 +237,7 @@ TEST(Transactions, FixedWidthText) {
     for (const auto& [param, value] : std::vector<std::pair<QString, QString>>{{"SECBOARD", "ABCDEF"},
                                                                                {"QUANTITY", "123456"},
                                                                                {"PRICE", "123456,5"},
+                                                                               {"PRICE", "-1.23456"},
                                                                                {"SETTLEDATE", "not a date"},
                                                                                {"\"VALUE\"", "1234567"},
                                                                                {"BUYSELL", "BS"},
@@ -281,6 +283,149 @@ TEST(Transactions, FixedWidthText) {
     EXPECT_EQ(t->Message(), "(262)");
     t->ResultMessage = "Done";
     EXPECT_EQ(t->Message(), "Done");
+}
+
+// Every type reads its value strictly: what it cannot write exactly is refused, naming the
+// parameter and the transaction, never cut, never changed into another value.
+TEST(Transactions, EachTypeWritesItsValueExactlyOrRefusesIt) {
+    struct Case {
+        const char* type;
+        int size;
+        int decimals;
+        const char* value;
+        const char* piece;    // nullptr: refused
+        const char* refusal;  // a part of the refusal's text
+    };
+    const Case cases[] = {
+        // Widths count characters: one outside the basic plane is one.
+        {"CHAR", 4, 0, "AB", "AB  ", ""},
+        {"CHAR", 4, 0, "ЦБУ", "ЦБУ ", ""},
+        {"CHAR", 4, 0, "A\U0001F600", "A\U0001F600  ", ""},
+        {"CHAR", 4, 0, "\U0001F600\U0001F600\U0001F600\U0001F600", "\U0001F600\U0001F600\U0001F600\U0001F600", ""},
+        {"CHAR", 4, 0, "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", nullptr, "does not fit its width of 4"},
+        {"CHAR", 4, 0, "ABCD  ", "ABCD", ""},
+        {"CHAR", 4, 0, "ABCDE", nullptr, "does not fit"},
+        {"CHAR", 4, 0, "", "    ", ""},
+        {"TEXT", 5, 0, "ab", "ab   ", ""},
+        {"TEXT", 2, 0, "abc", nullptr, "does not fit"},
+        // Whole numbers: a sign, digits; leading zeros do not count against the width.
+        {"INTEGER", 5, 0, "-12", "-0012", ""},
+        {"INTEGER", 5, 0, " +42 ", "00042", ""},
+        {"INTEGER", 5, 0, "000000042", "00042", ""},
+        {"INTEGER", 5, 0, "-1234", "-1234", ""},
+        {"INTEGER", 5, 0, "-0", "00000", ""},
+        {"INTEGER", 5, 0, "", "00000", ""},
+        {"INTEGER", 5, 0, "   ", "     ", ""},
+        {"INTEGER", 5, 0, "123456", nullptr, "does not fit"},
+        {"INTEGER", 5, 0, "-12345", nullptr, "does not fit"},
+        {"INTEGER", 5, 0, "1e3", nullptr, "not a whole number"},
+        {"INTEGER", 5, 0, "1.5", nullptr, "not a whole number"},
+        {"INTEGER", 5, 0, "1 0", nullptr, "not a whole number"},
+        {"INTEGER", 5, 0, "--1", nullptr, "not a whole number"},
+        {"INTEGER", 5, 0, "\u0661\u0662", nullptr, "not a whole number"},
+        // Amounts: at most one point, never more decimals than the field has.
+        {"FIXED", 8, 2, "12,5", "00001250", ""},
+        {"FIXED", 8, 2, "7", "00000700", ""},
+        {"FIXED", 8, 2, "-5.5", "-0000550", ""},
+        {"FIXED", 8, 2, "10.99", "00001099", ""},
+        {"FIXED", 8, 2, "10.990", "00001099", ""},
+        {"FIXED", 8, 2, ".5", "00000050", ""},
+        {"FIXED", 8, 2, "5.", "00000500", ""},
+        {"FIXED", 8, 2, "-0.00", "00000000", ""},
+        {"FIXED", 8, 2, "123456.78", "12345678", ""},
+        {"FIXED", 8, 2, "1234567.8", nullptr, "does not fit"},
+        {"FIXED", 8, 2, "10.999", nullptr, "more than 2 decimals"},
+        {"FIXED", 8, 2, "abc", nullptr, "not a number"},
+        {"FIXED", 8, 2, "1.2.3", nullptr, "not a number"},
+        {"FIXED", 8, 2, "1,2.3", nullptr, "not a number"},
+        {"FIXED", 8, 2, "1e3", nullptr, "not a number"},
+        {"FIXED", 8, 2, "1 0", nullptr, "not a number"},
+        {"FIXED", 8, 2, "-", nullptr, "not a number"},
+        {"FIXED", 8, 2, ".", nullptr, "not a number"},
+        {"FIXED", 6, 0, "12.0", "000012", ""},
+        {"FIXED", 6, 0, "12.5", nullptr, "more than 0 decimals"},
+        {"FLOAT", 6, 0, "1.5", "000015", ""},
+        {"FLOAT", 6, 0, "-1,5", "-00015", ""},
+        {"FLOAT", 6, 0, "1e-7", nullptr, "not a number"},
+        {"FLOAT", 6, 0, "1.2.3", nullptr, "not a number"},
+        // Dates and times only in their forms; a time is no date, a date no time.
+        {"DATE", 8, 0, "31.12.2026", "20261231", ""},
+        {"DATE", 8, 0, "2026-12-31", "20261231", ""},
+        {"DATE", 8, 0, "20261231", "20261231", ""},
+        {"DATE", 8, 0, "31.12.2026 10:00:00", "20261231", ""},
+        {"DATE", 8, 0, "2026-12-31T10:00:00", "20261231", ""},
+        {"DATE", 8, 0, "", "        ", ""},
+        {"DATE", 8, 0, "10:00", nullptr, "not a date"},
+        {"DATE", 8, 0, "10:00:00", nullptr, "not a date"},
+        {"DATE", 8, 0, "30.12.1899 10:00:00", nullptr, "not a date"},
+        {"DATE", 8, 0, "31.02.2026", nullptr, "not a date"},
+        {"DATE", 8, 0, "31.12.2026 25:00:00", nullptr, "not a date"},
+        {"DATE", 6, 0, "31.12.2026", nullptr, "does not fit"},
+        {"TIME", 6, 0, "10:15:30", "101530", ""},
+        {"TIME", 6, 0, "10:15", "101500", ""},
+        {"TIME", 6, 0, "30.12.1899 10:15:30", "101530", ""},
+        {"TIME", 6, 0, "", "      ", ""},
+        {"TIME", 6, 0, "31.12.2026", nullptr, "not a time"},
+        {"TIME", 6, 0, "20261231", nullptr, "not a time"},
+        {"TIME", 6, 0, "25:00", nullptr, "not a time"},
+        // A type of its own goes as it is, at its width only.
+        {"PRICE", 4, 0, "1234", "1234", ""},
+        {"PRICE", 4, 0, "12", nullptr, "not 4 characters wide"},
+    };
+    for (const Case& c : cases) {
+        TMDFieldItem param;
+        param.name = "AMOUNT";
+        param.type = c.type;
+        param.size = c.size;
+        param.decimals = c.decimals;
+        const QString value = QString::fromUtf8(c.value);
+        const std::string what = std::string(c.type) + " " + c.value;
+        if (c.piece) {
+            EXPECT_EQ(TTransactionParams::Piece(param, value, false, "NEGDEAL"), QString::fromUtf8(c.piece)) << what;
+            EXPECT_EQ(TTransactionParams::Piece(param, value, true, "NEGDEAL"), QString(c.size, ' ')) << what;
+            continue;
+        }
+        try {
+            const QString piece = TTransactionParams::Piece(param, value, false, "NEGDEAL");
+            ADD_FAILURE() << what << " went out as \"" << piece.toStdString() << '"';
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(c.refusal)) << what << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains("parameter AMOUNT of transaction NEGDEAL")) << e.Message().toStdString();
+        }
+    }
+}
+
+// A refusal never quotes a password, and quotes a long value only in part.
+TEST(Transactions, RefusalsQuoteNoPasswordAndNoLongValue) {
+    TMDFieldItem pw;
+    pw.type = "CHAR";
+    pw.size = 8;
+    const QString secret = "Sup3r-Secret-Passw0rd";
+    for (const char* name : {"NEWPW", "CURRENTPW", "newpw"}) {
+        pw.name = name;
+        try {
+            TTransactionParams::Piece(pw, secret, false, "CHANGE_PASSWORD");
+            ADD_FAILURE() << name;
+        } catch (const Exception& e) {
+            EXPECT_FALSE(e.Message().contains("Secret")) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains("\"****\"")) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("parameter %1 of transaction CHANGE_PASSWORD").arg(name)));
+        }
+    }
+    TMDFieldItem text;
+    text.name = "MESSAGE";
+    text.type = "CHAR";
+    text.size = 256;
+    const QString huge = QString(100 * 1024 - 1, 'x') + QStringLiteral("\U0001F600");
+    try {
+        TTransactionParams::Piece(text, huge, false, "MESSAGE_SEND");
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_LT(e.Message().size(), 500) << "the value is quoted only in part";
+        EXPECT_TRUE(e.Message().contains(QString(kQuotedValueLimit, 'x') + "... (" +
+                                         QString::number(100 * 1024 - kQuotedValueLimit) + " more characters)"))
+            << e.Message().left(400).toStdString();
+    }
 }
 
 TEST(MetaData, DefineMemTableFromATable) {

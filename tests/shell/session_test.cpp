@@ -374,5 +374,19 @@ TEST_F(Session, AServerThatForgetsTheSessionEndsItOnceAndOffersTheLogOnAgain) {
     while (logs.hasNext()) told += QString::fromUtf8(ReadFileBytes(logs.next())).count("AlertMonitor:");
     EXPECT_EQ(told, 1) << "noticed once";
     EXPECT_TRUE(messages.Messages.empty()) << "no box: " << messages.Texts().join("\n").toStdString();
+
+    // Again, with the order dialog open: it is cancelled before anything it reads is freed.
+    bool dialogShown = false;
+    AnswerNextModal(
+        [this, &dialogShown](QWidget*) {
+            dialogShown = true;
+            server->exchange().dropSessions();
+        },
+        "TdlgOrder");
+    AnswerLogOn("demo1");
+    window.Action("OrderFromMenu")->trigger();  // back once the session's end cancelled the dialog
+    EXPECT_TRUE(dialogShown);
+    ASSERT_TRUE(WaitUntil([&] { return window.Working(); }, 20000)) << messages.Texts().join("\n").toStdString();
+    EXPECT_EQ(window.SheetList().Active()->Windows().Count(), windows);
     window.Action("Disconnect")->trigger();
 }

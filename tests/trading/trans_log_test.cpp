@@ -153,22 +153,6 @@ TEST_F(TransLogTest, ALongUserIdKeepsItsLog) {
     EXPECT_FALSE(other.CheckVersion()) << "the last character of the id still counts";
 }
 
-TEST(MaskSecretParams, HidesOnlyThePasswordValues) {
-    struct TCase {
-        const char* Lines;
-        const char* Masked;
-    };
-    const TCase cases[] = {
-        {"CURRENTPW=old1\r\nNEWPW=new1", "CURRENTPW=****\r\nNEWPW=****"},
-        {" currentpw =a=b\r\nLANG=EN\r\n", " currentpw =****\r\nLANG=EN\r\n"},
-        {"NewPw=x", "NewPw=****"},
-        {"NEWPWD=keep\r\nPW=keep\r\nCURRENTPW", "NEWPWD=keep\r\nPW=keep\r\nCURRENTPW"},
-        {"NOTE=NEWPW=x", "NOTE=NEWPW=x"},
-        {"", ""},
-    };
-    for (const TCase& c : cases) EXPECT_EQ(MaskSecretParams(c.Lines), QString::fromLatin1(c.Masked)) << c.Lines;
-}
-
 TEST_F(TransLogTest, PasswordsNeverLeaveTheProcess) {
     log->Load();
     log->Replay();

@@ -363,3 +363,69 @@ TEST_F(Transactions, TheCheckBeforeSendingChangesNothingAndLogsNothing) {
     EXPECT_LT(transaction->ResultCode, 0) << "refused as the execution would be";
     EXPECT_EQ(Logged().size(), logged);
 }
+
+// A value its type cannot write goes nowhere: refused before it is signed or sent, named with
+// the parameter and the transaction, and the transaction log keeps nothing of it.
+TEST_F(Transactions, AValueItsTypeCannotWriteIsNeverSent) {
+    auto deal = NewParamSet(TParamSetKind::Negdeal);
+    deal->Init();
+    deal->ConfirmMode = 2;
+    Set(*deal, "ACCOUNT", "T010001");
+    Set(*deal, "BUYSELL", "B");
+    Set(*deal, "SECBOARD", "EQN2");
+    Set(*deal, "SECCODE", "PLAG");
+    Set(*deal, "CPFIRMID", "F0002");
+    Set(*deal, "ENTRYTYPE", "V");
+    Set(*deal, "QUANTITY", QVariant::fromValue<qint64>(1));
+    const struct {
+        double value;
+        bool sent;
+    } cases[] = {{10.99, true}, {10.999, false}, {10.99, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Set(*deal, "\"VALUE\"", c.value);
+        const int execs = Requests("exec");
+        const size_t logged = Logged().size();
+        messages.Messages.clear();
+        ExecuteParamSet(*deal);
+        EXPECT_EQ(Requests("exec"), execs + (c.sent ? 1 : 0));
+        ASSERT_EQ(Logged().size(), logged + (c.sent ? 1 : 0));
+        if (c.sent) {
+            EXPECT_TRUE(Logged().back().Params.contains(QStringLiteral("VALUE=%1").arg(c.value)));
+            continue;
+        }
+        ASSERT_EQ(messages.Messages.size(), 1u);
+        EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Error);
+        EXPECT_EQ(messages.Messages[0].Text,
+                  "The value \"10.999\" of parameter VALUE of transaction NEGDEAL has more than 2 decimals.");
+        EXPECT_TRUE(LogText().contains("Transaction.Execute error: " + messages.Messages[0].Text));
+    }
+}
+
+// A password that cannot go out is refused without being quoted: not in the message, not in
+// the log.
+TEST_F(Transactions, AnOverWidePasswordIsRefusedWithoutBeingQuoted) {
+    const QString secret = "Kv7#pLx2-far-too-wide";
+    for (const char* param : {"NEWPW", "CURRENTPW"}) {
+        SCOPED_TRACE(param);
+        std::unique_ptr<TTransaction> change = MetaData->CreateTransaction("CHANGE_PASSWORD");
+        ASSERT_NE(change, nullptr);
+        change->Params().SetValue("CURRENTPW", "demo1");
+        change->Params().SetValue("NEWPW", "demo2");
+        change->Params().SetValue(param, secret);
+        const int execs = Requests("exec");
+        const size_t logged = Logged().size();
+        messages.Messages.clear();
+        EXPECT_FALSE(TTransactionExecutor::Execute(*change));
+        EXPECT_EQ(Requests("exec"), execs);
+        EXPECT_EQ(Logged().size(), logged);
+        ASSERT_EQ(messages.Messages.size(), 1u);
+        EXPECT_EQ(messages.Messages[0].Text,
+                  QStringLiteral("The value \"****\" of parameter %1 of transaction CHANGE_PASSWORD does not fit its "
+                                 "width of 10 characters.")
+                      .arg(param));
+        const QString log = LogText();
+        EXPECT_TRUE(log.contains(messages.Messages[0].Text));
+        EXPECT_FALSE(log.contains(secret));
+    }
+}
