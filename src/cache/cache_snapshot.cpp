@@ -198,7 +198,7 @@ void TCacheSnapshot::SaveVersions() {
             return;
         }
     }
-    if (file.isEmpty()) return;
+    if (file.isEmpty() || text.isEmpty()) return;
     if (!writer_) writer_ = std::make_unique<TLatestFileWriter>();
     writer_->Write(file, text);
 }
@@ -209,6 +209,12 @@ void TCacheSnapshot::FlushSaves() {
         SaveVersions();
     }
     if (writer_) writer_->Flush();
+}
+
+bool TCacheSnapshot::Complete(const TSnapshotLogon& logon) {
+    // What Load asks of a file, and the user it belongs to.
+    return !logon.UserID.isEmpty() && logon.TradeDate.isValid() && !logon.MetaVersion.isEmpty() &&
+           !logon.Version.isEmpty() && !logon.Boards.isEmpty();
 }
 
 QByteArray TCacheSnapshot::SaveText() const {
@@ -226,7 +232,9 @@ QByteArray TCacheSnapshot::SaveText() const {
     body["Tables"] = std::move(tables);
     // One write: the header members first and compact, where the check reads them,
     // the rest indented; no moment leaves a file without its header.
-    std::string text = HeaderJson(Logon()).dump();
+    const TSnapshotLogon logon = Logon();
+    if (!Complete(logon)) return QByteArray();
+    std::string text = HeaderJson(logon).dump();
     text.back() = ',';
     text += body.dump(2).substr(1);
     return QByteArray::fromStdString(text);
@@ -280,6 +288,9 @@ bool TCacheSnapshot::Reset() {
 
 bool TCacheSnapshot::Load() {
     bodyCorrupt_ = false;
+    // From here the snapshot belongs to this log-on: a save that runs after the user has logged
+    // off (the last versions, a delayed save) still writes its header.
+    if (!logon_) logon_ = SnapshotLogonOfUser();
     bool reading = false;
     const bool loaded = Guarded(QStringLiteral("CacheSnapshot.Load error"), [&] {
         if (FileName().isEmpty()) InitFileNames();
@@ -352,8 +363,14 @@ bool TCacheSnapshot::Save() {
             if (FileName().isEmpty()) InitFileNames();
             if (FileName().isEmpty()) return false;
             versionsDirty_ = false;
+            const QByteArray text = SaveText();
+            if (text.isEmpty()) {
+                // Nobody's header: a file that the next log-on would throw away, cache and all.
+                Log(QStringLiteral("CacheSnapshot: the snapshot belongs to no log-on; it is not written."), llWarning);
+                return false;
+            }
             if (writer_) writer_->Flush();  // an older text must not land after this one
-            WriteFileAtomic(FileName(), SaveText());
+            WriteFileAtomic(FileName(), text);
             return true;
         } catch (const std::exception& e) {
             LogError(QStringLiteral("CacheSnapshot.Save error"), e);

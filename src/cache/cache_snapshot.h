@@ -113,7 +113,8 @@ public:
     const QString& MetaVersion() const { return metaVersion_; }
     const QString& Version() const { return version_; }
 
-    // Fixes the log-on compared with and written; otherwise the user record's is used.
+    // Fixes the log-on compared with and written; otherwise the user record's is used until the
+    // first Load, which keeps the one of that moment.
     void SetLogon(const TSnapshotLogon& logon) { logon_ = logon; }
     TSnapshotLogon Logon() const;
     // The header text of a log-on, as the file begins with it (after "{").
@@ -134,7 +135,9 @@ public:
 private:
     void ReadFile();
     void SaveVersions();
+    // Empty when the log-on lacks a value that the header needs: such a file is never written.
     QByteArray SaveText() const;
+    static bool Complete(const TSnapshotLogon& logon);
     std::unique_ptr<QTimer> saveTimer_;
     std::unique_ptr<TLatestFileWriter> writer_;
     bool versionsDirty_ = false;
