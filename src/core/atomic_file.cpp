@@ -4,7 +4,9 @@
 #include "core/format.h"
 #include "core/log.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 void WriteFileAtomic(const QString& fileName, const QByteArray& data) {
@@ -20,6 +22,21 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data) {
     if (!file.commit())
         throw Exception(Format(QStringLiteral("Can not save file \"%s\": %s"), {fileName, file.errorString()}));
     QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString MoveAside(const QString& fileName, const QString& reason) {
+    const QFileInfo info(fileName);
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString aside = stem + suffix;
+    for (int n = 2; QFileInfo::exists(aside); ++n) aside = stem + QLatin1Char('-') + QString::number(n) + suffix;
+    QFile file(fileName);
+    if (!file.rename(aside)) {
+        throw Exception(Format(QStringLiteral("Can not move file \"%s\" aside: %s"), {fileName, file.errorString()}));
+    }
+    Log(Format(QStringLiteral("%s The file \"%s\" was moved aside to \"%s\"."), {reason, fileName, aside}), llWarning);
+    return aside;
 }
 
 TLatestFileWriter::TLatestFileWriter() : thread_([this] { Run(); }) {}

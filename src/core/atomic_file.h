@@ -8,6 +8,12 @@
 // Raises on failure; the old file is then left as it was.
 void WriteFileAtomic(const QString& fileName, const QByteArray& data);
 
+// Renames a file that can not be used to its name with the time before its extension
+// ("translog.20261214-101500.json"), beside it, so that a new one can take its place and the
+// old one stays for a look; a number follows the time when that name is taken. Logs it as a
+// warning with the reason, and returns the new name; raises when the file can not be renamed.
+QString MoveAside(const QString& fileName, const QString& reason);
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>

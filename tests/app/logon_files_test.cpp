@@ -19,7 +19,59 @@ namespace {
 
 using LogonFiles = TLogonTest;
 
+// The files that were moved aside from a name: "cachedata.fdb" gives "cachedata.*.fdb".
+QStringList AsideFiles(const QString& fileName) {
+    const QFileInfo info(fileName);
+    QStringList found;
+    for (const QString& name :
+         QDir(info.path())
+             .entryList({info.completeBaseName() + QStringLiteral(".*.") + info.suffix()}, QDir::Files, QDir::Name))
+        found << info.path() + QLatin1Char('/') + name;
+    return found;
+}
+
 }  // namespace
+
+TEST_F(LogonFiles, ADamagedCacheDatabaseIsSetAsideAndTheCacheBuiltAnew) {
+    ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+    const QString file = CacheData->FileName();
+    const QString snapshot = CacheSnapshot->FileName();
+    const QByteArray header = "{" + TCacheSnapshot::Header(CacheSnapshot->Logon()).toUtf8() + ",";
+    LogOff();
+    const QByteArray good = ReadFileBytes(file);
+    ASSERT_GT(good.size(), 64 * 1024);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"zeroed", QByteArray(good.size(), '\0')},
+        {"truncated", good.left(good.size() / 2)},
+        {"empty", QByteArray()},
+        {"bad header", QByteArray(64, 'Z') + good.mid(64)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The snapshot beside it still names this log-on: only the database is wrong.
+        ASSERT_TRUE(ReadFileBytes(snapshot).startsWith(header));
+        WriteFileBytes(file, c.bytes);
+        messages.Messages.clear();
+        ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+        EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+        Settle();
+        // Every table again, from its first row: the old registry described the lost file.
+        ExpectCacheEqualsServer();
+        EXPECT_FALSE(CacheVersions("SECURITIES", "").isEmpty());
+        const QStringList aside = AsideFiles(file);
+        ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+        EXPECT_EQ(ReadFileBytes(aside[0]), c.bytes);
+        const QString log = LogText();
+        EXPECT_TRUE(log.contains(QRegularExpression("\tWARNING\t.*cache data file can not be used.*moved aside to \"" +
+                                                    QRegularExpression::escape(aside[0]))))
+            << log.toStdString();
+        LogOff();
+        QFile::remove(aside[0]);
+    }
+}
 
 TEST_F(LogonFiles, ALogOffWithSnapshotSavesPendingNeverWritesAnEmptyHeader) {
     ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
