@@ -56,6 +56,23 @@ QString ConnectingText() {
 
 QString MutexName() { return QStringLiteral("RAVO Quillet.") + (Profile ? Profile->LastUser() : QString()); }
 
+// After the user's lock was refused: one held on another host (a home shared between machines)
+// is taken over once the user agrees, or was told to beforehand; any other refusal is shown.
+bool TakeOverLock(TMutex& mutex, bool agreed) {
+    if (mutex.OtherHost().isEmpty()) {
+        ShowError(mutex.LastError());
+        return false;
+    }
+    const QString question =
+        mutex.LastError() + QStringLiteral("\r\n\r\n") +
+        GetText(QStringLiteral("Mutex"), QStringLiteral("TakeOver"),
+                QStringLiteral("Take the lock over? Do so only when the terminal on that host has ended."));
+    if (!agreed && !Confirm(question)) return false;
+    if (mutex.TakeOver(MutexName())) return true;
+    ShowError(mutex.LastError());
+    return false;
+}
+
 }  // namespace
 
 TBuilder& Builder() {
@@ -218,14 +235,7 @@ bool TBuilder::ExecuteLoginDlg() {
         }
         // One terminal per user on this machine.
         TMutex& mutex = UserMutex();
-        if (mutex.Exists(MutexName())) {
-            ShowError(mutex.LastError());
-            return false;
-        }
-        if (!mutex.Acquire(MutexName())) {
-            ShowError(mutex.LastError());
-            return false;
-        }
+        if (!mutex.Acquire(MutexName()) && !TakeOverLock(mutex, answers.TakeOverLock)) return false;
         locked = true;
         bool loggedIn = false;
         {

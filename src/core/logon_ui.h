@@ -14,6 +14,8 @@ struct TLogonAnswers {
     bool NoCache = false;
     bool NoLayout = false;
     bool TurnOnLogging = false;
+    // The user's lock, when another host holds it, is taken over without asking.
+    bool TakeOverLock = false;
 };
 
 class ILogonUI {

@@ -7,6 +7,7 @@
 bool TConsoleLogonUI::AskLogon(TLogonAnswers& answers) {
     answers.Login = Login;
     answers.Password = Password;
+    answers.TakeOverLock = TakeOverLock;
     Password.fill(QLatin1Char('\0'));
     Password.clear();
     return true;

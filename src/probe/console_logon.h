@@ -9,7 +9,8 @@ class TConsoleLogonUI : public ILogonUI {
 public:
     QString Login;
     QString Password;
-    QStringList Boards;  // empty: every board the board selection offers
+    QStringList Boards;         // empty: every board the board selection offers
+    bool TakeOverLock = false;  // the user's lock held by another host is taken over
     bool AskLogon(TLogonAnswers& answers) override;
     bool AskBoards(TSelectBoardsModel& model) override;
 };

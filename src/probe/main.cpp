@@ -202,6 +202,9 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("key-file"),
                       QStringLiteral("Sign transactions with this key file (signing is off without it)."),
                       QStringLiteral("PATH")});
+    parser.addOption({QStringLiteral("take-over-lock"),
+                      QStringLiteral("Take the user's lock over when another host holds it (only when the terminal "
+                                     "there has ended).")});
     parser.process(app);
 
     for (const char* required : {"host", "port", "user", "password-env"})
@@ -219,6 +222,7 @@ int main(int argc, char* argv[]) {
     TConsoleLogonUI ui;
     ui.Login = parser.value(QStringLiteral("user"));
     ui.Password = qEnvironmentVariable(variable.constData());
+    ui.TakeOverLock = parser.isSet(QStringLiteral("take-over-lock"));
     if (parser.value(QStringLiteral("boards")).compare(QLatin1String("all"), Qt::CaseInsensitive) != 0)
         ui.Boards = parser.value(QStringLiteral("boards")).split(QLatin1Char(','), Qt::SkipEmptyParts);
 

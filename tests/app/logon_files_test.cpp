@@ -6,6 +6,7 @@
 #include "cache/cache_snapshot.h"
 #include "core/app_folders.h"
 #include "core/json.h"
+#include "core/user_mutex.h"
 #include "data/trade_data.h"
 #include "logon_fixture.h"
 #include "net/user.h"
@@ -98,4 +99,31 @@ TEST_F(LogonFiles, ALogOffWithSnapshotSavesPendingNeverWritesAnEmptyHeader) {
             if (t["Name"] == "ALL_TRADES") saved = t["Version"].get<int64_t>();
         EXPECT_EQ(saved, stamped) << "the last versions are kept under their log-on";
     }
+}
+
+TEST_F(LogonFiles, AUserLockLeftEmptyIsTakenAnotherHostsAfterTheQuestion) {
+    const QString lock = TMutex::LockFileName("RAVO Quillet.TRADER1");
+    WriteFileBytes(lock, "");  // what a power cut leaves
+    ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+    LogOff();
+
+    // The home is shared with a machine whose terminal holds the lock, or did.
+    const QByteArray far = "4242\nRavoQuillet\nfar-away\n";
+    WriteFileBytes(lock, far);
+    messages.Answer = TMessageAnswer::No;
+    EXPECT_FALSE(LogOn());
+    ASSERT_EQ(messages.Messages.size(), 1u) << messages.Texts().join('\n').toStdString();
+    EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Confirmation);
+    EXPECT_TRUE(messages.Messages[0].Text.contains("far-away"));
+    EXPECT_TRUE(messages.Messages[0].Text.contains(lock)) << messages.Messages[0].Text.toStdString();
+    EXPECT_EQ(ReadFileBytes(lock), far);
+    EXPECT_EQ(server->exchange().stats().sessions, 0u) << "no session before the lock";
+
+    messages.Messages.clear();
+    messages.Answer = TMessageAnswer::Yes;
+    ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+    EXPECT_EQ(messages.Messages.size(), 1u) << "the question, nothing more";
+    EXPECT_TRUE(UserMutex().Held());
+    EXPECT_FALSE(ReadFileBytes(lock).contains("far-away"));
 }

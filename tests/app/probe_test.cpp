@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -257,4 +259,26 @@ TEST_F(Probe, RefusedValuesLeaveNoPasswordAndNoLongTextBehind) {
         EXPECT_FALSE(text.contains(secret));
         EXPECT_FALSE(text.contains(QString(257, 'm'))) << "the long value whole";
     }
+}
+
+TEST_F(Probe, AnotherHostsLockIsTakenOverOnlyWithItsOption) {
+    // The user's lock as the terminal names it, held by a machine that shares this home.
+    const QString folder = home.CacheHome() + "/RAVO/RAVO Quillet";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray digest = QCryptographicHash::hash("RAVO Quillet.TRADER1", QCryptographicHash::Sha256).toHex();
+    const QString lock = folder + "/" + QString::fromLatin1(digest.left(32)) + ".lock";
+    WriteFileBytes(lock, "4242\nRavoQuillet\nfar-away\n");
+
+    QProcess refused;
+    RunProbe(refused, {"--seconds", "0"});
+    ASSERT_TRUE(refused.waitForFinished(60000));
+    const QString err = QString::fromUtf8(refused.readAllStandardError());
+    EXPECT_EQ(refused.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("far-away") && err.contains(lock)) << err.toStdString();
+    EXPECT_TRUE(ReadFileBytes(lock).contains("far-away"));
+
+    QProcess taken;
+    RunProbe(taken, {"--seconds", "0", "--take-over-lock"});
+    ASSERT_TRUE(taken.waitForFinished(60000));
+    EXPECT_EQ(taken.exitCode(), 0) << taken.readAllStandardError().toStdString();
 }
