@@ -9,6 +9,7 @@
 #include "net/user.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -46,12 +47,38 @@ static_assert(std::ranges::is_sorted(SignedTransactions));
 
 // What a library that could not be loaded answers to every call.
 constexpr int NoLibrary = 2;
+// The library's code for a key file it can not use.
+constexpr int KeyFileError = 7;
 
 // The library writes at most 256 bytes; the extra byte keeps the text terminated whatever it wrote.
 constexpr int SignatureBuffer = 257;
 constexpr int MaxSignatureLength = 255;
 
 TNetwork* SelectedNetwork() { return Profile ? Profile->Networks().Selected() : nullptr; }
+
+// The permission bits of a file as "0644".
+QString ModeText(QFileDevice::Permissions p) {
+    const auto bits = [&](QFileDevice::Permission r, QFileDevice::Permission w, QFileDevice::Permission x) {
+        return QString::number((p & r ? 4 : 0) | (p & w ? 2 : 0) | (p & x ? 1 : 0));
+    };
+    return QStringLiteral("0") + bits(QFileDevice::ReadOwner, QFileDevice::WriteOwner, QFileDevice::ExeOwner) +
+           bits(QFileDevice::ReadGroup, QFileDevice::WriteGroup, QFileDevice::ExeGroup) +
+           bits(QFileDevice::ReadOther, QFileDevice::WriteOther, QFileDevice::ExeOther);
+}
+
+// A private key that its group or others may read or change is not a private key any more: it
+// is refused with the reason rather than used.
+void CheckKeyFileMode(const QString& keyFile) {
+    if (keyFile.isEmpty() || !QFileInfo::exists(keyFile)) return;  // the library reports it
+    const QFileDevice::Permissions mode = QFile::permissions(keyFile);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!(mode & others)) return;
+    throw Exception(Format(Text("KeyFileOpen",
+                                "permissions %s of the key file \"%s\" are too open: a private key "
+                                "must be readable by its owner only; it is not used"),
+                           {ModeText(mode), keyFile}));
+}
 
 bool SigningOn() {
     const TNetwork* network = SelectedNetwork();
@@ -187,6 +214,8 @@ bool TEcpClient::Init() {
                                        User ? User->Login() : QString(), network->KeyFile});
         Log(Format(QStringLiteral("EcpClient: key file %s"), {network->KeyFile}), llInfo);
 
+        code = KeyFileError;
+        CheckKeyFileMode(network->KeyFile);
         int context = 0;
         code = library.Init(config.toUtf8().constData(), &context);
         // A context of 0 would leave every transaction unsigned while signing is on.

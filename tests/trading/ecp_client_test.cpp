@@ -10,6 +10,7 @@
 #include <openssl/pem.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
@@ -317,6 +318,7 @@ TEST_F(EcpClientTest, SignsExactlyTheSignedTransactionsUntilDone) {
 
 TEST_F(EcpClientTest, InitFailuresEndTheLogOnWithOneBox) {
     WriteFileBytes(dir.filePath("text.key"), "not a key\n");
+    QFile::setPermissions(dir.filePath("text.key"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString keyError = Format(texts.CtxInitError, {7, texts.ErrorText(7)});
     const QString noLibrary = Format(texts.CtxInitError, {0, Format(texts.LibInitError, {2})});
     // Run where the library lies: a relative path must still not find it.
@@ -345,6 +347,41 @@ TEST_F(EcpClientTest, InitFailuresEndTheLogOnWithOneBox) {
     }
     QDir::setCurrent(oldDir);
     EXPECT_EQ(LogText().count("EcpClient.Init error"), 4);
+}
+
+TEST_F(EcpClientTest, AKeyFileThatOthersMayReadIsRefusedWithTheReason) {
+    const struct {
+        QFileDevice::Permissions mode;
+        const char* text;  // empty: the key is used
+    } cases[] = {
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner, ""},
+        {QFileDevice::ReadOwner, ""},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup, "0640"},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, "0604"},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup, "0620"},
+        {QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther, "0444"},
+    };
+    SigningOn(key.File);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(QFile::setPermissions(key.File, c.mode));
+        client = NewClient();
+        messages.Messages.clear();
+        if (!*c.text) {
+            EXPECT_TRUE(client->Init());
+            EXPECT_TRUE(client->HasContext());
+            EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+            continue;
+        }
+        EXPECT_FALSE(client->Init()) << "the log-on ends";
+        EXPECT_FALSE(client->HasContext());
+        ASSERT_EQ(messages.Messages.size(), 1u);
+        const QString box = messages.Messages[0].Text;
+        EXPECT_TRUE(box.startsWith(Format(texts.CtxInitError, {7, QString()}).chopped(1))) << box.toStdString();
+        EXPECT_TRUE(box.contains(
+            QStringLiteral("permissions %1 of the key file \"%2\" are too open").arg(QLatin1String(c.text), key.File)))
+            << box.toStdString();
+    }
 }
 
 TEST_F(EcpClientTest, LibraryFailuresAfterInitStopTheTransaction) {
