@@ -161,15 +161,26 @@ bool TTransLog::CheckVersion() {
 }
 
 bool TTransLog::Load() {
+    bool reading = false;
     const bool loaded = Guarded(QStringLiteral("TransLog.Load error"), [&] {
         if (FileName().isEmpty()) InitFileNames();
         if (!QFile::exists(FileName())) {
             SetDefaults();
             return Save();
         }
+        reading = true;
         ReadFile();
         return true;
     });
+    // The day's log that did not read whole stays for a look: the next save starts a new file
+    // with the records read so far.
+    if (!loaded && reading) {
+        try {
+            MoveAside(FileName(), QStringLiteral("TransLog: the transaction log could not be read."));
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("TransLog.Load error"), e);
+        }
+    }
     // Also after a failure: the records read so far are the log now.
     emit TTransLogEvents::Instance().Reset();
     return loaded;

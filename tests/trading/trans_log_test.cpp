@@ -17,7 +17,9 @@
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <map>
 
@@ -176,7 +178,7 @@ TEST_F(TransLogTest, PasswordsNeverLeaveTheProcess) {
     EXPECT_EQ(Mirrored("PARAMETERS", 1).toString(), "NEWPW=****");
 }
 
-TEST_F(TransLogTest, AMalformedFileIsReportedOnceAndOverwritten) {
+TEST_F(TransLogTest, AMalformedFileIsReportedOnceAndKeptAside) {
     const QByteArray good = R"({"TransNo":1,"Time":"2024-05-06 10:11:12","Transaction":"ORDER","Params":"N=1",)"
                             R"("Status":true,"Message":"a"},)"
                             R"({"TransNo":2,"Time":"2024-05-06 10:11:13","Transaction":"ORDER","Params":"N=2",)"
@@ -203,6 +205,12 @@ TEST_F(TransLogTest, AMalformedFileIsReportedOnceAndOverwritten) {
         EXPECT_EQ(messages.Texts(), QStringList{FormatErrorText()});
         EXPECT_EQ(loaded.State(), c.Kept ? TPersistedObject::psLoaded : TPersistedObject::psIdle);
         EXPECT_EQ(loaded.Table().RecordCount(), c.Kept);
+        // The file as it was, under its name with the time, before anything is written.
+        const QFileInfo info(log->FileName());
+        const QStringList aside = info.dir().entryList({"translog.*.json"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+        EXPECT_EQ(ReadFileBytes(info.dir().filePath(aside[0])), c.Text);
+        EXPECT_FALSE(info.exists());
 
         EXPECT_EQ(loaded.AddTransaction("ORDER", "N=9", TTransLog::toFailed, "no", kSent), c.Kept + 1);
         EXPECT_EQ(messages.Messages.size(), 1u) << "one report only";
@@ -210,6 +218,7 @@ TEST_F(TransLogTest, AMalformedFileIsReportedOnceAndOverwritten) {
         reread.InitFileNames();
         EXPECT_TRUE(reread.Load());
         EXPECT_EQ(reread.Table().RecordCount(), c.Kept + 1);
+        QFile::remove(info.dir().filePath(aside[0]));
     }
 }
 
