@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QByteArray>
 #include <QString>
 
 using TJson = nlohmann::ordered_json;
@@ -14,3 +15,7 @@ inline QString FromStd(const std::string& s) { return QString::fromStdString(s);
 QString JsonString(const TJson& object, const char* name, const QString& defaultValue = QString());
 // A Boolean member, or the default when it is missing or not a Boolean.
 bool JsonBool(const TJson& object, const char* name, bool defaultValue = false);
+// What a damaged JSON text still holds: the values read before the first error, the objects and
+// arrays open there closed (a number cut off by the end of the text is left out); null when
+// nothing could be read.
+TJson SalvageJson(const QByteArray& text);

@@ -1,6 +1,7 @@
 #include "net/profile.h"
 
 #include "core/app_folders.h"
+#include "core/atomic_file.h"
 #include "core/events.h"
 #include "core/exception.h"
 #include "core/format.h"
@@ -11,6 +12,8 @@
 
 #include <QFile>
 #include <QUuid>
+
+#include <algorithm>
 
 TProfile* Profile = nullptr;
 
@@ -145,59 +148,62 @@ int32_t JsonInt(const TJson& object, const char* name) {
 
 }  // namespace
 
-void TProfile::DoLoad(const QString& fileName) {
-    TJson json;
-    const bool ok = LoadJson(fileName, json) && json.is_object() && json.contains("config") &&
-                    json["config"].is_object() && json.contains("networks") && json["networks"].is_array();
-    if (!ok) {
-        throw Exception(Format(GetText(QStringLiteral("Profile"), QStringLiteral("FormatError"),
-                                       QStringLiteral("Ошибочный формат файла общих настроек \"%s\".")),
-                               {fileName}));
-    }
-    const TJson& config = json["config"];
+void TProfile::ReadJson(const TJson& json, bool salvaged) {
+    static const TJson kNone = TJson::object();
+    const TJson& config = json.contains("config") && json["config"].is_object() ? json["config"] : kNone;
+    // A member a salvaged text lacks keeps what is there; an intact file's missing member reads false.
+    auto text = [&](const char* name, const QString& current) {
+        return JsonString(config, name, salvaged ? current : QString());
+    };
+    auto flag = [&](const char* name, bool current) { return JsonBool(config, name, salvaged && current); };
     SetState(psLoading);
-    language_ = JsonString(config, "Language");
-    lastUser_ = JsonString(config, "LastUser");
-    autoLogon_ = JsonBool(config, "AutoLogon");
-    confirmQuit_ = JsonBool(config, "ConfirmQuit");
-    confirmTrans_ = JsonBool(config, "ConfirmTrans");
-    syncTrans_ = JsonBool(config, "SyncTrans");
-    checkUsTradeDates_ = JsonBool(config, "CheckUsTradeDates");
-    std::fill(std::begin(Bounds), std::end(Bounds), 0);
+    language_ = text("Language", language_);
+    lastUser_ = text("LastUser", lastUser_);
+    autoLogon_ = flag("AutoLogon", autoLogon_);
+    confirmQuit_ = flag("ConfirmQuit", confirmQuit_);
+    confirmTrans_ = flag("ConfirmTrans", confirmTrans_);
+    syncTrans_ = flag("SyncTrans", syncTrans_);
+    checkUsTradeDates_ = flag("CheckUsTradeDates", checkUsTradeDates_);
+    if (!salvaged) std::fill(std::begin(Bounds), std::end(Bounds), 0);
     if (config.contains("Bounds") && config["Bounds"].is_object()) {
         const TJson& b = config["Bounds"];
-        Bounds[0] = JsonInt(b, "X");
-        Bounds[1] = JsonInt(b, "Y");
-        Bounds[2] = JsonInt(b, "W");
-        Bounds[3] = JsonInt(b, "H");
+        const char* names[] = {"X", "Y", "W", "H"};
+        for (int i = 0; i < 4; ++i)
+            if (!salvaged || b.contains(names[i])) Bounds[i] = JsonInt(b, names[i]);
     }
-    networks_->BeginUpdate();
-    networks_->Select(nullptr);
-    networks_->Clear();
-    for (const TJson& element : json["networks"]) {
-        if (!element.is_object()) continue;
-        TNetwork* n = networks_->Add(JsonString(element, "IDN"), JsonString(element, "Name"));
-        n->Host = JsonString(element, "Host", n->Host);
-        n->Port = JsonPort(element, "Port", n->Port);
-        n->Server = JsonString(element, "Server", n->Server);
-        n->Scheme = JsonString(element, "Scheme");
-        n->CaFile = JsonString(element, "CaFile");
-        if (element.contains("ECP") && element["ECP"].is_object()) {
-            const TJson& ecp = element["ECP"];
-            n->Signing = JsonBool(ecp, "Signing");
-            n->KeyFile = JsonString(ecp, "KeyFile");
-            n->Host1 = JsonString(ecp, "Host1", n->Host1);
-            n->Port1 = JsonPort(ecp, "Port1", n->Port1);
-            n->Host2 = JsonString(ecp, "Host2", n->Host2);
-            n->Port2 = JsonPort(ecp, "Port2", n->Port2);
+    const TJson& list = json.contains("networks") && json["networks"].is_array() ? json["networks"] : kNone;
+    const bool anyNetwork = std::any_of(list.begin(), list.end(), [](const TJson& e) { return e.is_object(); });
+    if (!salvaged || anyNetwork) {
+        networks_->BeginUpdate();
+        networks_->Select(nullptr);
+        networks_->Clear();
+        for (const TJson& element : list) {
+            if (!element.is_object()) continue;
+            TNetwork* n = networks_->Add(JsonString(element, "IDN"), JsonString(element, "Name"));
+            n->Host = JsonString(element, "Host", n->Host);
+            n->Port = JsonPort(element, "Port", n->Port);
+            n->Server = JsonString(element, "Server", n->Server);
+            n->Scheme = JsonString(element, "Scheme");
+            n->CaFile = JsonString(element, "CaFile");
+            if (element.contains("ECP") && element["ECP"].is_object()) {
+                const TJson& ecp = element["ECP"];
+                n->Signing = JsonBool(ecp, "Signing");
+                n->KeyFile = JsonString(ecp, "KeyFile");
+                n->Host1 = JsonString(ecp, "Host1", n->Host1);
+                n->Port1 = JsonPort(ecp, "Port1", n->Port1);
+                n->Host2 = JsonString(ecp, "Host2", n->Host2);
+                n->Port2 = JsonPort(ecp, "Port2", n->Port2);
+            }
+            if (JsonBool(element, "Active")) networks_->Select(n);
+            if (element.contains("Users") && element["Users"].is_array()) {
+                for (const TJson& u : element["Users"])
+                    if (u.is_string()) n->Users << FromStd(u.get<std::string>());
+            }
         }
-        if (JsonBool(element, "Active")) networks_->Select(n);
-        if (element.contains("Users") && element["Users"].is_array()) {
-            for (const TJson& u : element["Users"])
-                if (u.is_string()) n->Users << FromStd(u.get<std::string>());
-        }
+        // What was read must be usable: a log-on needs a selected connection.
+        if (salvaged && !networks_->Selected() && networks_->Count() > 0) networks_->Select(networks_->At(0));
+        networks_->EndUpdate();
     }
-    networks_->EndUpdate();
     SetState(psLoaded);
     publisher_.Notify(2);
 }
@@ -210,8 +216,32 @@ bool TProfile::Load() {
             SetDefaults();
             return Save();
         }
-        DoLoad(source);
-        return true;
+        TJson json;
+        if (LoadJson(source, json) && json.is_object() && json.contains("config") && json["config"].is_object() &&
+            json.contains("networks") && json["networks"].is_array()) {
+            ReadJson(json, false);
+            return true;
+        }
+        // Reported once: the settings that could be read go over the defaults and are written
+        // anew; the damaged file of the user stays beside it for a look.
+        QFile file(source);
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        SetDefaults();
+        ReadJson(SalvageJson(text), true);
+        const Exception error(Format(GetText(QStringLiteral("Profile"), QStringLiteral("FormatError"),
+                                             QStringLiteral("Ошибочный формат файла общих настроек \"%s\".")),
+                                     {source}));
+        LogError(QStringLiteral("Profile.Load error"), error);
+        if (source == FileName()) {
+            try {
+                MoveAside(source, QStringLiteral("Profile: the settings are written anew from what could be read."));
+            } catch (const std::exception& e) {
+                LogError(QStringLiteral("Profile.Load error"), e);
+            }
+        }
+        Save();
+        ShowError(ExceptionMessage(error));
+        return false;
     } catch (const std::exception& e) {
         if (State() == psLoading) SetState(psLoaded);
         LogError(QStringLiteral("Profile.Load error"), e);

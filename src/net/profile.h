@@ -109,7 +109,9 @@ private:
         field = value;
         Changed();
     }
-    void DoLoad(const QString& fileName);
+    // Reads a file's settings. A salvaged text (what a damaged file still held) changes only the
+    // values it holds, and its networks only when it holds one.
+    void ReadJson(const TJson& json, bool salvaged);
 
     TDPublisher publisher_;
     QString language_ = QStringLiteral("Russian");

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 
 struct TFolders {
@@ -56,20 +60,76 @@ TEST(Profile, FirstStartWritesTheDefaultsAndReadsThemBack) {
     EXPECT_TRUE(messages.Messages.empty());
 }
 
-TEST(Profile, MalformedFileGivesTheFormatErrorAndKeepsTheDefaults) {
+TEST(Profile, AMalformedFileIsReportedOnceAndWrittenAnewFromWhatCouldBeRead) {
     TFolders folders;
     TMessageRecorder messages;
-    for (const QByteArray& bad :
-         {QByteArray("{oops"), QByteArray(R"({"config":{},"networks":{}})"), QByteArray(R"({"networks":[]})")}) {
-        WriteFileBytes(folders.Config(), bad);
-        messages.Messages.clear();
-        auto profile = ObjectFactory().CreateObject<TProfile>();
-        EXPECT_FALSE(profile->Init()) << bad.constData();
-        ASSERT_EQ(messages.Messages.size(), 1u);
-        EXPECT_EQ(messages.Messages[0].Text,
-                  QStringLiteral("Ошибочный формат файла общих настроек \"%1\".").arg(folders.Config()));
-        EXPECT_EQ(profile->Networks().Selected()->Name(), "Default Connection");
-        EXPECT_EQ(ReadFileBytes(folders.Config()), bad) << "the broken file is not overwritten at start";
+    const QByteArray written =
+        R"({"config":{"Language":"Ukrainian","LastUser":"TRADER1","AutoLogon":false},"networks":[)"
+        R"({"IDN":"A1","Name":"Main","Host":"10.0.0.5","Port":9001,"Users":["TRADER1"]},)"
+        R"({"IDN":"B2","Name":"Backup","Host":"10.0.0.6","Port":8009,"Active":true}]})";
+    const struct {
+        const char* what;
+        QByteArray text;
+        QString language, lastUser;
+        bool autoLogon;
+        QStringList networks;  // name@host:port, the selected one first
+    } cases[] = {
+        {"not JSON", "{oops", "Russian", "", true, {"Default Connection@127.0.0.1:8008"}},
+        {"zeroed", QByteArray(300, '\0'), "Russian", "", true, {"Default Connection@127.0.0.1:8008"}},
+        {"networks not a list",
+         R"({"config":{},"networks":{}})",
+         "Russian",
+         "",
+         true,
+         {"Default Connection@127.0.0.1:8008"}},
+        {"no config", R"({"networks":[]})", "Russian", "", true, {"Default Connection@127.0.0.1:8008"}},
+        // Cut inside the second connection's port: its digits may be missing, so the port is not taken.
+        {"cut short",
+         written.left(written.indexOf("8009") + 2),
+         "Ukrainian",
+         "TRADER1",
+         false,
+         {"Main@10.0.0.5:9001", "Backup@10.0.0.6:8008"}},
+        {"cut in the first connection",
+         written.left(written.indexOf("\"Port\":9001")),
+         "Ukrainian",
+         "TRADER1",
+         false,
+         {"Main@10.0.0.5:8008"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDir folder = QFileInfo(folders.Config()).dir();
+        for (const QString& old : folder.entryList({"config.*.json"})) QFile::remove(folder.filePath(old));
+        WriteFileBytes(folders.Config(), c.text);
+        for (int start = 0; start < 2; ++start) {
+            messages.Messages.clear();
+            auto profile = ObjectFactory().CreateObject<TProfile>();
+            EXPECT_EQ(profile->Init(), start > 0) << "start " << start;
+            if (start == 0) {
+                ASSERT_EQ(messages.Messages.size(), 1u);
+                EXPECT_EQ(messages.Messages[0].Text,
+                          QStringLiteral("Ошибочный формат файла общих настроек \"%1\".").arg(folders.Config()));
+                const QStringList aside = folder.entryList({"config.*.json"});
+                ASSERT_EQ(aside.size(), 1);
+                EXPECT_EQ(ReadFileBytes(folder.filePath(aside[0])), c.text);
+            } else {
+                EXPECT_TRUE(messages.Messages.empty()) << "reported once: the file was written anew";
+            }
+            EXPECT_EQ(profile->Language(), c.language);
+            EXPECT_EQ(profile->LastUser(), c.lastUser);
+            EXPECT_EQ(profile->AutoLogon(), c.autoLogon);
+            EXPECT_TRUE(profile->ConfirmQuit()) << "a value the file did not hold keeps its default";
+            QStringList networks;
+            const TNetwork* selected = profile->Networks().Selected();
+            ASSERT_NE(selected, nullptr);
+            for (int i = -1; i < profile->Networks().Count(); ++i) {
+                const TNetwork* n = i < 0 ? selected : profile->Networks().At(i);
+                if (i >= 0 && n == selected) continue;
+                networks << QStringLiteral("%1@%2:%3").arg(n->Name(), n->Host).arg(n->Port);
+            }
+            EXPECT_EQ(networks, c.networks);
+        }
     }
 }
 
