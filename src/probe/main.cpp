@@ -9,6 +9,7 @@
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
 #include "meta/metadata.h"
+#include "meta/sql_names.h"
 #include "net/alert_monitor.h"
 #include "net/profile.h"
 #include "net/user.h"
@@ -143,9 +144,11 @@ bool SendTransaction(const QString& wanted) {
     if (colon >= 0) {
         for (const QString& item : wanted.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const int eq = item.indexOf(QLatin1Char('='));
-            const QString param = item.left(eq).trimmed();
+            const QString given = item.left(eq).trimmed();
+            // A parameter named by a reserved word ("VALUE") is kept under its quoted name.
+            const QString param = transaction->Params().FindParam(given) ? given : WrittenName(given.toUpper());
             if (eq <= 0 || !transaction->Params().FindParam(param)) {
-                Fail(QStringLiteral("%1 has no parameter \"%2\".").arg(name, eq <= 0 ? item : param));
+                Fail(QStringLiteral("%1 has no parameter \"%2\".").arg(name, eq <= 0 ? item : given));
                 return false;
             }
             transaction->Params().SetValue(param, item.mid(eq + 1));

@@ -282,3 +282,15 @@ TEST_F(Probe, AnotherHostsLockIsTakenOverOnlyWithItsOption) {
     ASSERT_TRUE(taken.waitForFinished(60000));
     EXPECT_EQ(taken.exitCode(), 0) << taken.readAllStandardError().toStdString();
 }
+
+TEST_F(Probe, ExecTakesAReservedParameterNameWithAnEmptyValue) {
+    QProcess probe;
+    RunProbe(probe, {"--seconds", "0", "--boards", "EQN2", "--exec",
+                     "NEGDEAL:ACCOUNT=T010001,BUYSELL=B,SECBOARD=EQN2,SECCODE=BRST,CPFIRMID=FIRM02,PRICE=120000,"
+                     "VALUE=,QUANTITY=10"});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    EXPECT_EQ(probe.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(probe.readAllStandardOutput()).startsWith("exec NEGDEAL: code 0: "))
+        << err.toStdString();
+}
