@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -30,6 +31,10 @@ protected:
         options.faults = std::move(faults);
         options.fill.orders = fillOrders;
         options.fill.user = "TRADER1";
+        // The tables' polls begin once the log-on and its first load are through.
+        options.log = [this](const std::string& line) {
+            if (line.find(" refresh") != std::string::npos) ++polls;
+        };
         server = std::make_unique<ravo::sim::Server>(options);
         server->start();
     }
@@ -46,6 +51,7 @@ protected:
                         more);
     }
     TTempHome home;
+    std::atomic<int> polls{0};
     std::unique_ptr<ravo::sim::Server> server;
 };
 
@@ -210,9 +216,8 @@ TEST_F(Probe, ASessionTheServerForgetsEndsTheRunAtOnce) {
     ASSERT_TRUE(probe.waitForStarted());
     QElapsedTimer took;
     took.start();
-    while (server->exchange().stats().sessions == 0 && took.elapsed() < 20000) probe.waitForFinished(50);
-    ASSERT_GT(server->exchange().stats().sessions, 0u);
-    probe.waitForFinished(3000);  // the log-on and the first load done
+    while (polls == 0 && took.elapsed() < 60000) probe.waitForFinished(50);
+    ASSERT_GT(polls, 0) << "the probe works";
     ASSERT_EQ(probe.state(), QProcess::Running);
     server->exchange().dropSessions();
     QElapsedTimer ended;

@@ -203,6 +203,7 @@ TEST_F(RowActions, F2AndDeleteWorkFromTheBook) {
     const qint64 second = EnterOrder(*server, "TRADER1", 'B', 10010, 4);
     const qint64 colleagues = EnterOrder(*server, "MANAGER1", 'B', 10020, 5);
     ASSERT_TRUE(lone > 0 && first > 0 && second > 0 && colleagues > 0);
+    Settle();  // the orders are in the cache before the book's question counts them
 
     TfrmMain window;
     window.show();
