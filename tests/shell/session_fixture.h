@@ -51,6 +51,12 @@ protected:
             },
             "TdlgLogon");
     }
+    // The window logged on through its dialogs as the user, every board taken.
+    void LogOnWindow(TfrmMain& window, const char* login = "trader1") {
+        AnswerLogOn("demo1", login);
+        window.Action("Connect")->trigger();
+        ASSERT_TRUE(window.Working()) << login << ": " << messages.Texts().join("\n").toStdString();
+    }
     static void Wire(TfrmMain& window) {
         window.LogOn = [] { return Builder().ExecuteLoginDlg(); };
         window.LogOff = [] { Builder().ExecuteLogout(); };

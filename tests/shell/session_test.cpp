@@ -351,9 +351,7 @@ TEST_F(Session, AServerThatForgetsTheSessionEndsItOnceAndOffersTheLogOnAgain) {
     TfrmMain window;
     Wire(window);
     window.show();
-    AnswerLogOn("demo1");
-    window.Action("Connect")->trigger();
-    ASSERT_TRUE(window.Working()) << messages.Texts().join("\n").toStdString();
+    ASSERT_NO_FATAL_FAILURE(LogOnWindow(window));
     window.Action("Orders")->trigger();
     const int windows = window.SheetList().Active()->Windows().Count();
     ASSERT_GT(windows, 0);

@@ -37,11 +37,6 @@ protected:
         if (!toolbar || !window.Action(action)) return nullptr;
         return qobject_cast<QToolButton*>(toolbar->widgetForAction(window.Action(action)));
     }
-    void LogOn(TfrmMain& window, const char* login) {
-        AnswerLogOn("demo1", login);
-        window.Action("Connect")->trigger();
-        ASSERT_TRUE(window.Working()) << login << ": " << messages.Texts().join("\n").toStdString();
-    }
     // An active order of TRADER1 on the exchange; its number.
     int64_t EnterOrder() { return ::EnterOrder(*server, "TRADER1", 'B', 400, 3); }
     // The row of the order in the window, made current as a user clicks it.
@@ -92,7 +87,7 @@ TEST_F(Toolbars, OnAnActiveOrderTheButtonsRunWhatTheMenusAndKeysRun) {
     TfrmMain window;
     Wire(window);
     window.show();
-    LogOn(window, "trader1");
+    LogOnWindow(window, "trader1");
     const int64_t orderNo = EnterOrder();
     window.Action("Orders")->trigger();
     TTableWindow* orders = window.SheetList().At(0)->Windows().At(0);
@@ -168,14 +163,14 @@ TEST_F(Toolbars, AnInvestorsLogOnLeavesNothingBehindForTheNextTrader) {
     TfrmMain window;
     Wire(window);
     window.show();
-    LogOn(window, "trader1");
+    LogOnWindow(window, "trader1");
     const QMap<QString, QString> trader = ToolbarState(window);
     // The actions say what the buttons show (a narrow screen folds the last buttons away).
     for (const char* group : {"EnterGroup", "EditGroup", "WdGroup", "OrderbookGroup"})
         EXPECT_TRUE(window.Action(group)->isVisible()) << group;
     window.Action("Disconnect")->trigger();
 
-    LogOn(window, "investor1");
+    LogOnWindow(window, "investor1");
     for (const char* group : {"EnterGroup", "EditGroup", "WdGroup"})
         EXPECT_FALSE(window.Action(group)->isVisible()) << group;
     EXPECT_FALSE(window.Action("Orders")->isVisible());
@@ -184,7 +179,7 @@ TEST_F(Toolbars, AnInvestorsLogOnLeavesNothingBehindForTheNextTrader) {
     EXPECT_EQ(window.findChild<QToolBar*>("ActionsToolbar")->iconSize(), QSize(24, 24));
     window.Action("Disconnect")->trigger();
 
-    LogOn(window, "trader1");
+    LogOnWindow(window, "trader1");
     EXPECT_EQ(ToolbarState(window), trader);
     EXPECT_FALSE(window.Action("LargeIcons")->isChecked());
     // And the trader's row enables the trader's buttons.
@@ -213,7 +208,7 @@ TEST_F(Toolbars, EveryButtonHasItsPictureAndLargeIconsSwitchesTheSize) {
     TfrmMain window;
     Wire(window);
     window.show();
-    LogOn(window, "trader1");
+    LogOnWindow(window, "trader1");
     int buttons = 0;
     for (QToolBar* bar : window.findChildren<QToolBar*>()) {
         for (QAction* a : bar->actions()) {
@@ -249,7 +244,7 @@ TEST_F(Toolbars, NothingHidesBehindTheOverflowAt1280PixelsInAnyLanguage) {
     Wire(window);
     window.resize(1280, 800);
     window.show();
-    LogOn(window, "trader1");
+    LogOnWindow(window, "trader1");
     for (const char* language : {"Russian", "Ukrainian", "English"}) {
         Translator->SelectLanguage(QString::fromLatin1(language));
         QCoreApplication::processEvents();
@@ -277,13 +272,13 @@ TEST_F(Toolbars, TheRestoredActiveWindowIsTheSelectionAtTheNextLogOn) {
     TfrmMain window;
     Wire(window);
     window.show();
-    LogOn(window, "trader1");
+    LogOnWindow(window, "trader1");
     const int64_t orderNo = EnterOrder();
     window.Action("Secs")->trigger();
     window.Action("Orders")->trigger();
     window.Action("Disconnect")->trigger();
 
-    LogOn(window, "trader1");
+    LogOnWindow(window, "trader1");
     ASSERT_EQ(window.SheetList().Active()->Windows().Count(), 2);
     TTableWindow* orders = window.Sheets().ActiveWindow();
     ASSERT_EQ(orders->Code(), "ORDERS");
