@@ -1,5 +1,6 @@
 // The terminal's speed goals in one table. Runs cache_bench, live_bench (1,000 and 10,000 changed
-// rows a second, then --big) and tables_bench (the ORDERS window, a sort by price) with the
+// rows a second, then --big and --sheet), tables_bench (the ORDERS window, a sort by price) and
+// bench_grid (painting) with the
 // simulator in its own process, as a real server, and again in-process beside it; then prints each
 // figure against its goal. Exits 2 when a goal is missed (judged on the own-process figures), 1 when a benchmark
 // could not run.
@@ -14,7 +15,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -25,30 +28,43 @@ struct TGoal {
     const char* what;
     const char* key;
     double limit;
-    enum { Below, AtMost, AtLeast } kind;
+    enum { Below, AtMost, AtLeast, None } kind;  // None: shown beside another, no goal of its own
     const char* goal;
     const char* unit;
     bool simulator;  // measured against the simulator (else one column only)
 };
 
+// The speed goals first, then the figures that keep them honest (they held before and must not slip).
 const std::vector<TGoal> kGoals = {
-    {"longest main-thread stall during refresh at 10,000 changed rows/s", "stall_10k_ms", 50, TGoal::Below,
-     "under 50 ms (aim 16 ms)", "ms", true},
-    {"opening the ORDERS window over 100,000 rows: first 100 rows' texts ready", "orders_first100_ms", 300,
-     TGoal::Below, "under 300 ms", "ms", true},
-    {"  longest main-thread stall during the open", "orders_open_stall_ms", 50, TGoal::AtMost, "no stall over 50 ms",
+    {"log-on to end of initial load, 10,000 securities, 50,000 TRADES and 50,000 ALL_TRADES rows", "logon_big_ms", 3000,
+     TGoal::Below, "under 3 s", "ms", true},
+    {"  the same rows at the raw write limit (cache_bench's plain insert)", "logon_raw_limit_ms", 0, TGoal::None, "-",
+     "ms", false},
+    {"  log-on against the raw write limit", "logon_raw_ratio", 1.3, TGoal::AtMost, "1.3 x or less", "x", false},
+    {"boards chosen to every window of a saved sheet complete (SECS, ORDERS, ALLTRADES, a book), big market",
+     "sheet_complete_ms", 4000, TGoal::Below, "under 4 s", "ms", true},
+    {"ORDERS window over 100,000 rows: longest main-thread stall during the open", "orders_open_stall_ms", 16,
+     TGoal::Below, "under 16 ms", "ms", true},
+    {"ORDERS window over 100,000 rows: every row held", "orders_all_rows_ms", 1000, TGoal::Below, "under 1 s", "ms",
+     true},
+    {"paint one screen of a 100,000-row grid (1900 x 1000): median", "grid_screen_ms", 4, TGoal::Below, "under 4 ms",
      "ms", true},
-    {"  every row held", "orders_all_rows_ms", 6000, TGoal::Below, "within 6 s", "ms", true},
-    {"log-on to end of initial load, 10,000 securities and 50,000 TRADES / ALL_TRADES rows", "logon_big_ms", 5000,
-     TGoal::Below, "under 5 s", "ms", true},
+    {"  the longest paint", "grid_screen_max_ms", 8, TGoal::Below, "under 8 ms", "ms", true},
+    {"sort 50,000 ALL_TRADES rows by price, first screen shown", "sort_first100_ms", 500, TGoal::Below, "under 500 ms",
+     "ms", true},
+    {"  longest main-thread stall during the sort", "sort_stall_ms", 16, TGoal::Below, "under 16 ms", "ms", true},
+    {"longest main-thread stall at 10,000 changed rows/s, main window with four windows of a sheet",
+     "window_stall_10k_ms", 16, TGoal::Below, "under 16 ms", "ms", true},
+    {"longest main-thread stall at 10,000 changed rows/s, no windows", "stall_10k_ms", 50, TGoal::Below,
+     "under 50 ms (aim 16 ms)", "ms", true},
+    {"ORDERS window over 100,000 rows: first 100 rows' texts ready", "orders_first100_ms", 300, TGoal::Below,
+     "under 300 ms", "ms", true},
     {"server change to cached and stamped, p99 at 1,000 changed rows/s", "p99_1k_ms", 1200, TGoal::Below, "under 1.2 s",
      "ms", true},
     {"queued cache ingest against a raw prepared upsert", "queued_pct", 70, TGoal::AtLeast, "70 % or more", "%", false},
     {"re-read and first 100 rows after a version move (100,000 rows)", "orders_reread_ms", 150, TGoal::Below,
      "under 150 ms", "ms", true},
-    {"sorting 50,000 trades by price: first 100 rows shown in order", "sort_first100_ms", 1000, TGoal::Below,
-     "under 1 s", "ms", true},
-    {"  the hourglass shown", "sort_hourglass_ms", 100, TGoal::Below, "under 0.1 s", "ms", true},
+    {"sort by price: the hourglass shown", "sort_hourglass_ms", 100, TGoal::Below, "under 0.1 s", "ms", true},
 };
 
 bool Met(const TGoal& g, double v) {
@@ -56,6 +72,7 @@ bool Met(const TGoal& g, double v) {
     case TGoal::Below: return v < g.limit;
     case TGoal::AtMost: return v <= g.limit;
     case TGoal::AtLeast: return v >= g.limit;
+    case TGoal::None: return true;
     }
     return false;
 }
@@ -101,7 +118,8 @@ TFigures Read(const QString& file) {
 
 QString Shown(const TFigures& figures, const TGoal& g) {
     if (!figures.contains(QLatin1String(g.key))) return QStringLiteral("-");
-    return QStringLiteral("%1 %2").arg(figures[QLatin1String(g.key)], 0, 'f', 0).arg(QLatin1String(g.unit));
+    const double v = figures[QLatin1String(g.key)];
+    return QStringLiteral("%1 %2").arg(v, 0, 'f', v < 10 ? 2 : 0).arg(QLatin1String(g.unit));
 }
 
 }  // namespace
@@ -124,30 +142,43 @@ int main(int argc, char** argv) {
         ran = Run(QStringLiteral("live_bench"), QStringList{QStringLiteral("--seconds"), seconds} + extra, results) &&
               ran;
         ran = Run(QStringLiteral("live_bench"), QStringList{QStringLiteral("--big")} + extra, results) && ran;
+        ran = Run(QStringLiteral("live_bench"), QStringList{QStringLiteral("--sheet")} + extra, results) && ran;
+        ran = Run(QStringLiteral("bench_grid"), extra, results) && ran;
         ran = Run(QStringLiteral("tables_bench"),
                   QStringList{QStringLiteral("--trades"), QStringLiteral("0"), QStringLiteral("--no-whole-query")} +
                       extra,
                   results) &&
               ran;
     }
-    const TFigures ownFigures = Read(own), inFigures = Read(in);
+    TFigures ownFigures = Read(own), inFigures = Read(in);
+    // The log-on's rows written at cache_bench's plain-insert rate: the most any write path could do.
+    for (TFigures* f : {&ownFigures, &inFigures}) {
+        const double raw = ownFigures.value(QStringLiteral("raw_insert_rows_s"));
+        const double rows = f->value(QStringLiteral("logon_big_rows"));
+        if (raw <= 0 || rows <= 0 || !f->contains(QStringLiteral("logon_big_ms"))) continue;
+        (*f)[QStringLiteral("logon_raw_limit_ms")] = rows * 1000.0 / raw;
+        (*f)[QStringLiteral("logon_raw_ratio")] = (*f)[QStringLiteral("logon_big_ms")] / (rows * 1000.0 / raw);
+    }
 
     std::printf("\nbench_goals: %s s per live rate, %.0f s in all; load average %s before, %s after\n\n",
                 qPrintable(seconds), static_cast<double>(clock.elapsed()) / 1000.0, qPrintable(loadBefore),
                 qPrintable(LoadAverage()));
-    std::printf("| %-86s | %-12s | %-10s | %-23s | %-6s |\n", "", "own process", "in-process", "goal", "");
-    std::printf("|%s|%s|%s|%s|%s|\n", QByteArray(88, '-').constData(), QByteArray(14, '-').constData(),
+    int width = 0;
+    for (const TGoal& g : kGoals) width = std::max(width, static_cast<int>(std::strlen(g.what)));
+    std::printf("| %-*s | %-12s | %-10s | %-23s | %-6s |\n", width, "", "own process", "in-process", "goal", "");
+    std::printf("|%s|%s|%s|%s|%s|\n", QByteArray(width + 2, '-').constData(), QByteArray(14, '-').constData(),
                 QByteArray(12, '-').constData(), QByteArray(25, '-').constData(), QByteArray(8, '-').constData());
     bool met = true;
     for (const TGoal& g : kGoals) {
         const bool have = ownFigures.contains(QLatin1String(g.key));
         const bool ok = have && Met(g, ownFigures[QLatin1String(g.key)]);
-        met = met && ok;
-        std::printf("| %-86s | %12s | %10s | %-23s | %-6s |\n", g.what, qPrintable(Shown(ownFigures, g)),
+        if (g.kind != TGoal::None) met = met && ok;
+        std::printf("| %-*s | %12s | %10s | %-23s | %-6s |\n", width, g.what, qPrintable(Shown(ownFigures, g)),
                     g.simulator ? qPrintable(Shown(inFigures, g)) : "", g.goal,
-                    !have ? "none"
-                    : ok  ? "met"
-                          : "missed");
+                    g.kind == TGoal::None ? ""
+                    : !have               ? "none"
+                    : ok                  ? "met"
+                                          : "missed");
     }
     std::fflush(stdout);
     if (!ran) return 1;

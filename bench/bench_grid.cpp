@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr double kScreenGoalMs = 8, kScrollGoalMs = 16, kVersionMoveGoalMs = 16;
+constexpr double kScreenGoalMs = 4, kScreenMaxGoalMs = 8, kScrollGoalMs = 16, kVersionMoveGoalMs = 16;
 
 // Copies `count` of the orders with new numbers and versions, and stamps the table's version as
 // the writer does after a batch.
@@ -215,7 +215,10 @@ int main(int argc, char** argv) {
     std::printf("    of which the grid's update (count, focus, selection): median %.2f ms, max %.2f ms\n", u.median,
                 u.max);
     std::fflush(stdout);
+    std::printf("  one screen's longest paint %.2f ms (goal %.0f ms) %s\n", s.max, kScreenMaxGoalMs,
+                s.max < kScreenMaxGoalMs ? "met" : "MISSED");
     results.Add("grid_screen_ms", s.median);
+    results.Add("grid_screen_max_ms", s.max);
     results.Add("grid_scroll_ms", p.median);
     results.Add("grid_version_move_ms", m.median);
 
@@ -223,6 +226,7 @@ int main(int argc, char** argv) {
     table.reset();
     Builder().ExecuteLogout();
     Builder().FreeStartServices();
-    const bool met = s.median < kScreenGoalMs && p.median < kScrollGoalMs && m.median < kVersionMoveGoalMs;
+    const bool met = s.median < kScreenGoalMs && s.max < kScreenMaxGoalMs && p.median < kScrollGoalMs &&
+                     m.median < kVersionMoveGoalMs;
     return met ? 0 : 2;
 }

@@ -21,7 +21,15 @@ public:
         a.TurnOnLogging = qEnvironmentVariableIsSet("LIVE_BENCH_LOG");
         return true;
     }
-    bool AskBoards(TSelectBoardsModel& model) override { return model.Choose({"EQBR"}); }
+    bool AskBoards(TSelectBoardsModel& model) override {
+        BoardsChosen().start();
+        return model.Choose({"EQBR"});
+    }
+    // Started when the user chooses the boards: what the log-on shows from then on is the terminal's time.
+    static QElapsedTimer& BoardsChosen() {
+        static QElapsedTimer clock;
+        return clock;
+    }
 };
 
 // Starts the terminal's services and logs on to the server on that loopback port; the

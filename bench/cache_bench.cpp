@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -131,26 +132,65 @@ QString OrderRecord(int row, int variant) {
     return pieces.join(D);
 }
 
-double RawRateOnWriter(TCacheData& cache, int batch, int rowCount);
+// How a raw run writes: the statement, and whether values go to the driver typed or as the
+// record's texts.
+struct TRawWay {
+    const char* table;
+    bool upsert;
+    bool typed;
+};
 
-double RawRate(TCacheData& cache, int batch, int rowCount = kRows) {
+double RawRateOn(TCacheConnection& db, const TRawWay& way, int batch, int rowCount);
+
+double RawRate(TCacheData& cache, const TRawWay& way, int batch, int rowCount = kRows) {
     // On the writer's thread, where its connection belongs.
     double rate = 0;
-    cache.Writer()->Run([&] { rate = RawRateOnWriter(cache, batch, rowCount); });
+    cache.Writer()->Run([&] { rate = RawRateOn(cache.Writer()->Connection(), way, batch, rowCount); });
     return rate;
 }
 
-double RawRateOnWriter(TCacheData& cache, int batch, int rowCount) {
-    TCacheConnection& db = cache.Writer()->Connection();
+// Two tables written at once, each on its own connection and thread (the writer's and the
+// reader's): rows per second of both together.
+double RawRateOnTwo(TCacheData& cache, const TRawWay& a, const TRawWay& b, int batch) {
+    QElapsedTimer timer;
+    timer.start();
+    std::thread other(
+        [&] { cache.Reader()->Run([&] { RawRateOn(cache.Reader()->Connection(), b, batch, kRows / 2); }); });
+    cache.Writer()->Run([&] { RawRateOn(cache.Writer()->Connection(), a, batch, kRows / 2); });
+    other.join();
+    return kRows * 1000.0 / std::max<qint64>(1, timer.elapsed());
+}
+
+// A piece's value as the column takes it: INTEGER columns as numbers, FIXED as doubles.
+QVariant Typed(int column, const QString& text) {
+    if (column == 0 || column % 5 == 1 || column % 5 == 4) return text.toLongLong();
+    if (column % 5 == 2) return text.toDouble();
+    return text;
+}
+
+double RawRateOn(TCacheConnection& db, const TRawWay& way, int batch, int rowCount) {
     QStringList columns, marks;
     columns << "ORDERNO";
     for (int i = 1; i < 25; ++i) columns << QStringLiteral("F%1").arg(i);
     columns << "VER";
     for (int i = 0; i < columns.size(); ++i) marks << "?";
-    const QString sql = QStringLiteral("UPDATE OR INSERT INTO RAWORDERS (%1) VALUES (%2) MATCHING (ORDERNO)")
-                            .arg(columns.join(", "), marks.join(", "));
-    std::vector<QStringList> rows;
-    for (int row = 0; row < rowCount; ++row) rows.push_back(OrderRecord(row, 1).split(D));
+    const QString sql =
+        way.upsert
+            ? QStringLiteral("UPDATE OR INSERT INTO %1 (%2) VALUES (%3) MATCHING (ORDERNO)")
+                  .arg(way.table, columns.join(", "), marks.join(", "))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(way.table, columns.join(", "), marks.join(", "));
+    std::vector<std::vector<QVariant>> rows;
+    rows.reserve(static_cast<size_t>(rowCount));
+    for (int row = 0; row < rowCount; ++row) {
+        const QStringList pieces = OrderRecord(row, 1).split(D);
+        std::vector<QVariant> values;
+        for (int i = 0; i < 25; ++i) {
+            const QString text = pieces[i].mid(2);
+            values.push_back(way.typed ? Typed(i, text) : QVariant(text));
+        }
+        values.push_back(row);
+        rows.push_back(std::move(values));
+    }
     QElapsedTimer timer;
     timer.start();
     for (int start = 0; start < rowCount; start += batch) {
@@ -158,14 +198,29 @@ double RawRateOnWriter(TCacheData& cache, int batch, int rowCount) {
         QSqlQuery q(db.Database());
         q.prepare(sql);
         for (int row = start; row < std::min(rowCount, start + batch); ++row) {
-            const QStringList& pieces = rows[static_cast<size_t>(row)];
-            for (int i = 0; i < 25; ++i) q.bindValue(i, pieces[i].mid(2));
-            q.bindValue(25, row);
-            q.exec();
+            const std::vector<QVariant>& values = rows[static_cast<size_t>(row)];
+            for (int i = 0; i < 26; ++i) q.bindValue(i, values[static_cast<size_t>(i)]);
+            if (!q.exec()) std::fprintf(stderr, "cache_bench: %s\n", qPrintable(q.lastError().text()));
         }
         db.Commit();
     }
     return rowCount * 1000.0 / std::max<qint64>(1, timer.elapsed());
+}
+
+// The first load of a table the way the initial load writes it: record strings made into
+// statements on this thread, written on the writer's in one transaction.
+double FirstLoadRate(TCacheData& cache, const QString& alias) {
+    QStringList records;
+    for (int row = 0; row < kRows; ++row) records << OrderRecord(row, 3);
+    QElapsedTimer timer;
+    timer.start();
+    cache.BeginBulk();
+    for (int row = 0; row < kRows; ++row)
+        cache.InsertRecordSynch("ORDERS", "", true, row == kRows - 1, "bench", row + 1, kRows, records[row], alias);
+    const bool ok = cache.EndBulk();
+    const qint64 ms = timer.elapsed();
+    if (!ok) std::fprintf(stderr, "cache_bench: the first load failed\n");
+    return ok ? kRows * 1000.0 / std::max<qint64>(1, ms) : 0;
 }
 
 double QueuedRate(TCacheData& cache) {
@@ -221,23 +276,46 @@ int main(int argc, char** argv) {
     CacheSnapshot->Init();
     CacheData = ObjectFactory().CreateObject<TCacheData>().release();
     CacheData->SetMeta(meta.get());
-    if (!CacheData->Init() || !CacheData->CreateTable("ORDERS", "", "ORDERS") ||
-        !CacheData->CreateTable("ORDERS", "", "RAWORDERS") || !CacheData->CreateTable("SECURITIES", "", "SECURITIES")) {
+    bool ready = CacheData->Init();
+    for (const char* alias : {"ORDERS", "RAWORDERS", "RAWINSERT", "RAWTYPED", "RAWNOIDX", "LOADED", "RAWA", "RAWB"})
+        ready = ready && CacheData->CreateTable("ORDERS", "", alias);
+    if (!ready || !CacheData->CreateTable("SECURITIES", "", "SECURITIES")) {
         std::fprintf(stderr, "cache_bench: the cache could not be set up\n");
         return 1;
     }
+    CacheData->Writer()->Run([] {
+        TQueryItem& q = CacheData->Writer()->SyncQuery();
+        TTransactionScope transaction(q.Transaction());
+        q.SetSQL("DROP INDEX IV_RAWNOIDX");
+        q.Execute();
+        transaction.Commit();
+    });
     const int batch = CacheData->Writer()->BatchLimit;
-    const double raw = RawRate(*CacheData, batch);
+    const double raw = RawRate(*CacheData, {"RAWORDERS", true, false}, batch);
+    const double insert = RawRate(*CacheData, {"RAWINSERT", false, false}, batch);
+    const double typed = RawRate(*CacheData, {"RAWTYPED", false, true}, batch);
+    const double noIndex = RawRate(*CacheData, {"RAWNOIDX", false, false}, batch);
+    const double two = RawRateOnTwo(*CacheData, {"RAWA", false, false}, {"RAWB", false, false}, batch);
     const double queued = QueuedRate(*CacheData);
-    const double perRow = RawRate(*CacheData, 1, 3000);
+    const double load = FirstLoadRate(*CacheData, "LOADED");
+    const double perRow = RawRate(*CacheData, {"RAWORDERS", true, false}, 1, 3000);
     const double secs = SecuritiesSeconds(*CacheData);
     std::printf("cache_bench: %d ORDERS rows of 25 fields, commits per %d rows\n", kRows, batch);
-    std::printf("  raw prepared upsert      %9.0f rows/s\n", raw);
-    std::printf("  queued record strings    %9.0f rows/s  (%.0f%% of raw; goal 70%%)\n", queued, 100.0 * queued / raw);
-    std::printf("  raw, one commit per row  %9.0f rows/s  (for comparison)\n", perRow);
+    std::printf("  raw prepared upsert               %9.0f rows/s\n", raw);
+    std::printf("  raw prepared insert, empty table  %9.0f rows/s  (the raw write limit)\n", insert);
+    std::printf("    the same, values typed          %9.0f rows/s\n", typed);
+    std::printf("    the same, no version index      %9.0f rows/s\n", noIndex);
+    std::printf("    two tables at once, two threads %9.0f rows/s\n", two);
+    std::printf("  queued record strings             %9.0f rows/s  (%.0f%% of the raw upsert; goal 70%%)\n", queued,
+                100.0 * queued / raw);
+    std::printf("  a first load, one transaction     %9.0f rows/s  (%.0f%% of the raw write limit)\n", load,
+                100.0 * load / insert);
+    std::printf("  raw, one commit per row           %9.0f rows/s  (for comparison)\n", perRow);
     std::printf("  first load of %d securities: %.2f s (goal under 2 s)\n", kSecurities, secs);
     const TBenchResults results{TBenchArgs(argc, argv)};
     results.Add("queued_pct", 100.0 * queued / raw);
+    results.Add("raw_insert_rows_s", insert);
+    results.Add("first_load_rows_s", load);
     results.Add("securities_s", secs);
     FreeAndNil(CacheData);
     FreeAndNil(CacheSnapshot);

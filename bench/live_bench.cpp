@@ -3,6 +3,7 @@
 // headless exactly as the terminal does, to the simulator in its own process.
 //   build/bin/live_bench [--seconds N] [--in-process] [--results FILE]   (default 60 s per rate)
 //   build/bin/live_bench --big [--in-process] [--results FILE]
+//   build/bin/live_bench --sheet [--in-process] [--results FILE]
 
 #include "app/builder.h"
 #include "bench_logon.h"
@@ -18,6 +19,9 @@
 #include "net/profile.h"
 #include "net/user.h"
 #include "support/stall_watchdog.h"
+#include "tables/param_set.h"
+#include "tables/table_broker.h"
+#include "tables/trd_table.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,7 +43,7 @@
 
 namespace {
 
-constexpr qint64 kStallGoalMs = 50, kP99GoalMs = 1200, kBigLogonGoalMs = 5000;
+constexpr qint64 kStallGoalMs = 50, kP99GoalMs = 1200, kBigLogonGoalMs = 3000, kSheetGoalMs = 4000;
 
 size_t Collect(char* p, size_t size, size_t n, void* user) {
     static_cast<std::string*>(user)->append(p, size * n);
@@ -266,9 +270,71 @@ int MeasureBigLogon(const TBenchArgs& args, const TBenchResults& results) {
         server->Where(), count("SECURITIES"), count("TRADES"), count("ALL_TRADES"), static_cast<long long>(ms),
         static_cast<long long>(kBigLogonGoalMs));
     results.Add("logon_big_ms", static_cast<double>(ms));
+    results.Add("logon_big_rows", static_cast<double>(count("SECURITIES") + count("TRADES") + count("ALL_TRADES")));
     Builder().ExecuteLogout();
     Builder().FreeStartServices();
     return ms < kBigLogonGoalMs ? 0 : 2;
+}
+
+// From the boards chosen to every window of a saved sheet holding the server's rows, on the big
+// market: SECS, ORDERS, ALLTRADES and PLAG's order book, made as a sheet restores its windows right
+// after the log-on.
+int MeasureSheet(const TBenchArgs& args, const TBenchResults& results) {
+    ravo::sim::MarketFill fill;
+    fill.securities = 10000;
+    fill.trades = 50000;
+    fill.orders = 45000;
+    auto server = StartBenchServer(args.OwnProcess(), fill);
+    if (!server) return 1;
+    if (BenchLogOn(server->Port()) < 0) return 1;
+    const qint64 logon = TBenchLogonUI::BoardsChosen().elapsed();
+    struct TWindow {
+        const char* kind;
+        qint64 rows;  // at least, once complete
+        std::unique_ptr<TTrdTable> table;
+        qint64 completeMs = -1;
+    };
+    std::vector<TWindow> windows;
+    windows.push_back({"SECS", fill.securities, TrdTablesBroker->MakeTable("SECS", nullptr)});
+    windows.push_back({"ORDERS", fill.orders, TrdTablesBroker->MakeTable("ORDERS", nullptr)});
+    windows.push_back({"ALLTRADES", fill.trades, TrdTablesBroker->MakeTable("ALLTRADES", nullptr)});
+    std::unique_ptr<TBaseParamSet> book = TrdTablesBroker->MakeTableParamSet("ORDERBOOK");
+    if (book) {
+        book->SetAsString("SECBOARD", "EQBR");
+        book->SetAsString("SECCODE", "PLAG");
+    }
+    windows.push_back({"ORDERBOOK", 1, TrdTablesBroker->MakeTable("ORDERBOOK", std::move(book))});
+    TStallWatchdog watchdog(5, 16);
+    watchdog.Start();
+    const bool all = RunEventLoopUntil(
+        [&] {
+            bool done = true;
+            for (TWindow& w : windows) {
+                if (w.completeMs < 0 && w.table && !w.table->Reading() && w.table->RowsComplete() &&
+                    w.table->GetRecordCount() >= w.rows)
+                    w.completeMs = TBenchLogonUI::BoardsChosen().elapsed();
+                done = done && w.completeMs >= 0;
+            }
+            return done;
+        },
+        120000, 5);
+    watchdog.Stop();
+    qint64 sheet = 0;
+    std::printf("live_bench (simulator %s): a saved sheet on the big market, from the boards chosen: log-on %lld ms\n",
+                server->Where(), static_cast<long long>(logon));
+    for (const TWindow& w : windows) {
+        std::printf("  %-10s %7d rows, complete after %lld ms\n", w.kind, w.table ? w.table->GetRecordCount() : 0,
+                    static_cast<long long>(w.completeMs));
+        sheet = std::max(sheet, w.completeMs);
+    }
+    std::printf("  every window complete after %lld ms (goal %lld ms); longest main-thread stall %lld ms\n",
+                static_cast<long long>(all ? sheet : -1), static_cast<long long>(kSheetGoalMs),
+                static_cast<long long>(watchdog.LongestStallMs()));
+    if (all) results.Add("sheet_complete_ms", static_cast<double>(sheet));
+    windows.clear();
+    Builder().ExecuteLogout();
+    Builder().FreeStartServices();
+    return all && sheet < kSheetGoalMs ? 0 : 2;
 }
 
 }  // namespace
@@ -284,6 +350,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
     if (args.Has("--big")) return MeasureBigLogon(args, results);
+    if (args.Has("--sheet")) return MeasureSheet(args, results);
 
     auto server = StartBenchServer(args.OwnProcess());
     if (!server) return 1;

@@ -40,8 +40,8 @@
 
 namespace {
 
-constexpr qint64 kFirstRowsGoalMs = 300, kOpenStallGoalMs = 50, kAllRowsGoalMs = 6000, kRereadGoalMs = 150;
-constexpr qint64 kSortedGoalMs = 1000;
+constexpr qint64 kFirstRowsGoalMs = 300, kOpenStallGoalMs = 16, kAllRowsGoalMs = 1000, kRereadGoalMs = 150;
+constexpr qint64 kSortedGoalMs = 500, kSortStallGoalMs = 16;
 
 // Opens the window's table and runs the event loop until `firstRows` rows are in (or all there
 // are), hands the table to `onFirstRows`, then runs the loop until every row is held.
@@ -260,7 +260,7 @@ TTableFigures Measure(const char* kind, const QString& server, const QString& ke
 bool RereadMet(const TTableFigures& f) { return f.rereadMaxMs >= 0 && f.rereadMaxMs < kRereadGoalMs; }
 
 bool OpenMet(const TTableFigures& f) {
-    return f.firstRowsMs >= 0 && f.firstRowsMs < kFirstRowsGoalMs && f.openStallMs <= kOpenStallGoalMs &&
+    return f.firstRowsMs >= 0 && f.firstRowsMs < kFirstRowsGoalMs && f.openStallMs < kOpenStallGoalMs &&
            f.allRowsMs < kAllRowsGoalMs;
 }
 
@@ -332,7 +332,7 @@ TSortFigures MeasureSort(int rows) {
         const QString column = QString::fromLatin1(sort).section(QLatin1Char(' '), 0, 0);
         const TTrdField* field = t.Fields().FieldByName(column);
         const bool descending = QLatin1String(sort).endsWith(QLatin1String("desc"));
-        TStallWatchdog watchdog(5, 50);
+        TStallWatchdog watchdog(5, static_cast<int>(kSortStallGoalMs));
         QEventLoop loop;
         QElapsedTimer clock;
         qint64 firstRows = -1, allRows = -1;
@@ -390,7 +390,8 @@ TSortFigures MeasureSort(int rows) {
 }
 
 bool SortMet(const TSortFigures& f) {
-    return f.ordered && f.hourglassMs >= 0 && f.firstRowsMs >= 0 && f.firstRowsMs < kSortedGoalMs;
+    return f.ordered && f.hourglassMs >= 0 && f.firstRowsMs >= 0 && f.firstRowsMs < kSortedGoalMs &&
+           f.stallMs < kSortStallGoalMs;
 }
 
 }  // namespace
@@ -432,6 +433,7 @@ int main(int argc, char** argv) {
         const TSortFigures sorted = MeasureSort(sortRows);
         results.Add("sort_first100_ms", static_cast<double>(sorted.firstRowsMs));
         results.Add("sort_hourglass_ms", static_cast<double>(sorted.hourglassMs));
+        results.Add("sort_stall_ms", static_cast<double>(sorted.stallMs));
         met = SortMet(sorted) && met;
     }
     Builder().ExecuteLogout();
