@@ -214,7 +214,9 @@ double FirstLoadRate(TCacheData& cache, const QString& alias) {
     for (int row = 0; row < kRows; ++row) records << OrderRecord(row, 3);
     QElapsedTimer timer;
     timer.start();
+    const bool empty = cache.TableIsEmpty(alias);
     cache.BeginBulk();
+    if (empty) cache.BulkIntoEmpty(alias);
     for (int row = 0; row < kRows; ++row)
         cache.InsertRecordSynch("ORDERS", "", true, row == kRows - 1, "bench", row + 1, kRows, records[row], alias);
     const bool ok = cache.EndBulk();

@@ -15,6 +15,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/version.h"
+#include "data/table_list.h"
 #include "data/trade_data.h"
 #include "net/profile.h"
 #include "net/user.h"
@@ -269,6 +270,21 @@ int MeasureBigLogon(const TBenchArgs& args, const TBenchResults& results) {
         "%lld ALL_TRADES rows: %lld ms (goal %lld ms)\n",
         server->Where(), count("SECURITIES"), count("TRADES"), count("ALL_TRADES"), static_cast<long long>(ms),
         static_cast<long long>(kBigLogonGoalMs));
+    std::printf(
+        "  where the time went, per table loaded (ms): fetch, parse, statements, write, commit; "
+        "waited for the writer\n");
+    qint64 tables = 0;
+    for (const TTableLoadTimes& t : TradeData->TableList().LoadTimes()) {
+        tables += t.TotalMs;
+        if (t.Rows < 1000) continue;
+        std::printf("    %-12s %-12s %6d rows %6lld ms: %5lld %5lld %5lld %5lld %5lld; %5lld\n", qPrintable(t.Name),
+                    qPrintable(t.Params), t.Rows, static_cast<long long>(t.TotalMs), static_cast<long long>(t.FetchMs),
+                    static_cast<long long>(t.ParseMs), static_cast<long long>(t.MakeMs),
+                    static_cast<long long>(t.WriteMs), static_cast<long long>(t.CommitMs),
+                    static_cast<long long>(t.WaitMs));
+    }
+    std::printf("    every table together %lld ms; the rest of the log-on %lld ms\n", static_cast<long long>(tables),
+                static_cast<long long>(ms - tables));
     results.Add("logon_big_ms", static_cast<double>(ms));
     results.Add("logon_big_rows", static_cast<double>(count("SECURITIES") + count("TRADES") + count("ALL_TRADES")));
     Builder().ExecuteLogout();

@@ -12,6 +12,7 @@
 #include "meta/metadata.h"
 #include "meta/sql_names.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 TCacheData* CacheData = nullptr;
@@ -111,6 +112,8 @@ struct TCacheData::TBulkState {
     std::mutex mutex;
     std::condition_variable cv;
     int inFlight = 0;
+    int rows = 0;
+    qint64 writeNs = 0;
     bool failed = false;
     QString error;  // the first statement refused
 };
@@ -162,12 +165,33 @@ void TCacheData::ExecuteSync(const QString& sql) {
     });
 }
 
+bool TCacheData::TableIsEmpty(const QString& alias) {
+    CheckSqlName(alias);
+    bool empty = false;
+    TCacheWriter& writer = Writing();
+    writer.Run([&] {
+        TCacheConnection& db = writer.SyncQuery().Transaction();
+        TDataSetItem check(&db);
+        TTransactionScope transaction(db);
+        check.SetSQL(QStringLiteral("select first 1 1 from %1").arg(alias.trimmed().toUpper()));
+        check.Open();
+        empty = !check.Next();
+        check.Close();
+        transaction.Commit();
+    });
+    return empty;
+}
+
+void TCacheData::BulkIntoEmpty(const QString& alias) { bulkEmptyAlias_ = alias.trimmed().toUpper(); }
+
 void TCacheData::BeginBulk() {
     bulk_ = true;
+    bulkEmptyAlias_.clear();
     bulkFailed_ = false;
     bulkStamps_.clear();
     bulkChunk_.clear();
     bulkState_ = std::make_shared<TBulkState>();
+    bulkMakeNs_ = bulkWaitNs_ = 0;
 }
 
 void TCacheData::AddToBulk(std::unique_ptr<TScript> script) {
@@ -189,9 +213,12 @@ void TCacheData::FlushBulk() {
     {
         // Making statements is quicker than writing them: at most two chunks wait, so a big
         // load never holds all its statements at once.
+        QElapsedTimer waited;
+        waited.start();
         std::unique_lock lock(state->mutex);
         state->cv.wait(lock, [&] { return state->inFlight < 2; });
         ++state->inFlight;
+        bulkWaitNs_ += waited.nsecsElapsed();
     }
     auto chunk = std::make_shared<std::vector<std::unique_ptr<TScript>>>(std::move(bulkChunk_));
     bulkChunk_.clear();
@@ -204,9 +231,14 @@ void TCacheData::FlushBulk() {
         }
         if (!skip) {
             TQueryItem& q = writer.SyncQuery();
+            QElapsedTimer written;
+            written.start();
             try {
                 q.Transaction().StartTransaction();
                 for (const auto& script : *chunk) TCacheWriter::ExecuteScript(q, *script);
+                std::lock_guard lock(state->mutex);
+                state->rows += static_cast<int>(chunk->size());
+                state->writeNs += written.nsecsElapsed();
             } catch (const std::exception& e) {
                 q.Transaction().Rollback();
                 ::LogError(QStringLiteral("CacheData.InsertRecordSynch error"), e);
@@ -227,6 +259,7 @@ bool TCacheData::EndBulk() {
     bool ok = !bulkFailed_;
     if (ok) ok = Guarded(QStringLiteral("CacheData.EndBulk error"), [&] { FlushBulk(); });
     bulk_ = false;
+    bulkEmptyAlias_.clear();
     bulkChunk_.clear();
     const bool ended = Guarded(QStringLiteral("CacheData.EndBulk error"), [&] {
         TCacheWriter& writer = Writing();
@@ -246,12 +279,17 @@ bool TCacheData::EndBulk() {
                 if (failed) throw Exception(error);  // logged where it happened; shown once here
                 return;
             }
+            QElapsedTimer commit;
+            commit.start();
             try {
                 db.Commit();
             } catch (...) {
                 db.Rollback();
                 throw;
             }
+            std::lock_guard lock(state->mutex);
+            bulkTimes_ = {state->rows, bulkMakeNs_ / 1000000, bulkWaitNs_ / 1000000, state->writeNs / 1000000,
+                          commit.elapsed()};
         });
     });
     if (!ended) ok = false;
@@ -362,11 +400,16 @@ std::shared_ptr<const TCacheData::TUpsertShape> TCacheData::UpsertShape(const TM
     }
     auto shape = std::make_shared<TUpsertShape>();
     shape->sql = Meta()->BuildSQL(skUpsert, table.name, params, alias);
+    shape->insertSql = Meta()->BuildSQL(skInsert, table.name, params, alias);
     auto index = std::make_shared<TScriptNameIndex>();
     for (const TMDFieldItem* f : Meta()->CachedFields(table, params)) {
         const QString name = WrittenName(f->name);
         if (!index->contains(name.toUpper())) index->insert(name.toUpper(), static_cast<int>(shape->valueNames.size()));
         shape->valueNames.push_back(name);
+        const QString type = f->type.trimmed().toUpper();
+        shape->valueKind.push_back(type == QLatin1String("INTEGER")                                   ? 'i'
+                                   : type == QLatin1String("FIXED") || type == QLatin1String("FLOAT") ? 'f'
+                                                                                                      : char(0));
     }
     for (int i = 0; i < table.fields.Count(); ++i) {
         const QString name = WrittenName(table.fields.At(i)->name);
@@ -385,6 +428,12 @@ std::shared_ptr<const TCacheData::TUpsertShape> TCacheData::UpsertShape(const TM
 std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const QString& params, const QString& record,
                                                       bool indexed, bool last, const QString&, int32_t recordVersion,
                                                       int32_t tableVersion, const QString& alias) {
+    return MakeScript(name, params, record, indexed, last, recordVersion, tableVersion, alias, false);
+}
+
+std::unique_ptr<TScript> TCacheData::MakeScript(const QString& name, const QString& params, const QString& record,
+                                                bool indexed, bool last, int32_t recordVersion, int32_t tableVersion,
+                                                const QString& alias, bool intoEmpty) {
     if (name.trimmed().isEmpty()) throw Exception(QStringLiteral("Empty Table name."));
     TBasicMetaData* md = Meta();
     const TMDTableItem* table = md ? md->FindTable(name) : nullptr;
@@ -439,6 +488,10 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
 
     std::unique_ptr<TScript> script = NewScript(table->name, params, alias, {});
     script->SQL = shape->sql;
+    if (intoEmpty && !shape->insertSql.isEmpty()) {
+        script->SQL = shape->insertSql;
+        script->FallbackSQL = shape->sql;
+    }
     if (last) {
         script->Alias = alias;
         script->Version = tableVersion;
@@ -464,7 +517,21 @@ std::unique_ptr<TScript> TCacheData::MakeInsertScript(const QString& name, const
         if (slot < 0)
             throw Exception(Format(QStringLiteral("Script value \"%s\" not found."),
                                    {shape->writtenName[static_cast<size_t>(index)]}));
-        script->Values.At(slot).Value = from ? piece.mid(from) : piece;
+        TScriptValueItem& item = script->Values.At(slot);
+        item.Value = from ? piece.mid(from) : piece;
+        // Numbers are converted here, on the thread that makes the statement, as the driver would
+        // convert the text; a text that is no number is left to the driver as it was.
+        const char kind = shape->valueKind[static_cast<size_t>(slot)];
+        if (kind && item.Value != QLatin1String("null")) {
+            bool ok = false;
+            if (kind == 'i') {
+                const qlonglong n = item.Value.toLongLong(&ok);
+                if (ok) item.Typed = n;
+            } else {
+                const double d = item.Value.toDouble(&ok);
+                if (ok) item.Typed = d;
+            }
+        }
     }
     script->Values.Add(QStringLiteral("VER"), QString::number(recordVersion));
     return script;
@@ -508,7 +575,11 @@ bool TCacheData::InsertRecordSynch(const QString& name, const QString& params, b
     return Guarded(QStringLiteral("CacheData.InsertRecordSynch error"), owner, [&] {
         std::unique_ptr<TScript> script;
         try {
-            script = MakeInsertScript(name, params, record, indexed, last, owner, recordVersion, tableVersion, alias);
+            const bool intoEmpty = bulk_ && !bulkEmptyAlias_.isEmpty() && alias.trimmed().toUpper() == bulkEmptyAlias_;
+            QElapsedTimer made;
+            made.start();
+            script = MakeScript(name, params, record, indexed, last, recordVersion, tableVersion, alias, intoEmpty);
+            if (bulk_) bulkMakeNs_ += made.nsecsElapsed();
         } catch (...) {
             if (bulk_) bulkFailed_ = true;  // a load that lost a row must not be stamped
             throw;

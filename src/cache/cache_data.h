@@ -86,6 +86,18 @@ public:
     // EndBulk returns false, so the table is loaded again.
     void BeginBulk();
     bool EndBulk();
+    // Where the last bulk's time went, for the load's log line and the benchmarks: making the
+    // statements and waiting for the writer (caller's thread), writing and committing (writer's).
+    struct TBulkTimes {
+        int rows = 0;
+        qint64 makeMs = 0, waitMs = 0, writeMs = 0, commitMs = 0;
+    };
+    TBulkTimes LastBulkTimes() const { return bulkTimes_; }
+    // Whether a cache table holds no row (asked on the writer's thread; not while a bulk is open).
+    bool TableIsEmpty(const QString& alias);
+    // The open bulk's rows of this cache table go into a table that was empty: plain inserts, with
+    // the upsert as their fallback.
+    void BulkIntoEmpty(const QString& alias);
 
     // The metadata the statements come from (the global one unless set).
     TBasicMetaData* Meta() const;
@@ -100,6 +112,8 @@ private:
     // What an upsert of one (table, params, alias) needs, built once: refresh threads share it.
     struct TUpsertShape {
         QString sql;
+        QString insertSql;                              // into a table known to be empty
+        std::vector<char> valueKind;                    // per value: 'i' integer, 'f' number, 0 text or other
         std::vector<QString> valueNames;                // the cached fields' written names, in field order
         std::shared_ptr<const TScriptNameIndex> index;  // shared by every script of the shape
         std::vector<int> slotOfField;                   // per table field: its value, or -1 when not cached
@@ -121,7 +135,13 @@ private:
     struct TBulkState;
     void AddToBulk(std::unique_ptr<TScript> script);
     void FlushBulk();
+    std::unique_ptr<TScript> MakeScript(const QString& name, const QString& params, const QString& record, bool indexed,
+                                        bool last, int32_t recordVersion, int32_t tableVersion, const QString& alias,
+                                        bool intoEmpty);
     bool bulk_ = false;
+    QString bulkEmptyAlias_;
+    TBulkTimes bulkTimes_;
+    qint64 bulkMakeNs_ = 0, bulkWaitNs_ = 0;
     bool bulkFailed_ = false;
     std::vector<std::unique_ptr<TScript>> bulkChunk_;
     std::shared_ptr<TBulkState> bulkState_;

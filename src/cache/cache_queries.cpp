@@ -164,8 +164,10 @@ void TQueryItem::BindValues(const TScriptValues& values) {
     for (int i = 0; i < values.Count(); ++i) {
         const std::vector<int>* places = slotPositions_[static_cast<size_t>(i)];
         if (!places) continue;  // USR_I and the like
-        const QString& v = values.At(i).Value;
-        const QVariant value = v == QLatin1String("null") ? QVariant() : QVariant(v);
+        const TScriptValueItem& item = values.At(i);
+        const QVariant value = item.Value == QLatin1String("null") ? QVariant()
+                               : item.Typed.isValid()              ? item.Typed
+                                                                   : QVariant(item.Value);
         for (int p : *places) values_[static_cast<size_t>(p)] = value;
     }
 }

@@ -266,13 +266,24 @@ void TCacheWriter::DoOnDestroy() {
 }
 
 void TCacheWriter::ExecuteScript(TQueryItem& query, const TScript& script) {
-    try {
-        query.SetSQL(script.SQL);
+    const QString* sql = &script.SQL;
+    auto run = [&] {
+        query.SetSQL(*sql);
         query.BindValues(script.Values);
         query.Execute();
+    };
+    try {
+        try {
+            run();
+        } catch (const std::exception&) {
+            // A failed statement leaves the transaction as it was: the fallback runs in it.
+            if (script.FallbackSQL.isEmpty()) throw;
+            sql = &script.FallbackSQL;
+            run();
+        }
     } catch (const std::exception& e) {
-        throw Exception(Format(QStringLiteral("%s sql=\"%s\" p=\"%s\""),
-                               {ExceptionMessage(e), script.SQL, script.Values.AsText()}));
+        throw Exception(
+            Format(QStringLiteral("%s sql=\"%s\" p=\"%s\""), {ExceptionMessage(e), *sql, script.Values.AsText()}));
     }
 }
 

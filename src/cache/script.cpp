@@ -20,7 +20,7 @@ void TScriptValues::EndUpdate() {
 }
 
 void TScriptValues::Add(const QString& name, const QString& value) {
-    items_.push_back({name, value});
+    items_.push_back({name, value, {}});
     const QString key = name.toUpper();
     if (index_ && index_->contains(key)) return;
     // A new name: this list gets an index of its own.
@@ -34,7 +34,7 @@ void TScriptValues::Assign(const std::vector<QString>& names, std::shared_ptr<co
     static const QString null = QStringLiteral("null");
     items_.clear();
     items_.reserve(names.size() + 1);
-    for (const QString& n : names) items_.push_back({n, null});
+    for (const QString& n : names) items_.push_back({n, null, {}});
     index_ = std::move(index);
     shared_ = true;
 }

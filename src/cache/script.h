@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <memory>
@@ -17,6 +18,9 @@ class TCacheData;
 struct TScriptValueItem {
     QString Name;
     QString Value;  // "null" is SQL NULL
+    // The value already converted as its column takes it (numbers), when the script's maker knew
+    // the column; bound instead of Value so that the writer's thread does not convert it.
+    QVariant Typed;
 };
 
 using TScriptNameIndex = QHash<QString, int>;  // upper-case name to its first item
@@ -71,6 +75,9 @@ public:
     // The cache table the script writes (also when it carries no version).
     QString Target;
     TFetchTag Fetch;
+    // Run instead when SQL fails: a plain insert into a table that was empty falls back to the
+    // upsert, so a row the answer holds twice is written as the upsert writes it.
+    QString FallbackSQL;
     // A row that could not even be made into a statement: the writer treats it as a failed write.
     bool Broken = false;
 };

@@ -10,6 +10,7 @@
 #include "core/message_service.h"
 #include "net/reference_clients.h"
 
+#include <QElapsedTimer>
 #include <QUuid>
 
 namespace {
@@ -111,8 +112,16 @@ bool TTableRefreshClient::ExecuteRefresh(TRefreshRequest& request) {
             body["params"] = ToStd(request.Params);
             body["ver"] = request.Version;
             QByteArray response;
+            QElapsedTimer clock;
+            clock.start();
             if (!Post(QStringLiteral("table"), MakeBody(body), response)) return false;
+            request.FetchMs = clock.restart();
             Answered();
+            struct TParsed {
+                TRefreshRequest& request;
+                QElapsedTimer& clock;
+                ~TParsed() { request.ParseMs = clock.elapsed(); }
+            } parsed{request, clock};
             const TJson json = ParseJson(
                 response, QStringLiteral("Empty response on table \"%1\" refresh request.").arg(request.Name));
             request.Name = JsonString(json, "name", request.Name);
@@ -188,6 +197,8 @@ void TTableRefreshWorker::Terminate() {
 
 bool TTableRefreshWorker::Refresh(bool synchronous) {
     if (terminated_ || !CacheData) return false;
+    QElapsedTimer total;
+    total.start();
     TRefreshRequest request;
     request.Name = item_->Name;
     request.Params = item_->Params;
@@ -225,7 +236,10 @@ bool TTableRefreshWorker::Refresh(bool synchronous) {
     }
     const int count = static_cast<int>(request.Records.size());
     const QString owner = client_->ClientName;
+    // A load into a table that is or will be empty needs no look-up by key for each row.
+    const bool intoEmpty = synchronous && (request.ClearIndex == 0 || CacheData->TableIsEmpty(alias));
     if (synchronous) CacheData->BeginBulk();  // the load commits once, with its stamp after it
+    if (intoEmpty) CacheData->BulkIntoEmpty(alias);
     for (int i = 0; i < count && !terminated_; ++i) {
         const TRefreshRecord& r = request.Records[static_cast<size_t>(i)];
         if (i == request.ClearIndex) {
@@ -249,6 +263,17 @@ bool TTableRefreshWorker::Refresh(bool synchronous) {
     if (synchronous && !CacheData->EndBulk()) {
         item_->SetVersion(0);
         ok = false;
+    }
+    if (synchronous && ok) {
+        const TCacheData::TBulkTimes bulk = CacheData->LastBulkTimes();
+        TTableLoadTimes times{name,        params,      count,        request.FetchMs, request.ParseMs,
+                              bulk.makeMs, bulk.waitMs, bulk.writeMs, bulk.commitMs,   total.elapsed()};
+        list_->NoteLoadTimes(times);
+        Log(Format(QStringLiteral("TableList: \"%s\" loaded, %d rows in %d ms: fetch %d, parse %d, statements %d, "
+                                  "write %d, commit %d ms (waited for the writer %d ms)."),
+                   {name, count, times.TotalMs, times.FetchMs, times.ParseMs, times.MakeMs, times.WriteMs,
+                    times.CommitMs, times.WaitMs}),
+            llDebug);
     }
     item_->Refreshes++;
     item_->RowsReceived += count;
@@ -519,6 +544,16 @@ void TTableList::TableRecovered(const QString& name, const QString& params) {
 
 // ---- initial loads ----
 
+std::vector<TTableLoadTimes> TTableList::LoadTimes() const {
+    std::lock_guard lock(timesLock_);
+    return loadTimes_;
+}
+
+void TTableList::NoteLoadTimes(const TTableLoadTimes& times) {
+    std::lock_guard lock(timesLock_);
+    loadTimes_.push_back(times);
+}
+
 bool TTableList::LoadCommonTable(const QString& name, const QString& params) {
     try {
         TTableItemPtr item = AddCommonTable(name, params);
@@ -578,7 +613,12 @@ bool TTableList::LoadSecuritiesTable() {
         TSecuritiesClient client(Monitor);
         client.RootURL = RootURL;
         QStringList lines;
+        QElapsedTimer clock;
+        clock.start();
         if (!client.LoadRecords(SessionId, lines) || lines.isEmpty()) return false;
+        TTableLoadTimes times;
+        times.Name = name;
+        times.FetchMs = clock.elapsed();
         const int32_t tableVersion = lines[0].trimmed().toInt();
         if (tableVersion <= 0) return true;
         // Only well-formed lines are written, so the first and the last of them open and close the load.
@@ -599,6 +639,13 @@ bool TTableList::LoadSecuritiesTable() {
                                                           client.ClientName, records[j].first))
                     return false;
             }
+            times.Rows = static_cast<int>(records.size());
+            times.TotalMs = clock.elapsed();
+            times.WriteMs = times.TotalMs - times.FetchMs;
+            NoteLoadTimes(times);
+            Log(Format(QStringLiteral("TableList: \"%s\" loaded, %d rows in %d ms: fetch %d, write %d ms."),
+                       {name, times.Rows, times.TotalMs, times.FetchMs, times.WriteMs}),
+                llDebug);
             return true;
         }
         CacheData->BeginBulk();

@@ -83,6 +83,15 @@ struct TRefreshRequest {
     int32_t Version = 0;
     std::vector<TRefreshRecord> Records;
     int ClearIndex = -1;
+    // Where the fetch's time went: the server's answer, and reading it into records.
+    qint64 FetchMs = 0, ParseMs = 0;
+};
+
+// One table of an initial load and where its time went (the cache's part from its bulk).
+struct TTableLoadTimes {
+    QString Name, Params;
+    int Rows = 0;
+    qint64 FetchMs = 0, ParseMs = 0, MakeMs = 0, WaitMs = 0, WriteMs = 0, CommitMs = 0, TotalMs = 0;
 };
 
 // "table": the records of a table newer than a version.
@@ -160,6 +169,9 @@ public:
     bool LoadCommonTable(const QString& name, const QString& params);
     bool LoadSecuritiesTable();
     bool LoadBridgeUsers();
+    // The tables loaded synchronously so far, in order, with their times (any thread).
+    std::vector<TTableLoadTimes> LoadTimes() const;
+    void NoteLoadTimes(const TTableLoadTimes& times);
 
     // Stops every refresh: transfers aborted, threads joined. No refresh starts afterwards.
     void StopRefreshes();
@@ -183,6 +195,8 @@ private:
     QStringList opened_;
     std::atomic<bool> refreshEnabled_{true};
     std::atomic<bool> stopped_{false};
+    mutable std::mutex timesLock_;
+    std::vector<TTableLoadTimes> loadTimes_;
     mutable std::mutex jobsLock_;
     std::vector<std::unique_ptr<TRefreshJob>> jobs_;
 };

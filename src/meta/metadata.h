@@ -16,7 +16,15 @@ class TMemTable;
 
 // The cache's statements for a server table, and for the table of an enum type; the two
 // kinds share one numbering.
-enum TSqlKind : int { skCreateTable = 0, skPrimaryKey = 1, skComment = 2, skUpsert = 6, skDelete = 8, skSelect = 9 };
+enum TSqlKind : int {
+    skCreateTable = 0,
+    skPrimaryKey = 1,
+    skComment = 2,
+    skUpsert = 6,
+    skInsert = 7,
+    skDelete = 8,
+    skSelect = 9
+};
 enum TEnumSqlKind : int { skEnumCreateTable = 3, skEnumPrimaryKey = 4, skEnumComment = 5, skEnumUpsert = 7 };
 
 // The columns a cache table keeps of a server table, as SQL writes them.

@@ -176,7 +176,8 @@ QString TBasicMetaData::BuildSQL(TSqlKind kind, const QString& tableName, const 
         }
         return Format(QStringLiteral("COMMENT ON TABLE %s IS 'Table: \"%s\". %s'"),
                       {alias, QuoteText(table->name), QuoteText(table->description)});
-    case skUpsert: {
+    case skUpsert:
+    case skInsert: {
         if (keys.isEmpty()) return QString();
         QStringList columns, values;
         for (const QString& n : names) {
@@ -184,6 +185,10 @@ QString TBasicMetaData::BuildSQL(TSqlKind kind, const QString& tableName, const 
             columns << n;
             values << QLatin1Char(':') + n;
         }
+        // A plain insert is for a table known to be empty: the same columns, no look-up by key.
+        if (kind == skInsert)
+            return Format(QStringLiteral("INSERT INTO %s (%s) VALUES (%s)"),
+                          {alias, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))});
         return Format(QStringLiteral("UPDATE OR INSERT INTO %s (%s) VALUES (%s) MATCHING (%s)"),
                       {alias, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
                        keys.join(QStringLiteral(", "))});

@@ -408,3 +408,30 @@ TEST_F(Cache, BulkLoadCommitsOnceAndStampsAfterOrNotAtAll) {
     EXPECT_EQ(Rows("select count(*) from DEALS"), QStringList{"0"});
     EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("DEALS")->Version(), 0);
 }
+
+TEST_F(Cache, AFirstLoadIntoAnEmptyTableInsertsAndARowHeldTwiceEndsAsTheUpsertWritesIt) {
+    ASSERT_TRUE(CacheData->CreateTable("DEALS", "", "DEALS"));
+    ASSERT_TRUE(CacheData->TableIsEmpty("DEALS"));
+    CacheData->BeginBulk();
+    CacheData->BulkIntoEmpty("DEALS");
+    // Numbers are converted before they reach the writer: prices that are no exact binary
+    // fraction, a negative, an exponent, a number column left as text where it is none.
+    const char* rows[][5] = {
+        {"001", "012026-12-31", "020.29", "031.5", "0715"},
+        {"002", "012026-12-31", "02-0.07", "03-2.5e3", "07-3"},
+        {"003", "012026-12-31", "021.13", "03null", "07 12"},
+        {"001", "012026-12-31", "0299.99", "030.25", "0716"},  // the first row again: the later one wins
+    };
+    for (int version = 1; version <= 4; ++version) {
+        const auto& r = rows[version - 1];
+        ASSERT_TRUE(CacheData->InsertRecordSynch("DEALS", "", true, version == 4, "t", version, 60,
+                                                 Rec({r[0], r[1], r[2], r[3], r[4]}), "DEALS"));
+    }
+    EXPECT_TRUE(CacheData->EndBulk()) << messages.Texts().join('\n').toStdString();
+    // The stored decimals read as text, so that no double stands between.
+    EXPECT_EQ(Rows("select DEALNO, cast(\"OPEN\" as varchar(20)), \"VALUE\", QTY, VER from DEALS order by DEALNO"),
+              (QStringList{"1|99.99|0.25|16|4", "2|-0.07|-2500|-3|2", "3|1.13|<null>|12|3"}));
+    EXPECT_EQ(CacheSnapshot->Tables().FindByAlias("DEALS")->Version(), 60);
+    EXPECT_FALSE(CacheData->TableIsEmpty("DEALS"));
+    EXPECT_EQ(CacheData->LastBulkTimes().rows, 4);
+}
