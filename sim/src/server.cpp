@@ -224,6 +224,8 @@ Fault parseFault(const std::string& settings) {
                 throw std::invalid_argument("unknown fault kind " + value);
         } else if (key == "resource") {
             f.resource = lower(value);
+        } else if (key == "table") {
+            f.table = upper(value);
         } else if (key == "ms") {
             f.delay = std::chrono::milliseconds(static_cast<int64_t>(num(0, 600000)));
         } else if (key == "rate") {
@@ -268,19 +270,27 @@ struct Server::Impl {
     bool stopping = false;
     std::mt19937_64 faultRng{12345};
 
-    std::optional<Fault> takeFault(const std::string& resource);
+    std::optional<Fault> takeFault(const std::string& resource, const std::string& body);
     void wait(std::chrono::milliseconds d, bool untilCleared);
     void handle(const httplib::Request& req, httplib::Response& res);
     void answer(const std::string& resource, const httplib::Request& req, httplib::Response& res, std::string& user);
 };
 
-std::optional<Fault> Server::Impl::takeFault(const std::string& resource) {
+// The table a request's body names ("name"), upper-cased; empty when it names none.
+static std::string namedTable(const std::string& body) {
+    const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+    if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) return {};
+    return upper(j["name"].get<std::string>());
+}
+
+std::optional<Fault> Server::Impl::takeFault(const std::string& resource, const std::string& body) {
     std::lock_guard<std::mutex> g(faultMu);
     auto now = std::chrono::steady_clock::now();
     for (auto& a : faults) {
         Fault& f = a.fault;
         if (f.count == 0) continue;
         if (!f.resource.empty() && f.resource != resource) continue;
+        if (!f.table.empty() && f.table != namedTable(body)) continue;
         if (f.kind == FaultKind::RefuseLogon && resource != "login") continue;
         if (now - a.added < f.after) continue;
         if (f.rate < 1.0 && std::uniform_real_distribution<double>(0, 1)(faultRng) >= f.rate) continue;
@@ -311,7 +321,7 @@ void Server::Impl::handle(const httplib::Request& req, httplib::Response& res) {
             res.status = 404;
             res.set_content(errorBody(err::NoResource, "Resource is not found."), kJson);
             resource = resource.empty() ? "-" : "?";
-        } else if (auto f = takeFault(resource)) {
+        } else if (auto f = takeFault(resource, req.body)) {
             note = std::string("fault ") + kindName(f->kind);
             switch (f->kind) {
             case FaultKind::Delay:

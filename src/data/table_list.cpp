@@ -195,23 +195,34 @@ void TTableRefreshWorker::Terminate() {
     if (client_) client_->Abort();
 }
 
-bool TTableRefreshWorker::Refresh(bool synchronous) {
+bool TTableRefreshWorker::Fetch() {
     if (terminated_ || !CacheData) return false;
-    QElapsedTimer total;
-    total.start();
-    TRefreshRequest request;
-    request.Name = item_->Name;
-    request.Params = item_->Params;
-    const quint64 epoch = item_->Epoch();
-    request.Version = item_->Version();
-    const TFetchTag fetch{request.Version, NextFetchSerial()};
+    QElapsedTimer clock;
+    clock.start();
+    request_ = TRefreshRequest();
+    request_.Name = item_->Name;
+    request_.Params = item_->Params;
+    epoch_ = item_->Epoch();
+    request_.Version = item_->Version();
+    fetch_ = TFetchTag{request_.Version, NextFetchSerial()};
     const auto now = std::chrono::steady_clock::now();
-    if (!client_->ExecuteRefresh(request)) {
+    const bool ok = client_->ExecuteRefresh(request_);
+    fetchedMs_ = clock.elapsed();
+    if (!ok) {
         if (!terminated_) item_->RefreshFailed(now);
         return false;
     }
     item_->RefreshSucceeded();
-    if (terminated_) return false;
+    return !terminated_;
+}
+
+bool TTableRefreshWorker::Write(bool synchronous) {
+    if (terminated_ || !CacheData) return false;
+    QElapsedTimer total;
+    total.start();
+    TRefreshRequest& request = request_;
+    const TFetchTag fetch = fetch_;
+    const quint64 epoch = epoch_;
     if (item_->Version() >= request.Version && request.Records.empty()) return true;
     if (synchronous) {
         item_->SetVersion(request.Version);
@@ -269,10 +280,11 @@ bool TTableRefreshWorker::Refresh(bool synchronous) {
         TTableLoadTimes times{name,        params,      count,        request.FetchMs, request.ParseMs,
                               bulk.makeMs, bulk.waitMs, bulk.writeMs, bulk.commitMs,   total.elapsed()};
         list_->NoteLoadTimes(times);
-        Log(Format(QStringLiteral("TableList: \"%s\" loaded, %d rows in %d ms: fetch %d, parse %d, statements %d, "
-                                  "write %d, commit %d ms (waited for the writer %d ms)."),
-                   {name, count, times.TotalMs, times.FetchMs, times.ParseMs, times.MakeMs, times.WriteMs,
-                    times.CommitMs, times.WaitMs}),
+        Log(Format(
+                QStringLiteral("TableList: \"%s\" loaded, %d rows written in %d ms: fetch %d, parse %d, statements %d, "
+                               "write %d, commit %d ms (waited for the writer %d ms)."),
+                {name, count, times.TotalMs, times.FetchMs, times.ParseMs, times.MakeMs, times.WriteMs, times.CommitMs,
+                 times.WaitMs}),
             llDebug);
     }
     item_->Refreshes++;
@@ -566,6 +578,60 @@ bool TTableList::LoadCommonTable(const QString& name, const QString& params) {
         Failed(QStringLiteral("TableList.LoadCommonTable error"), e, name, params);
         return false;
     }
+}
+
+int TTableList::LoadCommonTables(const std::vector<std::pair<QString, QString>>& tables,
+                                 const std::function<void(int)>& writing) {
+    struct TStep {
+        TTableItemPtr item;
+        std::unique_ptr<TTableRefreshWorker> worker;
+        std::thread fetch;
+        bool fetched = false;
+        ~TStep() {
+            if (fetch.joinable()) fetch.join();
+        }
+    };
+    // The table's cache table is made here, before its fetch starts, while no load is open.
+    auto start = [this, &tables](int i) {
+        auto step = std::make_unique<TStep>();
+        const auto& [name, params] = tables[static_cast<size_t>(i)];
+        try {
+            step->item = AddCommonTable(name, params);
+            if (!step->item) return step;
+            step->worker = std::make_unique<TTableRefreshWorker>(this, step->item, NewRefreshClient());
+            step->fetch = std::thread([s = step.get()] { s->fetched = s->worker->Fetch(); });
+        } catch (const std::exception& e) {
+            Failed(QStringLiteral("TableList.LoadCommonTable error"), e, name, params);
+        }
+        return step;
+    };
+    const int count = static_cast<int>(tables.size());
+    std::unique_ptr<TStep> next = count > 0 ? start(0) : nullptr;
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<TStep> step = std::move(next);
+        if (step->fetch.joinable()) step->fetch.join();
+        bool ok = step->worker && step->fetched;
+        if (ok && i + 1 < count) next = start(i + 1);
+        if (ok) {
+            if (writing) writing(i);
+            const auto& [name, params] = tables[static_cast<size_t>(i)];
+            try {
+                ok = step->worker->Write(true);
+            } catch (const std::exception& e) {
+                Failed(QStringLiteral("TableList.LoadCommonTable error"), e, name, params);
+                ok = false;
+            }
+        }
+        if (step->item) Remove(step->item);
+        if (!ok) {
+            // The fetch already under way is stopped and waited for; its table is not loaded.
+            if (next && next->worker) next->worker->Terminate();
+            if (next && next->fetch.joinable()) next->fetch.join();
+            if (next && next->item) Remove(next->item);
+            return i;
+        }
+    }
+    return -1;
 }
 
 bool TTableList::LoadBridgeUsers() {

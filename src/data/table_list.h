@@ -4,6 +4,7 @@
 // changed table fetches the rows newer than the held version and queues them
 // for the cache writer.
 
+#include "cache/script.h"
 #include "net/monitored_client.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -91,6 +93,7 @@ struct TRefreshRequest {
 struct TTableLoadTimes {
     QString Name, Params;
     int Rows = 0;
+    // TotalMs: from the answer in hand to the rows committed (the fetch may overlap the table before).
     qint64 FetchMs = 0, ParseMs = 0, MakeMs = 0, WaitMs = 0, WriteMs = 0, CommitMs = 0, TotalMs = 0;
 };
 
@@ -123,11 +126,19 @@ public:
     TTableRefreshWorker(TTableList* list, TTableItemPtr item, std::shared_ptr<TTableRefreshClient> client);
     // Synchronous: written at once on the calling (main) thread; otherwise queued for the writer.
     // False when the table could not be fetched, or (synchronous) its rows could not be written.
-    bool Refresh(bool synchronous);
+    bool Refresh(bool synchronous) { return Fetch() && Write(synchronous); }
+    // The two halves of a refresh: the server's answer, then its rows into the cache. A load may
+    // fetch the next table while this one's rows are written.
+    bool Fetch();
+    bool Write(bool synchronous);
     void Terminate();
     bool Terminated() const { return terminated_.load(); }
 
 private:
+    TRefreshRequest request_;
+    TFetchTag fetch_;
+    quint64 epoch_ = 0;
+    qint64 fetchedMs_ = 0;
     TTableList* list_;
     TTableItemPtr item_;
     std::shared_ptr<TTableRefreshClient> client_;
@@ -167,6 +178,11 @@ public:
     QByteArray MakeRefreshRequest() const;
 
     bool LoadCommonTable(const QString& name, const QString& params);
+    // Loads common tables in order, each fetched while the one before is written; `writing` is
+    // told each table's place as its rows go in. The place of the first table that could not be
+    // loaded, or -1.
+    int LoadCommonTables(const std::vector<std::pair<QString, QString>>& tables,
+                         const std::function<void(int)>& writing);
     bool LoadSecuritiesTable();
     bool LoadBridgeUsers();
     // The tables loaded synchronously so far, in order, with their times (any thread).

@@ -135,16 +135,15 @@ bool TTradeData::Load() {
                                        {name, params}));
             }
         };
-        int n = 0;
-        for (const TCommonTable& t : tables) {
-            ++n;
-            DoOnInitialization(Format(caching, {QString::fromLatin1(t.Name)}),
-                               n * 100 / static_cast<int>(tables.size()));
-            if (member || !t.MemberOnly) {
-                const QString name = QString::fromLatin1(t.Name), params = QString::fromLatin1(t.Params);
-                loaded(list_.LoadCommonTable(name, params), name, params);
-            }
-        }
+        std::vector<std::pair<QString, QString>> load;
+        for (const TCommonTable& t : tables)
+            if (member || !t.MemberOnly) load.emplace_back(QString::fromLatin1(t.Name), QString::fromLatin1(t.Params));
+        const int failed = list_.LoadCommonTables(load, [&](int i) {
+            DoOnInitialization(Format(caching, {load[static_cast<size_t>(i)].first}),
+                               (i + 1) * 100 / static_cast<int>(load.size()));
+        });
+        if (failed >= 0)
+            loaded(false, load[static_cast<size_t>(failed)].first, load[static_cast<size_t>(failed)].second);
         for (const TCommonTable& t : tables) {
             if (t.Periodic && (member || !t.MemberOnly))
                 list_.AddCommonTable(QString::fromLatin1(t.Name), QString::fromLatin1(t.Params));

@@ -53,3 +53,23 @@ TEST_F(InitialLoad, ProgressReachesTheMainThreadWhileTheTablesLoad) {
     EXPECT_EQ(listener->steps.back(), -1);
     EXPECT_FALSE(TradeData->Loading());
 }
+
+TEST_F(InitialLoad, ATableThatCanNotBeWrittenEndsTheLoadNamingItAndStopsTheFetchAlreadyUnderWay) {
+    // ALL_TRADES comes with a record no statement can be made of; TRADES, the next table, is
+    // being fetched meanwhile and answers slowly.
+    ravo::sim::Fault bad = ravo::sim::parseFault(
+        R"(kind=reply,resource=table,table=ALL_TRADES,body={"name":"ALL_TRADES","params":"","ver":9,"records":[{"r":"x1y","v":9,"f":false}]})");
+    server->addFault(bad);
+    server->addFault(ravo::sim::parseFault("kind=delay,resource=table,table=TRADES,ms=1500"));
+    EXPECT_FALSE(LogOn());
+    const QString said = messages.Texts().join('\n');
+    EXPECT_TRUE(said.contains("ALL_TRADES")) << said.toStdString();
+    EXPECT_FALSE(TradeData && TradeData->Loading());
+    EXPECT_FALSE(TradeData && TradeData->TableList().FindTable("TRADES", "")) << "the table fetched ahead was let go";
+    EXPECT_EQ(TradeData ? TradeData->TableList().RunningRefreshes() : 0, 0);
+
+    // The next log-on loads everything.
+    server->clearFaults();
+    ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+    EXPECT_GT(CacheVersions("TRADES", "").size(), 0);
+}

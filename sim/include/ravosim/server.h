@@ -27,6 +27,7 @@ enum class FaultKind {
 struct Fault {
     FaultKind kind = FaultKind::Delay;
     std::string resource;                        // empty: every resource
+    std::string table;                           // empty: any; else only requests naming this table
     double rate = 1.0;                           // share of matching requests hit, 0..1
     int count = -1;                              // requests to hit; -1 = no limit
     std::chrono::milliseconds delay{1000};       // Delay
@@ -35,7 +36,7 @@ struct Fault {
     std::string body = "Internal server error";  // Http500 and Reply
 };
 
-// Parses "kind=delay,resource=table,ms=500,rate=0.5,count=3,after=10,value=1,body=text".
+// Parses "kind=delay,resource=table,table=TRADES,ms=500,rate=0.5,count=3,after=10,value=1,body=text".
 Fault parseFault(const std::string& settings);  // throws std::invalid_argument
 
 // A bigger market than the scenario's, for measurements: made before the server answers.
