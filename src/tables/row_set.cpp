@@ -11,26 +11,32 @@ namespace {
 constexpr uint8_t kNull = 1;
 }
 
-void TRowSet::Clear() {
-    columns_.clear();
-    byName_.clear();
-    rows_ = 0;
+void TRowSet::Clear() { d_ = std::make_shared<TData>(); }
+
+TRowSet::TData& TRowSet::Own() {
+    if (d_.use_count() > 1) d_ = std::make_shared<TData>(*d_);
+    return *d_;
 }
 
 bool TRowSet::Load(TDataSetItem& dataSet, int firstPage, const std::function<void(const TRowSet&)>& onPage,
                    const std::function<bool()>& keepGoing) {
     Clear();
     const int count = dataSet.FieldCount();
-    columns_.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        columns_[static_cast<size_t>(i)].name = dataSet.FieldName(i).toUpper();
-        byName_.insert(columns_[static_cast<size_t>(i)].name, i);  // the last of equal names is found
+    {
+        TData& d = *d_;
+        d.columns.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            d.columns[static_cast<size_t>(i)].name = dataSet.FieldName(i).toUpper();
+            d.byName.insert(d.columns[static_cast<size_t>(i)].name, i);  // the last of equal names is found
+        }
     }
     while (dataSet.Next()) {
-        for (int i = 0; i < count; ++i) Append(columns_[static_cast<size_t>(i)], dataSet.Value(i));
-        ++rows_;
-        if (rows_ == firstPage && onPage) onPage(*this);
-        if (keepGoing && (rows_ & 255) == 0 && !keepGoing()) return false;
+        // The first page handed over shares the values: the rows after it go to a copy.
+        TData& d = Own();
+        for (int i = 0; i < count; ++i) Append(d.columns[static_cast<size_t>(i)], dataSet.Value(i));
+        ++d.rows;
+        if (d.rows == firstPage && onPage) onPage(*this);
+        if (keepGoing && (d.rows & 255) == 0 && !keepGoing()) return false;
     }
     return true;
 }
@@ -89,9 +95,9 @@ uint32_t TRowSet::Intern(TColumn& c, const QString& text) {
 
 bool TRowSet::CanMerge(const TRowSet& fresh) const {
     if (fresh.ColumnCount() != ColumnCount()) return false;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        const TColumn& a = columns_[i];
-        const TColumn& b = fresh.columns_[i];
+    for (size_t i = 0; i < d_->columns.size(); ++i) {
+        const TColumn& a = d_->columns[i];
+        const TColumn& b = fresh.d_->columns[i];
         if (a.name != b.name) return false;
         if (a.kind != rkNone && b.kind != rkNone && a.kind != b.kind) return false;
     }
@@ -99,42 +105,35 @@ bool TRowSet::CanMerge(const TRowSet& fresh) const {
 }
 
 void TRowSet::MergeSorted(const TRowSet& fresh, int keyColumn, const TCompare& compare, const QSet<qint64>& gone) {
-    if (fresh.rows_ == 0 && gone.isEmpty()) return;
+    if (fresh.RowCount() == 0 && gone.isEmpty()) return;
+    // The rows held are only read: another copy may share them. The result is made anew.
+    const TData& old = *d_;
+    const TData& add = *fresh.d_;
     QSet<qint64> replaced = gone;
-    for (int r = 0; r < fresh.rows_; ++r) replaced.insert(fresh.Int(r, keyColumn));
+    for (int r = 0; r < add.rows; ++r) replaced.insert(fresh.Int(r, keyColumn));
     // The fresh rows in the table's order (they are few).
-    std::vector<int> order(static_cast<size_t>(fresh.rows_));
-    for (int r = 0; r < fresh.rows_; ++r) order[static_cast<size_t>(r)] = r;
+    std::vector<int> order(static_cast<size_t>(add.rows));
+    for (int r = 0; r < add.rows; ++r) order[static_cast<size_t>(r)] = r;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(fresh, a, fresh, b) < 0; });
-    // A column that held only nulls so far takes the kind the fresh rows bring.
-    for (size_t c = 0; c < columns_.size(); ++c) {
-        TColumn& col = columns_[c];
-        if (col.kind != rkNone || fresh.columns_[c].kind == rkNone) continue;
-        col.kind = fresh.columns_[c].kind;
-        if (col.kind == rkFloat)
-            col.floats.assign(col.nulls.size(), 0.0);
-        else
-            col.ints.assign(col.nulls.size(), 0);
-    }
     // The plan: runs of old rows kept as they are, and fresh rows between them.
     struct TStep {
         int from, to;  // old rows [from, to); or a fresh row when from < 0 (to is its number)
     };
     std::vector<TStep> plan;
-    const int keyed = keyColumn;
+    const std::vector<int64_t>& keys = old.columns[static_cast<size_t>(keyColumn)].ints;
     int i = 0;
     size_t j = 0;
     int runStart = 0, count = 0;
     auto closeRun = [&](int at) {
         if (at > runStart) plan.push_back({runStart, at});
     };
-    while (i < rows_ || j < order.size()) {
-        if (i < rows_ && replaced.contains(columns_[static_cast<size_t>(keyed)].ints[static_cast<size_t>(i)])) {
+    while (i < old.rows || j < order.size()) {
+        if (i < old.rows && replaced.contains(keys[static_cast<size_t>(i)])) {
             closeRun(i);
             runStart = ++i;
             continue;
         }
-        if (j < order.size() && (i == rows_ || compare(fresh, order[j], *this, i) < 0)) {
+        if (j < order.size() && (i == old.rows || compare(fresh, order[j], *this, i) < 0)) {
             closeRun(i);
             runStart = i;
             plan.push_back({-1, order[j++]});
@@ -145,52 +144,68 @@ void TRowSet::MergeSorted(const TRowSet& fresh, int keyColumn, const TCompare& c
         }
     }
     closeRun(i);
-    for (size_t c = 0; c < columns_.size(); ++c) {
-        TColumn& col = columns_[c];
-        std::vector<uint8_t> nulls;
-        std::vector<int64_t> ints;
-        std::vector<double> floats;
-        nulls.reserve(static_cast<size_t>(count));
+    auto next = std::make_shared<TData>();
+    next->byName = old.byName;
+    next->columns.resize(old.columns.size());
+    for (size_t c = 0; c < old.columns.size(); ++c) {
+        const TColumn& was = old.columns[c];
+        TColumn& col = next->columns[c];
+        col.name = was.name;
+        // A column that held only nulls so far takes the kind the fresh rows bring.
+        const bool filled = was.kind != rkNone;
+        col.kind = filled ? was.kind : add.columns[c].kind;
+        if (col.kind == rkText) {
+            col.texts = was.texts;
+            col.textIndex = was.textIndex;
+        }
+        col.nulls.reserve(static_cast<size_t>(count));
         if (col.kind == rkFloat)
-            floats.reserve(static_cast<size_t>(count));
+            col.floats.reserve(static_cast<size_t>(count));
         else if (col.kind != rkNone)
-            ints.reserve(static_cast<size_t>(count));
+            col.ints.reserve(static_cast<size_t>(count));
         for (const TStep& step : plan) {
             if (step.from >= 0) {
-                nulls.insert(nulls.end(), col.nulls.begin() + step.from, col.nulls.begin() + step.to);
-                if (col.kind == rkFloat)
-                    floats.insert(floats.end(), col.floats.begin() + step.from, col.floats.begin() + step.to);
-                else if (col.kind != rkNone)
-                    ints.insert(ints.end(), col.ints.begin() + step.from, col.ints.begin() + step.to);
+                col.nulls.insert(col.nulls.end(), was.nulls.begin() + step.from, was.nulls.begin() + step.to);
+                const auto n = static_cast<size_t>(step.to - step.from);
+                if (col.kind == rkFloat) {
+                    if (filled)
+                        col.floats.insert(col.floats.end(), was.floats.begin() + step.from,
+                                          was.floats.begin() + step.to);
+                    else
+                        col.floats.insert(col.floats.end(), n, 0.0);
+                } else if (col.kind != rkNone) {
+                    if (filled)
+                        col.ints.insert(col.ints.end(), was.ints.begin() + step.from, was.ints.begin() + step.to);
+                    else
+                        col.ints.insert(col.ints.end(), n, 0);
+                }
                 continue;
             }
             const int r = step.to;
             const bool null = fresh.IsNull(r, static_cast<int>(c));
-            nulls.push_back(null ? 1 : 0);
+            col.nulls.push_back(null ? 1 : 0);
             switch (col.kind) {
             case rkNone: break;
-            case rkFloat: floats.push_back(null ? 0.0 : fresh.Float(r, static_cast<int>(c))); break;
-            case rkText: ints.push_back(null ? 0 : Intern(col, fresh.Text(r, static_cast<int>(c)))); break;
-            default: ints.push_back(null ? 0 : fresh.columns_[c].ints[static_cast<size_t>(r)]); break;
+            case rkFloat: col.floats.push_back(null ? 0.0 : fresh.Float(r, static_cast<int>(c))); break;
+            case rkText: col.ints.push_back(null ? 0 : Intern(col, fresh.Text(r, static_cast<int>(c)))); break;
+            default: col.ints.push_back(null ? 0 : add.columns[c].ints[static_cast<size_t>(r)]); break;
             }
         }
-        col.nulls.swap(nulls);
-        col.ints.swap(ints);
-        col.floats.swap(floats);
     }
-    rows_ = count;
+    next->rows = count;
+    d_ = std::move(next);
 }
 
-int TRowSet::ColumnIndex(const QString& name) const { return byName_.value(name.trimmed().toUpper(), -1); }
+int TRowSet::ColumnIndex(const QString& name) const { return d_->byName.value(name.trimmed().toUpper(), -1); }
 
 bool TRowSet::IsNull(int row, int column) const {
-    if (row < 0 || row >= rows_ || column < 0 || column >= ColumnCount()) return true;
-    return columns_[static_cast<size_t>(column)].nulls[static_cast<size_t>(row)] != 0;
+    if (row < 0 || row >= d_->rows || column < 0 || column >= ColumnCount()) return true;
+    return d_->columns[static_cast<size_t>(column)].nulls[static_cast<size_t>(row)] != 0;
 }
 
 QVariant TRowSet::Value(int row, int column) const {
     if (IsNull(row, column)) return QVariant();
-    const TColumn& c = columns_[static_cast<size_t>(column)];
+    const TColumn& c = d_->columns[static_cast<size_t>(column)];
     const auto r = static_cast<size_t>(row);
     switch (c.kind) {
     case rkInt: return QVariant(static_cast<qlonglong>(c.ints[r]));
@@ -205,14 +220,14 @@ QVariant TRowSet::Value(int row, int column) const {
 
 QString TRowSet::Text(int row, int column) const {
     if (IsNull(row, column)) return QString();
-    const TColumn& c = columns_[static_cast<size_t>(column)];
+    const TColumn& c = d_->columns[static_cast<size_t>(column)];
     if (c.kind == rkText) return c.texts[static_cast<size_t>(c.ints[static_cast<size_t>(row)])];
     return Value(row, column).toString();
 }
 
 qint64 TRowSet::Int(int row, int column) const {
     if (IsNull(row, column)) return 0;
-    const TColumn& c = columns_[static_cast<size_t>(column)];
+    const TColumn& c = d_->columns[static_cast<size_t>(column)];
     if (c.kind == rkInt) return c.ints[static_cast<size_t>(row)];
     if (c.kind == rkFloat) return qRound64(c.floats[static_cast<size_t>(row)]);
     return Value(row, column).toLongLong();
@@ -220,7 +235,7 @@ qint64 TRowSet::Int(int row, int column) const {
 
 double TRowSet::Float(int row, int column) const {
     if (IsNull(row, column)) return 0;
-    const TColumn& c = columns_[static_cast<size_t>(column)];
+    const TColumn& c = d_->columns[static_cast<size_t>(column)];
     if (c.kind == rkFloat) return c.floats[static_cast<size_t>(row)];
     if (c.kind == rkInt) return static_cast<double>(c.ints[static_cast<size_t>(row)]);
     return Value(row, column).toDouble();
@@ -228,21 +243,21 @@ double TRowSet::Float(int row, int column) const {
 
 QDate TRowSet::Date(int row, int column) const {
     if (IsNull(row, column)) return QDate();
-    const TColumn& c = columns_[static_cast<size_t>(column)];
+    const TColumn& c = d_->columns[static_cast<size_t>(column)];
     if (c.kind == rkDate) return QDate::fromJulianDay(c.ints[static_cast<size_t>(row)]);
     return Value(row, column).toDate();
 }
 
 QTime TRowSet::Time(int row, int column) const {
     if (IsNull(row, column)) return QTime();
-    const TColumn& c = columns_[static_cast<size_t>(column)];
+    const TColumn& c = d_->columns[static_cast<size_t>(column)];
     if (c.kind == rkTime) return QTime::fromMSecsSinceStartOfDay(static_cast<int>(c.ints[static_cast<size_t>(row)]));
     return Value(row, column).toTime();
 }
 
 std::size_t TRowSet::MemoryBytes() const {
     std::size_t bytes = 0;
-    for (const TColumn& c : columns_) {
+    for (const TColumn& c : d_->columns) {
         bytes += c.ints.capacity() * sizeof(int64_t) + c.floats.capacity() * sizeof(double) + c.nulls.capacity();
         for (const QString& t : c.texts) bytes += sizeof(QString) + static_cast<std::size_t>(t.capacity()) * 2;
     }

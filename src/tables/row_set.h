@@ -2,7 +2,8 @@
 
 // The rows of a query result, held column by column in compact form so that a
 // window of a hundred thousand rows stays small: numbers as 64-bit values,
-// texts as indexes into each column's list of distinct texts.
+// texts as indexes into each column's list of distinct texts. Copies share the values until
+// one of them changes (a copy is cheap; a changed copy pays for itself).
 
 #include <QDate>
 #include <QHash>
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TDataSetItem;
@@ -27,12 +29,12 @@ public:
     bool Load(TDataSetItem& dataSet, int firstPage = 0, const std::function<void(const TRowSet&)>& onPage = {},
               const std::function<bool()>& keepGoing = {});
 
-    int RowCount() const { return rows_; }
-    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    int RowCount() const { return d_->rows; }
+    int ColumnCount() const { return static_cast<int>(d_->columns.size()); }
     // -1 when there is no such column; names compare ignoring case.
     int ColumnIndex(const QString& name) const;
-    QString ColumnName(int column) const { return columns_.at(static_cast<size_t>(column)).name; }
-    TKind Kind(int column) const { return columns_.at(static_cast<size_t>(column)).kind; }
+    QString ColumnName(int column) const { return d_->columns.at(static_cast<size_t>(column)).name; }
+    TKind Kind(int column) const { return d_->columns.at(static_cast<size_t>(column)).kind; }
 
     bool IsNull(int row, int column) const;
     QVariant Value(int row, int column) const;
@@ -64,10 +66,15 @@ private:
         std::vector<QString> texts;  // distinct texts of a text column
         QHash<QString, uint32_t> textIndex;
     };
-    void Append(TColumn& c, const QVariant& v);
+    struct TData {
+        std::vector<TColumn> columns;
+        QHash<QString, int> byName;
+        int rows = 0;
+    };
+    static void Append(TColumn& c, const QVariant& v);
     static uint32_t Intern(TColumn& c, const QString& text);
-
-    std::vector<TColumn> columns_;
-    QHash<QString, int> byName_;
-    int rows_ = 0;
+    // The values, shared by copies until one of them changes: a window's rows go to another
+    // thread without a copy, and that thread's changes make one there.
+    TData& Own();
+    std::shared_ptr<TData> d_ = std::make_shared<TData>();
 };

@@ -47,6 +47,10 @@ struct TTrdTable::TRead {
     TRowSet page;
     bool pageReady = false;
     TRowSet rows, changed;
+    // Incremental: the window's rows when the read began (shared, not copied), and the result of
+    // merging the newer rows into them, made on the reader's thread.
+    TRowSet base, merged;
+    bool mergedOk = false;
     int queries = 0;
     bool done = false;
     bool stopped = false;  // given up: the table or the cache went away
@@ -282,9 +286,9 @@ bool TTrdTable::PlanNewerRows(const QString& sql, TRead& read) {
     return true;
 }
 
-bool TTrdTable::MergeNewerRows(TRead& read) {
+bool TTrdTable::MergeNewerRows(TRowSet& rows, const TRead& read) {
     const TRowSet& fresh = read.rows;
-    if (!rows_.CanMerge(fresh)) return false;
+    if (!rows.CanMerge(fresh)) return false;
     for (const auto& [c, descending] : read.order)
         if (HasNull(fresh, c) || (fresh.RowCount() > 0 && !IsOrderedKind(fresh.Kind(c)))) return false;
     const int key = read.key;
@@ -292,7 +296,7 @@ bool TTrdTable::MergeNewerRows(TRead& read) {
     QSet<qint64> gone;
     for (int r = 0; r < read.changed.RowCount(); ++r) gone.insert(read.changed.Int(r, 0));
     if (fresh.RowCount() > 0 || !gone.isEmpty())
-        rows_.MergeSorted(
+        rows.MergeSorted(
             fresh, key,
             [&read, key](const TRowSet& a, int ra, const TRowSet& b, int rb) {
                 for (const auto& [c, descending] : read.order) {
@@ -303,8 +307,6 @@ bool TTrdTable::MergeNewerRows(TRead& read) {
                 return x < y ? -1 : (x > y ? 1 : 0);
             },
             gone);
-    lastVersion_ = read.stamped;
-    ++incrementalCount_;
     return true;
 }
 
@@ -337,6 +339,7 @@ void TTrdTable::StartRead(bool keepPosition, bool whole) {
             read->firstPage = active_ && keepPosition ? 0 : kFirstPage;
         } else {
             read->clears = clearsSeen_;
+            read->base = rows_;
         }
     } catch (const std::exception&) {
         read->error = std::current_exception();
@@ -382,6 +385,13 @@ void TTrdTable::StartRead(bool keepPosition, bool whole) {
             read->rows = std::move(rows);
             read->changed = std::move(changed);
             read->queries = queries;
+            if (read->incremental) {
+                // A big window's rows are copied in the merge: here, not on the main thread.
+                TRowSet merged = read->base;
+                read->mergedOk = MergeNewerRows(merged, *read);
+                if (read->mergedOk) read->merged = std::move(merged);
+                read->base.Clear();
+            }
         } catch (const TReadStopped&) {
             std::lock_guard lock(read->mutex);
             read->stopped = true;
@@ -445,10 +455,14 @@ void TTrdTable::FinishRead(const std::shared_ptr<TRead>& read) {
             // A table emptied while the newer rows were read, or rows that do not merge: read it whole.
             const bool cleared = CacheData && CacheData->ClearCount(GetCacheTableName()) != read->clears;
             const TMergeFollow follow = PlanMergeFollow(read->rows, read->changed, read->key);
-            if (cleared || !MergeNewerRows(*read))
+            if (cleared || !read->mergedOk) {
                 again = true;
-            else
+            } else {
+                rows_ = std::move(read->merged);
+                lastVersion_ = read->stamped;
+                ++incrementalCount_;
                 ApplyMergeFollow(follow);
+            }
         } else {
             FollowRows(rows_, read->rows, true);
             rows_ = std::move(read->rows);

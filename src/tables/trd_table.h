@@ -258,7 +258,9 @@ private:
     struct TRead;
     QString FieldCondition(const TTrdField& field);
     bool PlanNewerRows(const QString& sql, TRead& read);
-    bool MergeNewerRows(TRead& read);
+    // The newer rows of an incremental read merged into `rows` (the window's rows as the read
+    // began); on the reader's thread. False when they do not merge.
+    static bool MergeNewerRows(TRowSet& rows, const TRead& read);
     void StartRead(bool keepPosition, bool whole);
     void ShowFirstPage(const std::shared_ptr<TRead>& read);
     void FinishRead(const std::shared_ptr<TRead>& read);

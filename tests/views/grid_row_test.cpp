@@ -3,6 +3,7 @@
 // went there.
 
 #include "cache/cache_data.h"
+#include "support/stall_watchdog.h"
 #include "table_fixture.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
@@ -184,4 +185,50 @@ TEST_F(GridRows, ASortOrFilterChangeKeepsTheRowAndShowsIt) {
     EXPECT_EQ(grid->FocusedRow(), 60 - 7);
     EXPECT_EQ(Focused(), 7);
     EXPECT_TRUE(Visible(grid->FocusedRow()));
+}
+
+TEST_F(GridRows, AHundredThousandRowWindowOpensAndSortsWithTheMainThreadFreeAndKeepsThePickedRow) {
+    Settle();
+    orders = CacheAlias("ORDERS", "");
+    ASSERT_FALSE(orders.isEmpty());
+    Exec("DELETE FROM " + orders);
+    Add(1, 1000, false);
+    // Doubled up to 100,000 orders, priced out of their order.
+    for (int k = 1000; k < 100000; k *= 2)
+        Exec(
+            QStringLiteral("INSERT INTO %1 (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, USERID, VER) "
+                           "SELECT ORDERNO + %2, STATUS, SECCODE, SECBOARD, BUYSELL, MOD(ORDERNO * 7 + %2, 997) + "
+                           "30000, QUANTITY, USERID, VER + %2 FROM %1 WHERE ORDERNO + %2 <= 100000")
+                .arg(orders)
+                .arg(k));
+    CacheData->NoteCleared(orders);
+
+    // The window's frame is up first, as the terminal's is long before a table opens: the first
+    // paint of a process loads its fonts.
+    grid = std::make_unique<TRavoGridView>(nullptr);
+    grid->resize(900, 400);
+    grid->show();
+    QApplication::processEvents();
+    TStallWatchdog watchdog(5, 100);
+    watchdog.Start();
+    table = TrdTablesBroker->MakeTable("ORDERS", nullptr);
+    ASSERT_NE(table, nullptr);
+    table->OnRefreshed = [this] { grid->UpdateFromTable(); };
+    grid->BindTable(table.get());
+    ASSERT_TRUE(WaitUntil([&] { return table->RowsComplete() && !table->Reading(); }, 120000));
+    ASSERT_GE(table->GetRecordCount(), 100000);
+    ClickRowOf(77777);
+
+    // Sorted by price, highest first, as a click in the column's menu does it.
+    grid->SetPopupColumn(grid->ColumnIndexByName("PRICE"));
+    grid->SetPopupSort(2);
+    EXPECT_TRUE(table->Reading()) << "the sort is read off the main thread";
+    ASSERT_TRUE(WaitUntil([&] { return !table->Reading(); }, 120000));
+    QApplication::processEvents();
+    watchdog.Stop();
+    EXPECT_EQ(Focused(), 77777) << "the picked order, wherever the sort put it";
+    EXPECT_TRUE(Visible(grid->FocusedRow()));
+    EXPECT_GT(OrderAt(0), 0);
+    // A loose bound: the benchmarks hold the goal.
+    EXPECT_LT(watchdog.LongestStallMs(), 100) << watchdog.StallsOverBound() << " stalls over 100 ms";
 }
