@@ -1,6 +1,6 @@
 // The terminal's speed goals in one table. Runs cache_bench, live_bench (1,000 and 10,000 changed
-// rows a second, then --big and --sheet), tables_bench (the ORDERS window, a sort by price) and
-// bench_grid (painting) with the
+// rows a second, then --big and --sheet), tables_bench (the ORDERS window, a sort by price),
+// bench_grid (painting) and bench_window (the main window under a busy market) with the
 // simulator in its own process, as a real server, and again in-process beside it; then prints each
 // figure against its goal. Exits 2 when a goal is missed (judged on the own-process figures), 1 when a benchmark
 // could not run.
@@ -144,6 +144,8 @@ int main(int argc, char** argv) {
         ran = Run(QStringLiteral("live_bench"), QStringList{QStringLiteral("--big")} + extra, results) && ran;
         ran = Run(QStringLiteral("live_bench"), QStringList{QStringLiteral("--sheet")} + extra, results) && ran;
         ran = Run(QStringLiteral("bench_grid"), extra, results) && ran;
+        ran = Run(QStringLiteral("bench_window"), QStringList{QStringLiteral("--seconds"), seconds} + extra, results) &&
+              ran;
         ran = Run(QStringLiteral("tables_bench"),
                   QStringList{QStringLiteral("--trades"), QStringLiteral("0"), QStringLiteral("--no-whole-query")} +
                       extra,
