@@ -119,7 +119,9 @@ TFigures Read(const QString& file) {
 QString Shown(const TFigures& figures, const TGoal& g) {
     if (!figures.contains(QLatin1String(g.key))) return QStringLiteral("-");
     const double v = figures[QLatin1String(g.key)];
-    return QStringLiteral("%1 %2").arg(v, 0, 'f', v < 10 ? 2 : 0).arg(QLatin1String(g.unit));
+    // A ratio needs its decimals; times and shares are whole.
+    const bool ratio = std::strcmp(g.unit, "x") == 0;
+    return QStringLiteral("%1 %2").arg(v, 0, 'f', ratio ? 2 : 0).arg(QLatin1String(g.unit));
 }
 
 }  // namespace

@@ -196,7 +196,13 @@ void TRowSet::MergeSorted(const TRowSet& fresh, int keyColumn, const TCompare& c
     d_ = std::move(next);
 }
 
-int TRowSet::ColumnIndex(const QString& name) const { return d_->byName.value(name.trimmed().toUpper(), -1); }
+int TRowSet::ColumnIndex(const QString& name) const {
+    // Callers mostly give the name as the query has it: found without a case change (a paint asks
+    // for every cell).
+    const auto it = d_->byName.constFind(name);
+    if (it != d_->byName.constEnd()) return *it;
+    return d_->byName.value(name.trimmed().toUpper(), -1);
+}
 
 bool TRowSet::IsNull(int row, int column) const {
     if (row < 0 || row >= d_->rows || column < 0 || column >= ColumnCount()) return true;
