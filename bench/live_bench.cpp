@@ -283,8 +283,8 @@ int MeasureBigLogon(const TBenchArgs& args, const TBenchResults& results) {
                     static_cast<long long>(t.WriteMs), static_cast<long long>(t.CommitMs),
                     static_cast<long long>(t.WaitMs));
     }
-    std::printf("    every table together %lld ms; the rest of the log-on %lld ms\n", static_cast<long long>(tables),
-                static_cast<long long>(ms - tables));
+    std::printf("    every table's own time together %lld ms (SECURITIES is written beside the others)\n",
+                static_cast<long long>(tables));
     results.Add("logon_big_ms", static_cast<double>(ms));
     results.Add("logon_big_rows", static_cast<double>(count("SECURITIES") + count("TRADES") + count("ALL_TRADES")));
     Builder().ExecuteLogout();

@@ -635,31 +635,54 @@ bool TCacheData::InsertSecurityRecordSynch(const QString& record, int32_t tableV
     securityRows_.clear();
     return Guarded(QStringLiteral("CacheData.InsertSecurityRecordSynch error"), owner, [&] {
         TCacheWriter& writer = Writing();
-        writer.Run([&] {
-            TQueryItem& q = writer.SyncQuery();
-            TTransactionScope transaction(q.Transaction());
-            q.SetSQL(SecuritiesInsertSQL());
-            for (const TSecurityRow& row : rows) {
-                const QStringList pieces = row.record.split(kSeparator, Qt::SkipEmptyParts);
-                for (int i = 0; i < 69; ++i) {
-                    QVariant value;
-                    // The value follows the two-digit field number; "null" there is SQL NULL.
-                    if (i < pieces.size() && QStringView(pieces[i]).mid(2) != QLatin1String("null"))
-                        value = pieces[i].mid(2, 255);
-                    q.SetParam(i, value);
-                }
-                q.SetParam(QStringLiteral("VER"), row.version);
-                try {
-                    q.Execute();
-                } catch (const std::exception& e) {
-                    // The row is named in the error; the scope takes every row back.
-                    throw Exception(Format(QStringLiteral("%s sql=\"%s\" p=\"%s\""),
-                                           {ExceptionMessage(e), SecuritiesInsertSQL(), row.record}));
-                }
-            }
-            transaction.Commit();
-        });
+        writer.Run([&] { WriteSecurityRows(writer.SyncQuery(), rows); });
         SetTableVersion(QStringLiteral("SECURITIES"), QString(), tableVersion, QStringLiteral("SECURITIES"));
+    });
+}
+
+void TCacheData::WriteSecurityRows(TQueryItem& q, const std::vector<TSecurityRow>& rows) {
+    TTransactionScope transaction(q.Transaction());
+    q.SetSQL(SecuritiesInsertSQL());
+    for (const TSecurityRow& row : rows) {
+        const QStringList pieces = row.record.split(kSeparator, Qt::SkipEmptyParts);
+        for (int i = 0; i < 69; ++i) {
+            QVariant value;
+            // The value follows the two-digit field number; "null" there is SQL NULL.
+            if (i < pieces.size() && QStringView(pieces[i]).mid(2) != QLatin1String("null"))
+                value = pieces[i].mid(2, 255);
+            q.SetParam(i, value);
+        }
+        q.SetParam(QStringLiteral("VER"), row.version);
+        try {
+            q.Execute();
+        } catch (const std::exception& e) {
+            // The row is named in the error; the scope takes every row back.
+            throw Exception(Format(QStringLiteral("%s sql=\"%s\" p=\"%s\""),
+                                   {ExceptionMessage(e), SecuritiesInsertSQL(), row.record}));
+        }
+    }
+    transaction.Commit();
+}
+
+bool TCacheData::WriteSecuritiesBeside(const std::vector<std::pair<int32_t, QString>>& records, const QString& owner) {
+    return Guarded(QStringLiteral("CacheData.InsertSecurityRecordSynch error"), owner, [&] {
+        std::vector<TSecurityRow> rows;
+        rows.reserve(records.size());
+        for (const auto& [version, record] : records) rows.push_back({record, version});
+        // A worker of its own, with its own connection and thread, for this load only.
+        TCacheReader side;
+        side.Owner = this;
+        side.Index = 2;
+        side.Connect();
+        side.Run([&] {
+            TQueryItem* q = side.Queries().Add();
+            struct TRemove {
+                TCacheReader& side;
+                TQueryItem* q;
+                ~TRemove() { side.Queries().Remove(q); }
+            } remove{side, q};
+            WriteSecurityRows(*q, rows);
+        });
     });
 }
 

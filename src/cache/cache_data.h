@@ -67,6 +67,10 @@ public:
                            int32_t recordVersion, int32_t tableVersion, const QString& record, const QString& alias);
     bool InsertSecurityRecordSynch(const QString& record, int32_t tableVersion, bool last, bool first,
                                    const QString& owner, int32_t recordVersion);
+    // The first load of SECURITIES in one transaction on a connection of its own, so that it runs
+    // beside the writer's loads (any thread but the main one). Nothing is stamped: the caller
+    // stamps the version once this returned true. False, reported, when a row was refused.
+    bool WriteSecuritiesBeside(const std::vector<std::pair<int32_t, QString>>& records, const QString& owner);
     bool ClearTable(const QString& name, const QString& params, const QString& owner, const QString& alias,
                     const TFetchTag& fetch = {});
     bool ClearTableSynch(const QString& name, const QString& params, const QString& alias);
@@ -150,6 +154,8 @@ private:
         int32_t version;
     };
     std::vector<TSecurityRow> securityRows_;
+    // One transaction on the query's connection (its worker's thread).
+    static void WriteSecurityRows(TQueryItem& q, const std::vector<TSecurityRow>& rows);
     struct TStamp {
         QString name, params, alias;
         int32_t version;

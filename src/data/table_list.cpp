@@ -665,6 +665,38 @@ bool TTableList::LoadBridgeUsers() {
     }
 }
 
+bool TTableList::FetchSecurities(int32_t& version, std::vector<std::pair<int32_t, QString>>& records,
+                                 TTableLoadTimes& times) {
+    TSecuritiesClient client(Monitor);
+    client.RootURL = RootURL;
+    QStringList lines;
+    QElapsedTimer clock;
+    clock.start();
+    if (!client.LoadRecords(SessionId, lines) || lines.isEmpty()) return false;
+    times.Name = QStringLiteral("SECURITIES");
+    times.FetchMs = clock.elapsed();
+    version = lines[0].trimmed().toInt();
+    // Only well-formed lines are written, so the first and the last of them open and close the load.
+    records.reserve(static_cast<size_t>(lines.size()));
+    for (int i = 1; i < lines.size(); ++i) {
+        const int cut = lines[i].indexOf(kSeparator);
+        if (cut < 0) continue;
+        const int32_t v = lines[i].left(cut).toInt();
+        if (v > 0) records.emplace_back(v, lines[i].mid(cut + 1));
+    }
+    times.Rows = static_cast<int>(records.size());
+    return true;
+}
+
+void TTableList::NoteSecuritiesTimes(TTableLoadTimes& times, qint64 totalMs) {
+    times.TotalMs = totalMs;
+    times.WriteMs = times.TotalMs - times.FetchMs;
+    NoteLoadTimes(times);
+    Log(Format(QStringLiteral("TableList: \"%s\" loaded, %d rows in %d ms: fetch %d, write %d ms."),
+               {times.Name, times.Rows, times.TotalMs, times.FetchMs, times.WriteMs}),
+        llDebug);
+}
+
 bool TTableList::LoadSecuritiesTable() {
     return Guarded(QStringLiteral("TableList.LoadSecuritiesTable error"), [&] {
         const QString name = QStringLiteral("SECURITIES");
@@ -676,49 +708,64 @@ bool TTableList::LoadSecuritiesTable() {
             cached = CacheSnapshot->Tables().FindTable(name, QString());
             if (!cached) throw Exception(QStringLiteral("The SECURITIES cache table could not be made."));
         }
-        TSecuritiesClient client(Monitor);
-        client.RootURL = RootURL;
-        QStringList lines;
         QElapsedTimer clock;
         clock.start();
-        if (!client.LoadRecords(SessionId, lines) || lines.isEmpty()) return false;
-        TTableLoadTimes times;
-        times.Name = name;
-        times.FetchMs = clock.elapsed();
-        const int32_t tableVersion = lines[0].trimmed().toInt();
-        if (tableVersion <= 0) return true;
-        // Only well-formed lines are written, so the first and the last of them open and close the load.
+        int32_t tableVersion = 0;
         std::vector<std::pair<int32_t, QString>> records;
-        records.reserve(static_cast<size_t>(lines.size()));
-        for (int i = 1; i < lines.size(); ++i) {
-            const int cut = lines[i].indexOf(kSeparator);
-            if (cut < 0) continue;
-            const int32_t v = lines[i].left(cut).toInt();
-            if (v > 0) records.emplace_back(v, lines[i].mid(cut + 1));
-        }
+        TTableLoadTimes times;
+        if (!FetchSecurities(tableVersion, records, times)) return false;
+        if (tableVersion <= 0) return true;
+        const QString owner = QStringLiteral("SecuritiesClient");
         const QString alias = cached->Alias();
         if (firstLoad) {
             for (size_t j = 0; j < records.size(); ++j) {
                 const bool last = j + 1 == records.size();
                 // A failure rolls the load back whole; the table is then loaded by its refresh.
-                if (!CacheData->InsertSecurityRecordSynch(records[j].second, tableVersion, last, j == 0,
-                                                          client.ClientName, records[j].first))
+                if (!CacheData->InsertSecurityRecordSynch(records[j].second, tableVersion, last, j == 0, owner,
+                                                          records[j].first))
                     return false;
             }
-            times.Rows = static_cast<int>(records.size());
-            times.TotalMs = clock.elapsed();
-            times.WriteMs = times.TotalMs - times.FetchMs;
-            NoteLoadTimes(times);
-            Log(Format(QStringLiteral("TableList: \"%s\" loaded, %d rows in %d ms: fetch %d, write %d ms."),
-                       {name, times.Rows, times.TotalMs, times.FetchMs, times.WriteMs}),
-                llDebug);
+            NoteSecuritiesTimes(times, clock.elapsed());
             return true;
         }
         CacheData->BeginBulk();
         for (size_t j = 0; j < records.size(); ++j) {
-            CacheData->InsertRecordSynch(name, QString(), true, j + 1 == records.size(), client.ClientName,
-                                         records[j].first, tableVersion, records[j].second, alias);
+            CacheData->InsertRecordSynch(name, QString(), true, j + 1 == records.size(), owner, records[j].first,
+                                         tableVersion, records[j].second, alias);
         }
         return CacheData->EndBulk();
     });
+}
+
+bool TTableList::PrepareSecuritiesBeside() {
+    return Guarded(
+        QStringLiteral("TableList.LoadSecuritiesTable error"),
+        [&] {
+            const QString name = QStringLiteral("SECURITIES");
+            if (CacheSnapshot->Tables().FindTable(name, QString())) return false;
+            if (TTableItemPtr item = AddCommonTable(name, QString())) Remove(item);
+            return CacheSnapshot->Tables().FindTable(name, QString()) != nullptr;
+        },
+        TShowError::No);
+}
+
+int32_t TTableList::LoadSecuritiesBeside() {
+    int32_t stamp = -1;
+    Guarded(QStringLiteral("TableList.LoadSecuritiesTable error"), [&] {
+        QElapsedTimer clock;
+        clock.start();
+        int32_t tableVersion = 0;
+        std::vector<std::pair<int32_t, QString>> records;
+        TTableLoadTimes times;
+        if (!FetchSecurities(tableVersion, records, times)) return;
+        if (tableVersion <= 0 || records.empty()) {
+            stamp = 0;
+            return;
+        }
+        // A failure rolls the load back whole; the table is then loaded by its refresh.
+        if (!CacheData->WriteSecuritiesBeside(records, QStringLiteral("SecuritiesClient"))) return;
+        NoteSecuritiesTimes(times, clock.elapsed());
+        stamp = tableVersion;
+    });
+    return stamp;
 }

@@ -184,6 +184,12 @@ public:
     int LoadCommonTables(const std::vector<std::pair<QString, QString>>& tables,
                          const std::function<void(int)>& writing);
     bool LoadSecuritiesTable();
+    // SECURITIES' first load beside the other tables, on a connection of its own: Prepare makes its
+    // cache table on the loading thread (false when it has one: LoadSecuritiesTable loads it);
+    // LoadSecuritiesBeside fetches and writes it on any other thread and gives the version to stamp
+    // there afterwards (0: nothing to stamp, -1: it failed, reported).
+    bool PrepareSecuritiesBeside();
+    int32_t LoadSecuritiesBeside();
     bool LoadBridgeUsers();
     // The tables loaded synchronously so far, in order, with their times (any thread).
     std::vector<TTableLoadTimes> LoadTimes() const;
@@ -203,6 +209,8 @@ public:
 
 private:
     struct TRefreshJob;
+    bool FetchSecurities(int32_t& version, std::vector<std::pair<int32_t, QString>>& records, TTableLoadTimes& times);
+    void NoteSecuritiesTimes(TTableLoadTimes& times, qint64 totalMs);
     void Remove(const TTableItemPtr& item);
     void ReapFinished();
 

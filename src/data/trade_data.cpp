@@ -12,6 +12,9 @@
 #include "net/profile.h"
 #include "net/user.h"
 
+#include <atomic>
+#include <thread>
+
 TTradeData* TradeData = nullptr;
 
 const std::vector<TTradeData::TCommonTable>& TTradeData::CommonTables() {
@@ -135,6 +138,17 @@ bool TTradeData::Load() {
                                        {name, params}));
             }
         };
+        // SECURITIES' first load has a connection of its own: it is written beside the other tables.
+        const bool securitiesBeside = list_.PrepareSecuritiesBeside();
+        std::atomic<int32_t> securitiesStamp{-1};
+        std::thread securities;
+        struct TJoin {
+            std::thread& thread;
+            ~TJoin() {
+                if (thread.joinable()) thread.join();
+            }
+        } join{securities};
+        if (securitiesBeside) securities = std::thread([&] { securitiesStamp = list_.LoadSecuritiesBeside(); });
         std::vector<std::pair<QString, QString>> load;
         for (const TCommonTable& t : tables)
             if (member || !t.MemberOnly) load.emplace_back(QString::fromLatin1(t.Name), QString::fromLatin1(t.Params));
@@ -155,7 +169,16 @@ bool TTradeData::Load() {
             list_.AddUserTable(QStringLiteral("FIRM_HOLDING_TOTAL"), QString(24, QLatin1Char(' ')));
         }
         DoOnInitialization(Format(caching, {QStringLiteral("SECURITIES")}), 100);
-        loaded(list_.LoadSecuritiesTable(), QStringLiteral("SECURITIES"), QString());
+        if (securitiesBeside) {
+            securities.join();
+            const int32_t stamp = securitiesStamp.load();
+            if (stamp > 0)
+                CacheData->SetTableVersion(QStringLiteral("SECURITIES"), QString(), stamp,
+                                           QStringLiteral("SECURITIES"));
+            loaded(stamp >= 0, QStringLiteral("SECURITIES"), QString());
+        } else {
+            loaded(list_.LoadSecuritiesTable(), QStringLiteral("SECURITIES"), QString());
+        }
         list_.AddCommonTable(QStringLiteral("SECURITIES"), QString());
         loaded(list_.LoadBridgeUsers(), QStringLiteral("BRIDGE_CLIENTS"), QString());
         DoOnInitialization(QString(), -1);

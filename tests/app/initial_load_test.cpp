@@ -1,6 +1,7 @@
 // The initial load runs on its own thread: the main thread keeps serving its event loop, and the
 // progress reaches it queued, in order, ending with the load.
 
+#include "cache/cache_snapshot.h"
 #include "core/events.h"
 #include "data/trade_data.h"
 #include "logon_fixture.h"
@@ -72,4 +73,18 @@ TEST_F(InitialLoad, ATableThatCanNotBeWrittenEndsTheLoadNamingItAndStopsTheFetch
     server->clearFaults();
     ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
     EXPECT_GT(CacheVersions("TRADES", "").size(), 0);
+}
+
+TEST_F(InitialLoad, SecuritiesWrittenBesideTheOtherTablesAreStampedOnlyWhenWhole) {
+    // The first load of SECURITIES has a connection of its own; a refused answer fails the load.
+    server->addFault(ravo::sim::parseFault("kind=error500,resource=securities,count=1"));
+    EXPECT_FALSE(LogOn());
+    EXPECT_TRUE(messages.Texts().join('\n').contains("SECURITIES")) << messages.Texts().join('\n').toStdString();
+
+    server->clearFaults();
+    ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
+    EXPECT_EQ(CacheVersions("SECURITIES", ""), ServerVersions("SECURITIES", ""));
+    const TCacheTableItem* securities = CacheSnapshot->Tables().FindTable("SECURITIES", "");
+    ASSERT_NE(securities, nullptr);
+    EXPECT_GT(securities->Version(), 0) << "stamped once its rows were in";
 }
