@@ -206,6 +206,7 @@ TTableFigures Measure(const char* kind, const QString& server, const QString& ke
         figures.firstRowsMs = clock.elapsed();
     });
     figures.allRowsMs = clock.elapsed();
+    const TTrdTable::TReadTimes opened = table ? table->LastReadTimes() : TTrdTable::TReadTimes{};
     RunEventLoopFor(4 * watchdog.PeriodMs());  // a tick held up by the open fires now
     watchdog.Stop();
     figures.openStallMs = watchdog.LongestStallMs();
@@ -233,6 +234,7 @@ TTableFigures Measure(const char* kind, const QString& server, const QString& ke
         if (table->Reading()) table->WaitForRead();
     }
     const qint64 tenRows = clock.elapsed();
+    const TTrdTable::TReadTimes moved = table->LastReadTimes();
     // The opening goals are the ORDERS window's.
     const bool goals = QLatin1String(kind) == QLatin1String("ORDERS");
     auto goal = [goals](qint64 ms) { return goals ? QStringLiteral(" (goal %1 ms)").arg(ms) : QString(); };
@@ -242,6 +244,11 @@ TTableFigures Measure(const char* kind, const QString& server, const QString& ke
         table->GetRecordCount(), static_cast<long long>(figures.firstRowsMs), qPrintable(goal(kFirstRowsGoalMs)),
         static_cast<long long>(figures.allRowsMs), qPrintable(goal(kAllRowsGoalMs)),
         static_cast<long long>(figures.openStallMs), qPrintable(goal(kOpenStallGoalMs)));
+    std::printf(
+        "    of which the database's rows %lld ms, their values into the window's store %lld ms (reader's "
+        "thread), the hand-over %lld ms (main thread)\n",
+        static_cast<long long>(opened.fetchMs), static_cast<long long>(opened.convertMs),
+        static_cast<long long>(opened.swapMs));
     if (wholeQuery)
         std::printf("  re-read and first 100 rows shown, whole query: median %lld ms, max %lld ms\n",
                     static_cast<long long>(whole[whole.size() / 2]), static_cast<long long>(whole.back()));
@@ -253,6 +260,11 @@ TTableFigures Measure(const char* kind, const QString& server, const QString& ke
         static_cast<long long>(kRereadGoalMs), static_cast<long long>(tenRows), table->RefreshCount() - queries,
         table->RefreshCount() - queries == 1 ? "y" : "ies", static_cast<double>(table->Rows().MemoryBytes()) / 1e6,
         static_cast<double>(after - before) / 1024.0);
+    std::printf(
+        "    the version move: the database %lld ms, values %lld ms, the merge %lld ms (reader's thread), the "
+        "hand-over %lld ms (main thread)\n",
+        static_cast<long long>(moved.fetchMs), static_cast<long long>(moved.convertMs),
+        static_cast<long long>(moved.mergeMs), static_cast<long long>(moved.swapMs));
     std::fflush(stdout);
     return figures;
 }

@@ -3,6 +3,7 @@
 #include "cache/cache_queries.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <algorithm>
@@ -19,7 +20,20 @@ TRowSet::TData& TRowSet::Own() {
 }
 
 bool TRowSet::Load(TDataSetItem& dataSet, int firstPage, const std::function<void(const TRowSet&)>& onPage,
-                   const std::function<bool()>& keepGoing) {
+                   const std::function<bool()>& keepGoing, TLoadTimes* times) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 convertNs = 0;
+    struct TNote {
+        TLoadTimes* times;
+        QElapsedTimer& clock;
+        qint64& convertNs;
+        ~TNote() {
+            if (!times) return;
+            times->convertNs += convertNs;
+            times->fetchNs += clock.nsecsElapsed() - convertNs;
+        }
+    } note{times, clock, convertNs};
     Clear();
     const int count = dataSet.FieldCount();
     {
@@ -32,9 +46,11 @@ bool TRowSet::Load(TDataSetItem& dataSet, int firstPage, const std::function<voi
     }
     while (dataSet.Next()) {
         // The first page handed over shares the values: the rows after it go to a copy.
+        const qint64 fetched = clock.nsecsElapsed();
         TData& d = Own();
         for (int i = 0; i < count; ++i) Append(d.columns[static_cast<size_t>(i)], dataSet.Value(i));
         ++d.rows;
+        convertNs += clock.nsecsElapsed() - fetched;
         if (d.rows == firstPage && onPage) onPage(*this);
         if (keepGoing && (d.rows & 255) == 0 && !keepGoing()) return false;
     }
@@ -85,6 +101,11 @@ void TRowSet::Append(TColumn& c, const QVariant& v) {
 }
 
 uint32_t TRowSet::Intern(TColumn& c, const QString& text) {
+    // Neighbouring rows often say the same (a status, a board, a side): no hashing for those.
+    if (!c.ints.empty() && !c.texts.empty()) {
+        const uint64_t last = static_cast<uint64_t>(c.ints.back());
+        if (last < c.texts.size() && c.texts[last] == text) return static_cast<uint32_t>(last);
+    }
     auto it = c.textIndex.constFind(text);
     if (it == c.textIndex.constEnd()) {
         it = c.textIndex.insert(text, static_cast<uint32_t>(c.texts.size()));

@@ -26,8 +26,12 @@ public:
     void Clear();
     // Reads every row of an open data set; after `firstPage` rows (when more than 0) it hands
     // what it holds to onPage once. False when keepGoing said to stop (asked every 256 rows).
+    // Where a load's time went: the database's rows, and turning their values into this store.
+    struct TLoadTimes {
+        qint64 fetchNs = 0, convertNs = 0;
+    };
     bool Load(TDataSetItem& dataSet, int firstPage = 0, const std::function<void(const TRowSet&)>& onPage = {},
-              const std::function<bool()>& keepGoing = {});
+              const std::function<bool()>& keepGoing = {}, TLoadTimes* times = nullptr);
 
     int RowCount() const { return d_->rows; }
     int ColumnCount() const { return static_cast<int>(d_->columns.size()); }

@@ -17,6 +17,7 @@
 #include "net/user.h"
 #include "tables/param_set.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
 
@@ -51,6 +52,8 @@ struct TTrdTable::TRead {
     // merging the newer rows into them, made on the reader's thread.
     TRowSet base, merged;
     bool mergedOk = false;
+    TRowSet::TLoadTimes times;
+    qint64 mergeNs = 0;
     int queries = 0;
     bool done = false;
     bool stopped = false;  // given up: the table or the cache went away
@@ -67,14 +70,14 @@ struct TReadStopped {};
 
 void ReadInto(TDataSetItem& ds, const QString& sql, const std::vector<std::pair<QString, QVariant>>& params,
               TRowSet& into, const std::function<bool()>& keepGoing, int firstPage = 0,
-              const std::function<void(const TRowSet&)>& onPage = {}) {
+              const std::function<void(const TRowSet&)>& onPage = {}, TRowSet::TLoadTimes* times = nullptr) {
     ds.SetSQL(sql);
     for (const auto& [name, value] : params) ds.SetParam(name, value);
     TCacheConnection& db = ds.Transaction();
     db.StartTransaction();
     try {
         ds.Open();
-        if (!into.Load(ds, firstPage, onPage, keepGoing)) throw TReadStopped();
+        if (!into.Load(ds, firstPage, onPage, keepGoing, times)) throw TReadStopped();
         ds.Close();
         // Each query reads the cache as it stands now.
         db.Commit();
@@ -368,15 +371,18 @@ void TTrdTable::StartRead(bool keepPosition, bool whole) {
             } remove{reader, ds};
             TRowSet rows, changed;
             int queries = 1;
-            ReadInto(*ds, read->sql, read->params, rows, keepGoing, read->firstPage, [&](const TRowSet& page) {
-                {
-                    std::lock_guard lock(read->mutex);
-                    read->page = page;
-                    read->pageReady = true;
-                }
-                read->cv.notify_all();
-                tell(false);
-            });
+            ReadInto(
+                *ds, read->sql, read->params, rows, keepGoing, read->firstPage,
+                [&](const TRowSet& page) {
+                    {
+                        std::lock_guard lock(read->mutex);
+                        read->page = page;
+                        read->pageReady = true;
+                    }
+                    read->cv.notify_all();
+                    tell(false);
+                },
+                &read->times);
             if (!read->keysSql.isEmpty()) {
                 ReadInto(*ds, read->keysSql, read->keysParams, changed, keepGoing);
                 ++queries;
@@ -387,8 +393,11 @@ void TTrdTable::StartRead(bool keepPosition, bool whole) {
             read->queries = queries;
             if (read->incremental) {
                 // A big window's rows are copied in the merge: here, not on the main thread.
+                QElapsedTimer merging;
+                merging.start();
                 TRowSet merged = read->base;
                 read->mergedOk = MergeNewerRows(merged, *read);
+                read->mergeNs = merging.nsecsElapsed();
                 if (read->mergedOk) read->merged = std::move(merged);
                 read->base.Clear();
             }
@@ -438,6 +447,17 @@ void TTrdTable::ShowFirstPage(const std::shared_ptr<TRead>& read) {
 
 void TTrdTable::FinishRead(const std::shared_ptr<TRead>& read) {
     if (read != read_) return;  // already taken, or a later read replaced it
+    QElapsedTimer swap;
+    swap.start();
+    struct TNote {
+        TTrdTable& table;
+        const TRead& read;
+        QElapsedTimer& swap;
+        ~TNote() {
+            table.readTimes_ = {read.times.fetchNs / 1000000, read.times.convertNs / 1000000, read.mergeNs / 1000000,
+                                swap.elapsed()};
+        }
+    } note{*this, *read, swap};
     read_.reset();
     std::exception_ptr failure;
     bool stopped;

@@ -156,6 +156,12 @@ public:
     // The tables that exist now, oldest first (main thread).
     static const std::vector<TTrdTable*>& Live();
     // Counts queries run (for tests and measurements), and those that read only newer rows.
+    // Where the last read's time went (ms): the database's rows, their values into the row store
+    // and the merge of newer rows (reader's thread), and the hand-over on the main thread.
+    struct TReadTimes {
+        qint64 fetchMs = 0, convertMs = 0, mergeMs = 0, swapMs = 0;
+    };
+    TReadTimes LastReadTimes() const { return readTimes_; }
     int RefreshCount() const { return refreshCount_; }
     int IncrementalCount() const { return incrementalCount_; }
     // A big table whose order is by numbers and its integer key re-reads only the rows newer than
@@ -290,6 +296,7 @@ private:
     std::unique_ptr<TTrdFields> fields_;
     std::unique_ptr<TBaseParamSet> params_;
     TRowSet rows_;
+    TReadTimes readTimes_;
     bool active_ = false;
     bool complete_ = false;
     bool needRows_ = false;
