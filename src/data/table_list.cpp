@@ -599,7 +599,14 @@ int TTableList::LoadCommonTables(const std::vector<std::pair<QString, QString>>&
             step->item = AddCommonTable(name, params);
             if (!step->item) return step;
             step->worker = std::make_unique<TTableRefreshWorker>(this, step->item, NewRefreshClient());
-            step->fetch = std::thread([s = step.get()] { s->fetched = s->worker->Fetch(); });
+            step->fetch = std::thread([s = step.get()] {
+                try {
+                    s->fetched = s->worker->Fetch();
+                } catch (...) {
+                    // Nothing may leave a thread: the table counts as not fetched, and says why.
+                    LogCurrentException(QStringLiteral("TableList.LoadCommonTable error"));
+                }
+            });
         } catch (const std::exception& e) {
             Failed(QStringLiteral("TableList.LoadCommonTable error"), e, name, params);
         }

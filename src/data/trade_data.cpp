@@ -148,7 +148,14 @@ bool TTradeData::Load() {
                 if (thread.joinable()) thread.join();
             }
         } join{securities};
-        if (securitiesBeside) securities = std::thread([&] { securitiesStamp = list_.LoadSecuritiesBeside(); });
+        if (securitiesBeside)
+            securities = std::thread([&] {
+                try {
+                    securitiesStamp = list_.LoadSecuritiesBeside();
+                } catch (...) {
+                    LogCurrentException(QStringLiteral("TableList.LoadSecuritiesTable error"));
+                }
+            });
         std::vector<std::pair<QString, QString>> load;
         for (const TCommonTable& t : tables)
             if (member || !t.MemberOnly) load.emplace_back(QString::fromLatin1(t.Name), QString::fromLatin1(t.Params));
