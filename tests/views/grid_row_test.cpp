@@ -209,7 +209,13 @@ TEST_F(GridRows, AHundredThousandRowWindowOpensAndSortsWithTheMainThreadFreeAndK
     grid->resize(900, 400);
     grid->show();
     QApplication::processEvents();
-    TStallWatchdog watchdog(5, 100);
+    // A loose bound (the benchmarks hold the goal), looser still where every access is checked.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kBoundMs = 400;
+#else
+    constexpr int kBoundMs = 100;
+#endif
+    TStallWatchdog watchdog(5, kBoundMs);
     watchdog.Start();
     table = TrdTablesBroker->MakeTable("ORDERS", nullptr);
     ASSERT_NE(table, nullptr);
@@ -227,8 +233,10 @@ TEST_F(GridRows, AHundredThousandRowWindowOpensAndSortsWithTheMainThreadFreeAndK
     QApplication::processEvents();
     watchdog.Stop();
     EXPECT_EQ(Focused(), 77777) << "the picked order, wherever the sort put it";
-    EXPECT_TRUE(Visible(grid->FocusedRow()));
+    EXPECT_TRUE(Visible(grid->FocusedRow()))
+        << "focused row " << grid->FocusedRow() << ", first shown " << grid->rowAt(0) << ", bar "
+        << grid->verticalScrollBar()->value() << " of " << grid->verticalScrollBar()->maximum() << ", table's top "
+        << table->TopRow << ", reads " << table->RefreshCount();
     EXPECT_GT(OrderAt(0), 0);
-    // A loose bound: the benchmarks hold the goal.
-    EXPECT_LT(watchdog.LongestStallMs(), 100) << watchdog.StallsOverBound() << " stalls over 100 ms";
+    EXPECT_LT(watchdog.LongestStallMs(), kBoundMs) << watchdog.StallsOverBound() << " stalls over the bound";
 }

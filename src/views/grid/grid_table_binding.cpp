@@ -174,7 +174,15 @@ void TRavoGridView::UpdateFromTable() {
     if (row >= 0) {
         table->SetCurrentRow(row);
         PlaceCurrent(row, column);
-        if (reveal) scrollTo(model_->index(row, std::clamp(column, 0, std::max(ColumnCount() - 1, 0))));
+        if (reveal) {
+            executeDelayedItemsLayout();
+            scrollTo(model_->index(row, std::clamp(column, 0, std::max(ColumnCount() - 1, 0))));
+            // A big change of the row count may still be laid out after this, within the old
+            // count's range: the row is brought into view again once it is.
+            QTimer::singleShot(0, this, [this] {
+                if (currentIndex().isValid()) scrollTo(currentIndex());
+            });
+        }
     } else if (currentIndex().isValid()) {
         // The row chosen is not among the first rows read: no row is current until it comes.
         selectionModel()->clear();
