@@ -115,8 +115,7 @@ int main(int argc, char** argv) {
     const int orders = args.Int("--orders", 100000);
     const int rounds = std::max(args.Int("--rounds", 40), 3);
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+    UseTemporaryHome(home.path());
     ravo::sim::MarketFill fill;
     fill.orders = orders;
     auto server = StartBenchServer(args.OwnProcess(), fill);

@@ -50,3 +50,8 @@ void TBenchResults::Add(const char* key, double value) const {
     if (f.open(QIODevice::Append | QIODevice::Text))
         f.write(QByteArray(key) + ' ' + QByteArray::number(value, 'f', 1) + '\n');
 }
+
+void UseTemporaryHome(const QString& folder) {
+    qputenv("XDG_DATA_HOME", (folder + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (folder + QStringLiteral("/cache")).toLocal8Bit());
+}

@@ -8,6 +8,9 @@
 
 #include <functional>
 
+// The terminal's folders in that temporary folder ("data" and "cache"), never the user's.
+void UseTemporaryHome(const QString& folder);
+
 // Runs the main thread's event loop for that long.
 void RunEventLoopFor(int ms);
 // Runs the main thread's event loop until the condition holds (checked every `pollMs`) or the

@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
     const TBenchResults results(args);
     const int seconds = std::max(5, args.Int("--seconds", 20));
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+    UseTemporaryHome(home.path());
     auto server = StartBenchServer(args.OwnProcess());
     if (!server) return 1;
     if (BenchLogOn(server->Port(), "English") < 0) return 1;

@@ -363,8 +363,7 @@ int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     QTemporaryDir home;
     home.setAutoRemove(!qEnvironmentVariableIsSet("LIVE_BENCH_LOG"));
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+    UseTemporaryHome(home.path());
     if (args.Has("--big")) return MeasureBigLogon(args, results);
     if (args.Has("--sheet")) return MeasureSheet(args, results);
 

@@ -416,8 +416,7 @@ int main(int argc, char** argv) {
     const int sortRows = args.Int("--sort-rows", 50000);
     const bool wholeQuery = !args.Has("--no-whole-query");
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+    UseTemporaryHome(home.path());
     // The server holds the firm's orders; the log-on's loads bring them into the cache.
     ravo::sim::MarketFill fill;
     fill.orders = orders;

@@ -197,8 +197,6 @@ void TTableRefreshWorker::Terminate() {
 
 bool TTableRefreshWorker::Fetch() {
     if (terminated_ || !CacheData) return false;
-    QElapsedTimer clock;
-    clock.start();
     request_ = TRefreshRequest();
     request_.Name = item_->Name;
     request_.Params = item_->Params;
@@ -207,7 +205,6 @@ bool TTableRefreshWorker::Fetch() {
     fetch_ = TFetchTag{request_.Version, NextFetchSerial()};
     const auto now = std::chrono::steady_clock::now();
     const bool ok = client_->ExecuteRefresh(request_);
-    fetchedMs_ = clock.elapsed();
     if (!ok) {
         if (!terminated_) item_->RefreshFailed(now);
         return false;

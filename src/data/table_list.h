@@ -138,7 +138,6 @@ private:
     TRefreshRequest request_;
     TFetchTag fetch_;
     quint64 epoch_ = 0;
-    qint64 fetchedMs_ = 0;
     TTableList* list_;
     TTableItemPtr item_;
     std::shared_ptr<TTableRefreshClient> client_;
