@@ -85,9 +85,15 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
     window.Action("Secs")->trigger();
     TTableWindow* secs = window.SheetList().At(0)->Windows().At(0);
     Settle();
-    const int bond = FindRow(
-        secs, [](TTrdTable& t) { return t.GetBoardId() == "BNDS" && t.GetString("SECCODE") == "UA4000900011"; });
+    // The bond's accrued interest moves with the trade date, so it is read from its row.
+    int64_t accrued = 0;
+    const int bond = FindRow(secs, [&](TTrdTable& t) {
+        if (t.GetBoardId() != "BNDS" || t.GetString("SECCODE") != "UA4000900011") return false;
+        accrued = t.GetInteger("ACCRUEDINT");
+        return true;
+    });
     ASSERT_GT(bond, 0);
+    ASSERT_GT(accrued, 0);
     Select(window, secs, bond);
     ASSERT_TRUE(window.Action("Orderbook")->isEnabled());
     window.Action("Orderbook")->trigger();
@@ -122,16 +128,19 @@ TEST_F(OrderDialog, EnteredWithF2FromTheBookItTradesAndIsEditedAndCopiedFromItsR
             EXPECT_EQ(dialog->BoardBox()->text().isEmpty(), false);
             EXPECT_FALSE(dialog->OkButton()->isEnabled()) << "no price or quantity yet";
             EXPECT_TRUE(dialog->AccruedLine()->isVisible());
-            EXPECT_TRUE(dialog->AccruedLine()->text().endsWith("22.86")) << dialog->AccruedLine()->text().toStdString();
+            const QString accruedText =
+                QStringLiteral("%1.%2").arg(accrued / 100).arg(accrued % 100, 2, 10, QChar('0'));
+            EXPECT_TRUE(dialog->AccruedLine()->text().endsWith(accruedText))
+                << dialog->AccruedLine()->text().toStdString() << " vs " << accruedText.toStdString();
             m.SetAccount("T010001");
             TypeNumber(dialog->PriceEdit(), price, 2);
             TypeNumber(dialog->QuantityEdit(), 2, 0);
             // Value and the price with accrued interest follow what was typed.
             EXPECT_EQ(m.Price(), price);
-            EXPECT_EQ(m.PriceAI(), price + 2286);
-            EXPECT_EQ(m.Value(), (price + 2286) * 2);
-            EXPECT_EQ(dialog->ValueEdit()->AsInt64(), (price + 2286) * 2);
-            EXPECT_EQ(dialog->PriceAIEdit()->AsInt64(), price + 2286);
+            EXPECT_EQ(m.PriceAI(), price + accrued);
+            EXPECT_EQ(m.Value(), (price + accrued) * 2);
+            EXPECT_EQ(dialog->ValueEdit()->AsInt64(), (price + accrued) * 2);
+            EXPECT_EQ(dialog->PriceAIEdit()->AsInt64(), price + accrued);
             EXPECT_TRUE(dialog->LotLine()->text().contains("2")) << dialog->LotLine()->text().toStdString();
             ASSERT_TRUE(dialog->OkButton()->isEnabled());
             answered = true;
