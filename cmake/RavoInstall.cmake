@@ -1,5 +1,5 @@
-# What `cmake --install` places: the programs, the signing library, the desktop entry and the
-# icon. Tests, benchmarks and developer tools stay in the build tree. The project's libraries are
+# What `cmake --install` places: the programs, the signing library, the manual, the desktop entry
+# and the icon. Tests, benchmarks and developer tools stay in the build tree. The project's libraries are
 # static but for the signing library, which the terminal loads from its own folder.
 include(GNUInstallDirs)
 
@@ -7,6 +7,8 @@ set(RAVO_DESKTOP_DIR "${PROJECT_SOURCE_DIR}/resources/desktop")
 
 install(TARGETS RavoQuillet ravo-probe ravo-exchange-sim ravo-keygen RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS ravointf LIBRARY DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The manual, where the terminal looks for it from bin/.
+install(FILES "${RAVO_MANUAL_PDF}" DESTINATION "${CMAKE_INSTALL_DATADIR}/ravoquillet")
 install(FILES "${RAVO_DESKTOP_DIR}/ravoquillet.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${RAVO_DESKTOP_DIR}/ravoquillet.svg"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")

@@ -15,6 +15,7 @@
 #include "shell/about_dialog.h"
 #include "shell/finder_toolbar.h"
 #include "shell/first_loads.h"
+#include "shell/help_provider.h"
 #include "shell/last_results_window.h"
 #include "shell/main_actions.h"
 #include "shell/main_model.h"
@@ -82,7 +83,8 @@ QString LayoutFile(int folder) {
 TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent), model_(ObjectFactory().CreateObject<TMainModel>()), list_(std::make_unique<TSheetList>()),
       desktop_(std::make_unique<TDesktop>()), dialogs_(std::make_unique<TDialogs>()),
-      context_(std::make_unique<TMainContext>()), sheets_(std::make_unique<TSheets>(*list_)) {
+      context_(std::make_unique<TMainContext>()), sheets_(std::make_unique<TSheets>(*list_)),
+      help_(std::make_unique<THelpProvider>()) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(model_->Title());
     ResizeWithinScreen(*this, QSize(1280, 800));
@@ -185,6 +187,7 @@ void TfrmMain::BindPlainActions() {
     on("ServerInfo", [] { ShowServerInfo(); });
     on("LastResults", [this] { ShowLastResults(this); });
     on("HelpAbout", [] { ShowAbout(); });
+    on("HelpContents", [this] { help_->ShowHelp(); });
     on("Preferences", [this] {
         if (ExecuteSetupDlg()) model_->RebuildTitle();  // the caption items may have changed
     });
@@ -384,6 +387,8 @@ void TfrmMain::UpdateState() {
         if (QAction* a = Action(name)) a->setVisible(work && logged);
     for (const char* name : {"FullScreen", "Preferences", "HelpAbout"})
         if (QAction* a = Action(name)) a->setVisible(!closing_);
+    if (QAction* a = Action("HelpContents")) a->setEnabled(help_->HelpExists());
+    if (QAction* a = Action("HelpSupport")) a->setVisible(THelpProvider::SupportAvailable());
     for (const char* name : {"NewSheet", "EditValueSets", "UseValueSets", "DesktopLoad", "DesktopSave", "SetupSheets"})
         if (QAction* a = Action(name)) a->setVisible(work);
     for (const char* name : {"SetupSheets", "FirstSheet", "LastSheet", "PrevSheet", "NextSheet", "TransDetails"})

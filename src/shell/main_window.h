@@ -34,6 +34,7 @@ class TSheets;
 class TSheetsToolbar;
 
 class TShellTransactionDialogs;
+class THelpProvider;
 
 class TfrmMain : public QMainWindow, public IFormNotifiable {
     Q_OBJECT
@@ -129,6 +130,7 @@ private:
     std::unique_ptr<TMainContext> context_;
     std::unique_ptr<TSheets> sheets_;
     std::unique_ptr<TShellTransactionDialogs> tranDialogs_;
+    std::unique_ptr<THelpProvider> help_;
     TMainActions* actions_ = nullptr;
     QStackedWidget* centre_ = nullptr;
     TRavoMdiPager* pager_ = nullptr;

@@ -1,4 +1,4 @@
-# Installs BUILD into PREFIX and checks what lies there: exactly the three programs, the desktop
+# Installs BUILD into PREFIX and checks what lies there: exactly the programs, the manual, the desktop
 # entry and the icons, and programs that run from the installed place.
 #   cmake -DBUILD=<build tree> -DPREFIX=<empty prefix> -DVERSION=<x.y.z.w> -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -26,7 +26,8 @@ set(expected
   share/applications/ravoquillet.desktop
   share/icons/hicolor/256x256/apps/ravoquillet.png
   share/icons/hicolor/48x48/apps/ravoquillet.png
-  share/icons/hicolor/scalable/apps/ravoquillet.svg)
+  share/icons/hicolor/scalable/apps/ravoquillet.svg
+  share/ravoquillet/RavoQuillet.pdf)
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT found)
 if(NOT found STREQUAL expected)

@@ -399,6 +399,10 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("book"), QStringLiteral("Board and security of the order book."),
                       QStringLiteral("BOARD,SEC"), QStringLiteral("EQBR,BRST")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the PNG files."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("language"),
+                      QStringLiteral("Interface language from the start (English, Russian, Ukrainian); the profile's "
+                                     "by default."),
+                      QStringLiteral("NAME")});
     parser.process(app);
     for (const char* required : {"port", "password-env", "out"})
         if (!parser.isSet(QString::fromLatin1(required)))
@@ -419,6 +423,12 @@ int main(int argc, char* argv[]) {
     int code = 0;
     try {
         Builder().CreateStartServices();
+        if (parser.isSet(QStringLiteral("language"))) {
+            // The profile's language is the one the log-on applies and asks the server's texts in.
+            const QString language = parser.value(QStringLiteral("language"));
+            Profile->SetLanguage(language);
+            Translator->SelectLanguage(language);
+        }
         if (!RenderLogonDialogs(out)) code = Fail(QStringLiteral("the log-on dialogs."));
         Builder().LogonUI = &ui;
         Profile->BeginUpdate();  // this run's address only: the saved profile stays
