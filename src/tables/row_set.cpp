@@ -125,6 +125,33 @@ bool TRowSet::CanMerge(const TRowSet& fresh) const {
     return true;
 }
 
+TRowSet TRowSet::Permuted(const std::vector<int>& order) const {
+    const TData& old = *d_;
+    auto next = std::make_shared<TData>();
+    next->byName = old.byName;
+    next->rows = static_cast<int>(order.size());
+    next->columns.resize(old.columns.size());
+    auto pick = [&order](const auto& from, auto& to) {
+        if (from.empty()) return;
+        to.resize(order.size());
+        for (size_t i = 0; i < order.size(); ++i) to[i] = from[static_cast<size_t>(order[i])];
+    };
+    for (size_t c = 0; c < old.columns.size(); ++c) {
+        const TColumn& was = old.columns[c];
+        TColumn& col = next->columns[c];
+        col.name = was.name;
+        col.kind = was.kind;
+        col.texts = was.texts;
+        col.textIndex = was.textIndex;
+        pick(was.nulls, col.nulls);
+        pick(was.ints, col.ints);
+        pick(was.floats, col.floats);
+    }
+    TRowSet result;
+    result.d_ = std::move(next);
+    return result;
+}
+
 void TRowSet::MergeSorted(const TRowSet& fresh, int keyColumn, const TCompare& compare, const QSet<qint64>& gone) {
     if (fresh.RowCount() == 0 && gone.isEmpty()) return;
     // The rows held are only read: another copy may share them. The result is made anew.

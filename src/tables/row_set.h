@@ -57,6 +57,9 @@ public:
     // Rows whose keys are in `gone` are dropped as well (rows that changed and left the query).
     void MergeSorted(const TRowSet& fresh, int keyColumn, const TCompare& compare, const QSet<qint64>& gone = {});
 
+    // The same rows in another order: row i of the result is row order[i] of this one.
+    TRowSet Permuted(const std::vector<int>& order) const;
+
     // Bytes held by the values (for measurements).
     std::size_t MemoryBytes() const;
 

@@ -39,6 +39,7 @@ struct TTrdTable::TRead {
     TParams keysParams;
     std::vector<std::pair<int, bool>> order;
     int key = -1;
+    bool sortHeld = false;  // a new order of the rows held, made on the reader's thread
     qint64 stamped = 0;
     int clears = 0;
     int firstPage = 0;  // rows handed over before the rest (0: all at once)
@@ -215,6 +216,24 @@ int CompareNumbers(const TRowSet& a, int ra, const TRowSet& b, int rb, int colum
     return d == QPartialOrdering::Less ? -1 : (d == QPartialOrdering::Greater ? 1 : 0);
 }
 
+// The query's order over numbers, then its integer key, as the database sorts them.
+TRowSet::TCompare OrderCompare(const std::vector<std::pair<int, bool>>& order, int key) {
+    return [order, key](const TRowSet& a, int ra, const TRowSet& b, int rb) {
+        for (const auto& [c, descending] : order) {
+            const int d = CompareNumbers(a, ra, b, rb, c);
+            if (d != 0) return descending ? -d : d;
+        }
+        const qint64 x = a.Int(ra, key), y = b.Int(rb, key);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    };
+}
+
+// The statement without its order, to tell a new order of the same rows.
+QString WithoutOrder(const QString& sql) {
+    const int at = sql.indexOf(QLatin1String("\r\norder by\r\n"));
+    return at < 0 ? sql : sql.left(at);
+}
+
 }  // namespace
 
 const std::vector<TTrdTable*>& TTrdTable::Live() { return LiveTables(); }
@@ -242,25 +261,9 @@ bool TTrdTable::PlanNewerRows(const QString& sql, TRead& read) {
         return false;
     if (rows_.RowCount() < 1000 || lastVersion_ <= 0 || !CacheData) return false;
     if (CacheData->ClearCount(GetCacheTableName()) != clearsSeen_) return false;
-    int key = -1;
-    for (const auto& f : *fields_) {
-        if (!f->MetaField || !f->MetaField->isKey || !f->LookupTable.isEmpty()) continue;
-        if (key >= 0) return false;  // one key column only
-        key = rows_.ColumnIndex(f->Name);
-        if (key < 0 || rows_.Kind(key) != TRowSet::rkInt) return false;
-    }
-    if (key < 0) return false;
     std::vector<std::pair<int, bool>> order;
-    for (size_t i = 0; i < SortFields.size(); ++i) {
-        const auto& [name, descending] = SortFields[i];
-        const TTrdField* f = fields_->FieldByName(name);
-        if (!f || !f->SqlExpr.isEmpty() || !f->EnumType.isEmpty() || !f->LookupTable.isEmpty()) return false;
-        // A price is ordered by its value, which the query selects beside it.
-        int c = rows_.ColumnIndex(SortValueColumn(i));
-        if (c < 0) c = rows_.ColumnIndex(f->Name);
-        if (c < 0 || !IsOrderedKind(rows_.Kind(c)) || HasNull(rows_, c)) return false;
-        order.emplace_back(c, descending);
-    }
+    int key = -1;
+    if (!NumericOrder(order, key)) return false;
     const qint64 stamped = StampedVersion();
     if (stamped < lastVersion_) return false;
     sinceVersion_ = lastVersion_;
@@ -289,6 +292,64 @@ bool TTrdTable::PlanNewerRows(const QString& sql, TRead& read) {
     return true;
 }
 
+bool TTrdTable::NumericOrder(std::vector<std::pair<int, bool>>& order, int& key) const {
+    key = -1;
+    for (const auto& f : *fields_) {
+        if (!f->MetaField || !f->MetaField->isKey || !f->LookupTable.isEmpty()) continue;
+        if (key >= 0) return false;  // one key column only
+        key = rows_.ColumnIndex(f->Name);
+        if (key < 0 || rows_.Kind(key) != TRowSet::rkInt) return false;
+    }
+    if (key < 0) return false;
+    order.clear();
+    for (const auto& [name, descending] : SortFields) {
+        const TTrdField* f = fields_->FieldByName(name);
+        if (!f || !f->SqlExpr.isEmpty() || !f->EnumType.isEmpty() || !f->LookupTable.isEmpty()) return false;
+        // A price is ordered by its value, which the query selects beside it.
+        int c = rows_.ColumnIndex(ValueColumn(*f));
+        if (c < 0) c = rows_.ColumnIndex(f->Name);
+        if (c < 0 || !IsOrderedKind(rows_.Kind(c)) || HasNull(rows_, c)) return false;
+        order.emplace_back(c, descending);
+    }
+    return true;
+}
+
+bool TTrdTable::SortInMemory = true;
+
+// A big window sorted anew by numbers holds every row the new order needs: they are put in that
+// order on the reader's thread instead of the database sorting the joined rows again. The rows
+// keep their version, so the next version move reads what came meanwhile.
+bool TTrdTable::PlanHeldSort(const QString& sql, TRead& read) {
+    if (!SortInMemory || !active_ || !complete_ || IsBook() || sql == lastSql_ || queryParams_ != lastParams_)
+        return false;
+    if (WithoutOrder(sql) != WithoutOrder(lastSql_) || rows_.RowCount() < 1000 || !CacheData) return false;
+    if (CacheData->ClearCount(GetCacheTableName()) != clearsSeen_) return false;
+    if (!NumericOrder(read.order, read.key)) return false;
+    read.sortHeld = true;
+    read.sql = sql;
+    read.params = queryParams_;
+    read.stamped = lastVersion_;
+    read.clears = clearsSeen_;
+    read.base = rows_;
+    return true;
+}
+
+void TTrdTable::SortHeldRows(TRead& read) {
+    QElapsedTimer sorting;
+    sorting.start();
+    std::vector<int> order(static_cast<size_t>(read.base.RowCount()));
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    const TRowSet::TCompare compare = OrderCompare(read.order, read.key);
+    const TRowSet& held = read.base;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(held, a, held, b) < 0; });
+    TRowSet sorted = held.Permuted(order);
+    std::lock_guard lock(read.mutex);
+    read.rows = std::move(sorted);
+    read.base.Clear();
+    read.queries = 0;
+    read.mergeNs = sorting.nsecsElapsed();
+}
+
 bool TTrdTable::MergeNewerRows(TRowSet& rows, const TRead& read) {
     const TRowSet& fresh = read.rows;
     if (!rows.CanMerge(fresh)) return false;
@@ -298,18 +359,7 @@ bool TTrdTable::MergeNewerRows(TRowSet& rows, const TRead& read) {
     if (fresh.RowCount() > 0 && fresh.Kind(key) != TRowSet::rkInt) return false;
     QSet<qint64> gone;
     for (int r = 0; r < read.changed.RowCount(); ++r) gone.insert(read.changed.Int(r, 0));
-    if (fresh.RowCount() > 0 || !gone.isEmpty())
-        rows.MergeSorted(
-            fresh, key,
-            [&read, key](const TRowSet& a, int ra, const TRowSet& b, int rb) {
-                for (const auto& [c, descending] : read.order) {
-                    const int d = CompareNumbers(a, ra, b, rb, c);
-                    if (d != 0) return descending ? -d : d;
-                }
-                const qint64 x = a.Int(ra, key), y = b.Int(rb, key);
-                return x < y ? -1 : (x > y ? 1 : 0);
-            },
-            gone);
+    if (fresh.RowCount() > 0 || !gone.isEmpty()) rows.MergeSorted(fresh, key, OrderCompare(read.order, key), gone);
     return true;
 }
 
@@ -331,7 +381,9 @@ void TTrdTable::StartRead(bool keepPosition, bool whole) {
         if (!CacheData || !CacheData->Reader()) throw Exception(QStringLiteral("The cache is not open."));
         BeforeRefresh();
         const QString sql = BuildSQL();
-        if (whole || !(keepPosition && PlanNewerRows(sql, *read))) {
+        if (!whole && !keepPosition && PlanHeldSort(sql, *read)) {
+            // The rows held, in the new order.
+        } else if (whole || !(keepPosition && PlanNewerRows(sql, *read))) {
             read->incremental = false;
             read->sql = BuildSQL();
             read->params = queryParams_;
@@ -363,43 +415,47 @@ void TTrdTable::StartRead(bool keepPosition, bool whole) {
         auto keepGoing = [reader, read] { return !read->cancelled && !reader->Stopping(); };
         try {
             if (!keepGoing()) throw TReadStopped();
-            TDataSetItem* ds = reader->DataSets().Add();
-            struct TRemove {
-                TCacheReader* reader;
-                TDataSetItem* ds;
-                ~TRemove() { reader->DataSets().Remove(ds); }
-            } remove{reader, ds};
-            TRowSet rows, changed;
-            int queries = 1;
-            ReadInto(
-                *ds, read->sql, read->params, rows, keepGoing, read->firstPage,
-                [&](const TRowSet& page) {
-                    {
-                        std::lock_guard lock(read->mutex);
-                        read->page = page;
-                        read->pageReady = true;
-                    }
-                    read->cv.notify_all();
-                    tell(false);
-                },
-                &read->times);
-            if (!read->keysSql.isEmpty()) {
-                ReadInto(*ds, read->keysSql, read->keysParams, changed, keepGoing);
-                ++queries;
-            }
-            std::lock_guard lock(read->mutex);
-            read->rows = std::move(rows);
-            read->changed = std::move(changed);
-            read->queries = queries;
-            if (read->incremental) {
-                // A big window's rows are copied in the merge: here, not on the main thread.
-                QElapsedTimer merging;
-                merging.start();
-                TRowSet merged = read->base;
-                read->mergedOk = MergeNewerRows(merged, *read);
-                read->mergeNs = merging.nsecsElapsed();
-                if (read->mergedOk) read->merged = std::move(merged);
-                read->base.Clear();
+            if (read->sortHeld) {
+                SortHeldRows(*read);
+            } else {
+                TDataSetItem* ds = reader->DataSets().Add();
+                struct TRemove {
+                    TCacheReader* reader;
+                    TDataSetItem* ds;
+                    ~TRemove() { reader->DataSets().Remove(ds); }
+                } remove{reader, ds};
+                TRowSet rows, changed;
+                int queries = 1;
+                ReadInto(
+                    *ds, read->sql, read->params, rows, keepGoing, read->firstPage,
+                    [&](const TRowSet& page) {
+                        {
+                            std::lock_guard lock(read->mutex);
+                            read->page = page;
+                            read->pageReady = true;
+                        }
+                        read->cv.notify_all();
+                        tell(false);
+                    },
+                    &read->times);
+                if (!read->keysSql.isEmpty()) {
+                    ReadInto(*ds, read->keysSql, read->keysParams, changed, keepGoing);
+                    ++queries;
+                }
+                std::lock_guard lock(read->mutex);
+                read->rows = std::move(rows);
+                read->changed = std::move(changed);
+                read->queries = queries;
+                if (read->incremental) {
+                    // A big window's rows are copied in the merge: here, not on the main thread.
+                    QElapsedTimer merging;
+                    merging.start();
+                    TRowSet merged = read->base;
+                    read->mergedOk = MergeNewerRows(merged, *read);
+                    read->mergeNs = merging.nsecsElapsed();
+                    if (read->mergedOk) read->merged = std::move(merged);
+                    read->base.Clear();
+                }
             }
         } catch (const TReadStopped&) {
             std::lock_guard lock(read->mutex);

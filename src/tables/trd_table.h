@@ -167,6 +167,9 @@ public:
     // A big table whose order is by numbers and its integer key re-reads only the rows newer than
     // those it holds and merges them in; off, every re-read is whole (for comparisons).
     static bool IncrementalRefresh;
+    // A big window sorted anew by numbers puts the rows it holds in the new order instead of
+    // reading them again; off, every sort reads (for comparisons).
+    static bool SortInMemory;
     const TRowSet& Rows() const { return rows_; }
     bool Active() const { return active_; }
 
@@ -264,9 +267,15 @@ private:
     struct TRead;
     QString FieldCondition(const TTrdField& field);
     bool PlanNewerRows(const QString& sql, TRead& read);
+    bool PlanHeldSort(const QString& sql, TRead& read);
+    // The order by numbers alone and the one integer key, as columns of the rows held; false when
+    // the order can not be made outside the database the same way.
+    bool NumericOrder(std::vector<std::pair<int, bool>>& order, int& key) const;
     // The newer rows of an incremental read merged into `rows` (the window's rows as the read
     // began); on the reader's thread. False when they do not merge.
     static bool MergeNewerRows(TRowSet& rows, const TRead& read);
+    // The rows held put in the read's order; on the reader's thread.
+    static void SortHeldRows(TRead& read);
     void StartRead(bool keepPosition, bool whole);
     void ShowFirstPage(const std::shared_ptr<TRead>& read);
     void FinishRead(const std::shared_ptr<TRead>& read);
@@ -289,8 +298,8 @@ private:
     // A price's value in the query: the column divided by its row's scale; empty for a column that
     // is not a scaled price.
     QString ScaledValue(const TTrdField& field, const QString& column) const;
-    // The result column holding the value the i-th sort field orders by when it is a price.
-    static QString SortValueColumn(size_t i) { return QStringLiteral("V$") + QString::number(i + 1); }
+    // The result column holding a price field's value (the price over its row's scale).
+    QString ValueColumn(const TTrdField& field) const;
     void StopWatch();
 
     std::unique_ptr<TTrdFields> fields_;

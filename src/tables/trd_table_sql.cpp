@@ -84,6 +84,10 @@ QString TTrdTable::BindList(const QStringList& values) {
     return places.join(QLatin1Char(','));
 }
 
+QString TTrdTable::ValueColumn(const TTrdField& field) const {
+    return QStringLiteral("V$") + QString::number(fields_->IndexOf(&field) + 1);
+}
+
 QString TTrdTable::ScaledValue(const TTrdField& field, const QString& column) const {
     if (field.TypeName != QLatin1String("PRICE") || valueScale_.isEmpty()) return QString();
     return QStringLiteral("(%1 / %2)").arg(column, valueScale_);
@@ -218,15 +222,13 @@ QString TTrdTable::BuildSQL() {
             where << QStringLiteral("  ") + (where.size() > 1 ? QStringLiteral("and ") : QString()) +
                          QStringLiteral("(T0.VER > %1)").arg(Bind(sinceVersion_));
         }
-        // The value each scaled sort field orders by, selected so that merged rows compare the same.
-        std::vector<bool> byValue(SortFields.size(), false);
-        for (size_t i = 0; i < SortFields.size(); ++i) {
-            const TTrdField* f = fields_->FieldByName(SortFields[i].first);
-            if (!f || !columns.contains(f->Name)) continue;
-            const QString value = ScaledValue(*f, QLatin1Char('(') + columns.value(f->Name) + QLatin1Char(')'));
-            if (value.isEmpty()) continue;
-            byValue[i] = true;
-            select << QStringLiteral("  ") + value + QStringLiteral(" as ") + SortValueColumn(i) + QLatin1Char(',');
+        // Each price's value beside it, whatever the order: a price orders by its value, and rows
+        // merged or sorted later compare as the database does with the same columns.
+        for (const auto& fp : *fields_) {
+            if (!columns.contains(fp->Name)) continue;
+            const QString value = ScaledValue(*fp, QLatin1Char('(') + columns.value(fp->Name) + QLatin1Char(')'));
+            if (!value.isEmpty())
+                select << QStringLiteral("  ") + value + QStringLiteral(" as ") + ValueColumn(*fp) + QLatin1Char(',');
         }
         if (!StatusField.isEmpty()) select << QStringLiteral("  T0.") + Q(StatusField) + QStringLiteral(" as OS,");
         if (!SideField.isEmpty()) select << QStringLiteral("  T0.") + Q(SideField) + QStringLiteral(" as BS,");
@@ -244,7 +246,9 @@ QString TTrdTable::BuildSQL() {
                 // A key column is named by its table column, so the database can walk its index
                 // instead of sorting the whole result before the first row.
                 const QString column = QStringLiteral("T0.") + Q(name);
-                const QString by = byValue[i] ? SortValueColumn(i) : keys.contains(column) ? column : Q(name);
+                const TTrdField* f = fields_->FieldByName(name);
+                const bool byValue = f && columns.contains(f->Name) && !ScaledValue(*f, QString()).isEmpty();
+                const QString by = byValue ? ValueColumn(*f) : keys.contains(column) ? column : Q(name);
                 sort << by + (descending ? QStringLiteral(" desc") : QString());
             }
             QStringList tail;

@@ -19,6 +19,7 @@ struct TTrade {
     const char* security;
     qint64 price;  // whole units of the security's decimals
     double accrued = 0;
+    qint64 quantity = 1;
 };
 
 class PriceOrder : public TTablesTest {
@@ -221,5 +222,74 @@ TEST_F(PriceOrder, NewTradesFromTheServerMergeInByValue) {
         ASSERT_NE(whole, nullptr);
         EXPECT_EQ(Numbers(*live), Numbers(*whole));
     }
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+}
+
+// A big window sorted anew by numbers puts the rows it holds in order instead of asking the
+// database again; the order must be the database's to the row, ties and scales included, and the
+// next trades must still merge in.
+TEST_F(PriceOrder, ABigWindowSortedAnewByNumbersOrdersItsRowsAsTheDatabaseWould) {
+    TCacheTableItem* item = CacheSnapshot->Tables().FindTable("ALL_TRADES", "");
+    ASSERT_NE(item, nullptr);
+    const qint64 held = std::max<qint64>(1, server->exchange().stats().version);
+    item->SetVersion(held);
+    const char* securities[] = {"PLAG", "RVIF", "CHPT", "UA4000900011"};
+    for (int i = 0; i < 1200; ++i) {
+        const char* security = securities[i % 4];
+        const bool four = i % 4 == 0 || i % 4 == 2;
+        // Few distinct values, so that equal values of both scales meet and the key decides.
+        const qint64 hundredths = 100 + (i * 7919) % 300;
+        Put({900000000 + (i * 37) % 1200, security, four ? hundredths * 100 : hundredths, 0, 1 + i % 7}, 1 + i % held);
+    }
+    auto live = Window("TRADENO");
+    ASSERT_NE(live, nullptr);
+    ASSERT_GE(live->GetRecordCount(), 1200);
+
+    auto byDatabase = [&](const char* sort) {
+        TTrdTable::SortInMemory = false;
+        auto whole = Window(QString::fromLatin1(sort));
+        TTrdTable::SortInMemory = true;
+        return whole ? Numbers(*whole) : TNumbers{};
+    };
+    struct TCase {
+        const char* sort;
+        bool held;  // ordered from the rows held, no query
+    };
+    const TCase cases[] = {{"PRICE", true},        {"PRICE desc", true}, {"QUANTITY desc,PRICE", true},
+                           {"TRADENO desc", true}, {"SECCODE", false},   {"QUANTITY,PRICE desc", true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.sort);
+        live->SetSortText(QString::fromLatin1(c.sort));
+        const int queries = live->RefreshCount();
+        live->Refresh(false);
+        ASSERT_TRUE(live->WaitForRead());
+        EXPECT_EQ(live->RefreshCount() == queries, c.held);
+        EXPECT_EQ(Numbers(*live), byDatabase(c.sort));
+    }
+
+    // Sorted in memory, the window still takes the next trades by merging them in.
+    live->SetSortText(QStringLiteral("PRICE desc"));
+    live->Refresh(false);
+    ASSERT_TRUE(live->WaitForRead());
+    live->CheckCacheVersion();
+    live->WaitForRead();
+    const int merged = live->IncrementalCount();
+    for (char side : {'S', 'B'}) {
+        ravo::sim::OrderEntry order;
+        order.firm = "FIRM01";
+        order.user = "TRADER1";
+        order.account = "T010001";
+        order.board = "EQBR";
+        order.security = "CHPT";
+        order.side = side;
+        order.price = 753000;
+        order.quantity = 1;
+        server->exchange().enterOrder(order);
+    }
+    Settle();
+    live->CheckCacheVersion();
+    live->WaitForRead();
+    EXPECT_GT(live->IncrementalCount(), merged);
+    EXPECT_EQ(Numbers(*live), byDatabase("PRICE desc"));
     EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
 }
