@@ -90,16 +90,17 @@ TEST_F(TableTools, FindSearchesTheSelectedColumnAndTypingInTheGridStartsIt) {
     EXPECT_TRUE(search->findChild<QCheckBox*>(QStringLiteral("StartsWith"))->isChecked());
     EXPECT_TRUE(search->windowTitle().contains(table->Fields().FieldByName("QUANTITY")->Caption));
 
-    QTest::keyClicks(edit, QStringLiteral("110"));
+    // A number column is tried again with the text's blanks dropped: "1 100", "110", "1 100", "11".
+    QTest::keyClicks(edit, QStringLiteral("1 1"));
     // The search runs after the pause.
-    ASSERT_TRUE(WaitUntil([&] { return !search->Model().Searching() && search->Model().Hits().size() == 3; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !search->Model().Searching() && search->Model().Hits().size() == 4; }, 5000));
     EXPECT_EQ(grid->FocusedRow(), 0);
     EXPECT_TRUE(next->isEnabled());
     QTest::keyClick(edit, Qt::Key_Right);
     EXPECT_EQ(grid->FocusedRow(), 2);
     QTest::keyClick(edit, Qt::Key_Left);
     QTest::keyClick(edit, Qt::Key_Left);
-    EXPECT_EQ(grid->FocusedRow(), 4) << "Back from the first hit goes to the last";
+    EXPECT_EQ(grid->FocusedRow(), 9) << "Back from the first hit goes to the last";
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_TRUE(WaitUntil([] { return SearchWindow() == nullptr; }));
 
