@@ -382,7 +382,7 @@ void TMainContext::UpdateActions() {
     Enable(QStringLiteral("TableRefresh"), window);
     Show(QStringLiteral("ExchangeReports,ProfitCalculator,ProfitCalculatorC"), true, true);
     for (const QString& n : Names(QStringLiteral("CopyWindow,CloseWindow,WindowHeaderTop,WindowHeaderLeft,SetupStyles,"
-                                                 "EditColumns,MoveToSheet")))
+                                                 "MoveToSheet")))
         Enable(n, window);
     Enable(QStringLiteral("TileWindows"), sheet_.HasWindows);
     Enable(QStringLiteral("CascadeWindows"), sheet_.HasWindows);
