@@ -105,7 +105,7 @@ TdlgBrowseSetup::TdlgBrowseSetup(TBrowseSetup& setup, int page, QWidget* parent)
     lvFields_->horizontalHeader()->setSectionResizeMode(TBSFieldsItemModel::colCaption, QHeaderView::Stretch);
     lvFields_->horizontalHeader()->setSectionResizeMode(TBSFieldsItemModel::colFixed, QHeaderView::ResizeToContents);
     lvFields_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + Scale(4));
-    lvFields_->setMinimumSize(Scale(260), Scale(240));
+    lvFields_->setMinimumSize(fontMetrics().averageCharWidth() * 48, Scale(240));
     auto* side = new QVBoxLayout;
     side->addWidget(btnUseAll_);
     side->addWidget(btnDelAll_);

@@ -49,7 +49,8 @@ QVariant TBSFieldsItemModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TBSFieldsItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == colFixed) return FixedTitle;
+    // Only the fixed marks have a title: the other two columns speak for themselves.
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return section == colFixed ? FixedTitle : QString();
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
