@@ -188,3 +188,10 @@ TEST_F(TableTools, ColumnsAndPropertiesChangeTheWindowOnlyWithAColumnLeftVisible
     EXPECT_FALSE(orderWindow->HeaderVisible);
     EXPECT_TRUE(grid->horizontalHeader()->isHidden());
 }
+
+TEST_F(TableTools, TheToolsAreCommandsOfTheirOwnNotPlaceholders) {
+    // The main window answers "not available" for the commands nothing took.
+    for (const char* name : {"TableFind", "SetupStyles", "EditColumns", "FilterColumn", "FilterClear", "FilterActive"})
+        EXPECT_TRUE(A(name)->property("bound").toBool()) << name;
+    EXPECT_TRUE(A("FilterActive")->isCheckable());
+}
