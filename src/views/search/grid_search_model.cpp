@@ -33,23 +33,20 @@ QString TGridSearchModel::ColumnCaption() const {
     return grid_->GridModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
-bool TGridSearchModel::Prepare() {
-    if (!grid_) return false;
+int TGridSearchModel::Prepare() {
+    if (!grid_) return -1;
     searched_ = SearchColumn();
-    rows_ = grid_->GridModel()->rowCount();
     if (searched_ < 0 || searched_ >= grid_->GridModel()->columnCount()) {
         const QString text =
             QStringLiteral("TGridSearchModel.SearchByGrid no column with index=") + QString::number(searched_);
         Log(text);
         ShowError(text);
-        return false;
+        return -1;
     }
-    return true;
+    return grid_->GridModel()->rowCount();
 }
 
-int TGridSearchModel::RowCount() const { return rows_; }
-
-bool TGridSearchModel::RowsChanged() const { return !grid_ || grid_->GridModel()->rowCount() != rows_; }
+bool TGridSearchModel::RowsChanged() const { return !grid_ || grid_->GridModel()->rowCount() != Rows(); }
 
 void TGridSearchModel::SearchRows(int first, int last, std::vector<THit>& hits) {
     if (!grid_) return;

@@ -19,8 +19,7 @@ public:
     QString ColumnCaption() const override;
 
 protected:
-    bool Prepare() override;
-    int RowCount() const override;
+    int Prepare() override;
     void SearchRows(int first, int last, std::vector<THit>& hits) override;
     bool RowsChanged() const override;
     void ShowHit(int row) override;
@@ -31,5 +30,4 @@ private:
     QPointer<TRavoGridView> grid_;
     int column_ = -1;
     int searched_ = -1;
-    int rows_ = 0;
 };

@@ -31,7 +31,8 @@ void TBaseSearchModel::Search(const QString& text, bool startsWith) {
     text_ = text;
     startsWith_ = startsWith;
     nextRow_ = 1;
-    searching_ = !text.isEmpty() && Prepare();
+    rows_ = text.isEmpty() ? -1 : Prepare();
+    searching_ = rows_ >= 0;
     if (!searching_) {
         publisher_.Notify(EventState);
         return;
@@ -43,7 +44,8 @@ void TBaseSearchModel::RunSlice() {
     if (RowsChanged()) {
         hits_.clear();
         nextRow_ = 1;
-        if (!Prepare()) {
+        rows_ = Prepare();
+        if (rows_ < 0) {
             searching_ = false;
             publisher_.Notify(EventState);
             return;
@@ -51,7 +53,7 @@ void TBaseSearchModel::RunSlice() {
     }
     QElapsedTimer clock;
     clock.start();
-    const int count = RowCount();
+    const int count = rows_;
     while (nextRow_ <= count) {
         const int last = std::min(count, nextRow_ + kRowsPerCheck - 1);
         SearchRows(nextRow_, last, hits_);
@@ -99,24 +101,21 @@ QString TContextSearchModel::ColumnCaption() const {
     return field >= 0 && field < fields.Count() ? fields.Field(field)->Caption : QString();
 }
 
-bool TContextSearchModel::Prepare() {
+int TContextSearchModel::Prepare() {
     window_ = selected_ ? selected_() : nullptr;
     field_ = window_ ? window_->CurrentColumn : -1;
     if (!window_ || !window_->Table() || field_ < 0 || field_ >= window_->Table()->Fields().Count()) {
         window_ = nullptr;
-        return false;
+        return -1;
     }
-    rows_ = window_->Table()->GetRecordCount();
-    return true;
+    return window_->Table()->GetRecordCount();
 }
-
-int TContextSearchModel::RowCount() const { return rows_; }
 
 bool TContextSearchModel::RowsChanged() const {
     // Another window or column chosen, or the table read again to another length.
     TTableWindow* now = selected_ ? selected_() : nullptr;
     return now != window_ || !window_ || window_->CurrentColumn != field_ ||
-           window_->Table()->GetRecordCount() != rows_;
+           window_->Table()->GetRecordCount() != Rows();
 }
 
 void TContextSearchModel::SearchRows(int first, int last, std::vector<THit>& hits) {

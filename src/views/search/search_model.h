@@ -41,9 +41,10 @@ public:
     virtual QString ColumnCaption() const = 0;
 
 protected:
-    // False when there is nothing to search (the hits stay empty).
-    virtual bool Prepare() = 0;
-    virtual int RowCount() const = 0;
+    // The rows to search; -1 when there is nothing to search (the hits stay empty).
+    virtual int Prepare() = 0;
+    // The rows counted by the last Prepare.
+    int Rows() const { return rows_; }
     // Rows first..last (1-based) that match, in row order.
     virtual void SearchRows(int first, int last, std::vector<THit>& hits) = 0;
     // The rows changed under the search: it starts again.
@@ -62,6 +63,7 @@ private:
     QTimer* slicer_;
     std::vector<THit> hits_;
     int hitIndex_ = -1;
+    int rows_ = 0;
     int nextRow_ = 0;
     bool searching_ = false;
 };
@@ -74,8 +76,7 @@ public:
     QString ColumnCaption() const override;
 
 protected:
-    bool Prepare() override;
-    int RowCount() const override;
+    int Prepare() override;
     void SearchRows(int first, int last, std::vector<THit>& hits) override;
     bool RowsChanged() const override;
     void ShowHit(int row) override;
@@ -84,5 +85,4 @@ private:
     std::function<TTableWindow*()> selected_;
     TTableWindow* window_ = nullptr;
     int field_ = -1;
-    int rows_ = 0;
 };
