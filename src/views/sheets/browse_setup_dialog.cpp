@@ -105,7 +105,7 @@ TdlgBrowseSetup::TdlgBrowseSetup(TBrowseSetup& setup, int page, QWidget* parent)
     lvFields_->horizontalHeader()->setSectionResizeMode(TBSFieldsItemModel::colCaption, QHeaderView::Stretch);
     lvFields_->horizontalHeader()->setSectionResizeMode(TBSFieldsItemModel::colFixed, QHeaderView::ResizeToContents);
     lvFields_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + Scale(4));
-    lvFields_->setMinimumSize(fontMetrics().averageCharWidth() * 48, Scale(240));
+    lvFields_->setMinimumHeight(Scale(240));
     auto* side = new QVBoxLayout;
     side->addWidget(btnUseAll_);
     side->addWidget(btnDelAll_);
@@ -176,6 +176,7 @@ void TdlgBrowseSetup::Translate(bool) {
     for (int i = 0; i < 4; ++i) btnMove_[i]->setToolTip(Text("BrowseSetup", kMoves[i].Key, kMoves[i].English));
     items_->FixedTitle = Text("BrowseSetup", "FixPrompt.Caption", "Fixed");
     items_->headerDataChanged(Qt::Horizontal, 0, 2);
+    FitListWidth();
     btnOk_->setText(Text("Base", "Ok.Caption", "OK"));
     btnApply_->setText(Text("Base", "Apply.Caption", "&Apply"));
     btnCancel_->setText(Text("Base", "Cancel.Caption", "Cancel"));
@@ -191,6 +192,22 @@ void TdlgBrowseSetup::OnNotify(int32_t eventId, intptr_t) {
     for (int i = 0; i < setup_.Fields().Count(); ++i)
         if (setup_.Fields().At(i).Name == name) lvFields_->setCurrentIndex(items_->index(i, column));
     ShowState();
+}
+
+void TdlgBrowseSetup::FitListWidth() {
+    // Every caption whole (fixed ones are bold), beside both marks and the scroll bar.
+    QFont bold = lvFields_->font();
+    bold.setBold(true);
+    const QFontMetrics captions(bold);
+    int widest = 0;
+    for (int i = 0; i < setup_.Fields().Count(); ++i)
+        widest = std::max(widest, captions.horizontalAdvance(setup_.Fields().At(i).Caption));
+    const int mark = style()->pixelMetric(QStyle::PM_IndicatorWidth) + Scale(12);
+    const int fixedTitle =
+        lvFields_->horizontalHeader()->fontMetrics().horizontalAdvance(items_->FixedTitle) + Scale(16);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    lvFields_->setMinimumWidth(mark + widest + Scale(16) + std::max(mark, fixedTitle) + bar +
+                               2 * lvFields_->frameWidth());
 }
 
 int TdlgBrowseSetup::FocusedEntry() const {

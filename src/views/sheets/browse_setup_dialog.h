@@ -33,6 +33,7 @@ public:
 private:
     void ShowState();
     int FocusedEntry() const;
+    void FitListWidth();
 
     TBrowseSetup& setup_;
     TBSFieldsItemModel* items_;
