@@ -2,10 +2,14 @@
 // a column newly fixed ends the fixed block, and nothing applies with no column left visible.
 
 #include "views/sheets/browse_setup.h"
+#include "views/sheets/browse_setup_items.h"
 
 #include <gtest/gtest.h>
 
+#include <QMimeData>
 #include <QString>
+
+#include <memory>
 
 #include <functional>
 
@@ -102,4 +106,35 @@ TEST(BrowseSetup, NothingAppliesWithoutAChangeOrWithNoColumnVisible) {
     EXPECT_TRUE(setup.CanApply());
     setup.Fields().SelectAll();
     EXPECT_EQ(setup.Fields().VisibleCount(), 5);
+}
+
+TEST(BrowseSetup, ARowIsDraggedOnlyAmongRowsOfItsOwnFixedness) {
+    struct TCase {
+        int From, Row, OnRow;  // dropped between rows (before Row) or onto OnRow; -1 for neither
+        int To;                // where it lands; -1 refused
+    };
+    const TCase cases[] = {
+        {2, -1, 0, -1},                                // a column onto a fixed one
+        {2, -1, 4, 4},  {0, -1, 1, 1}, {4, 2, -1, 2},  // above an earlier row: in its place
+        {2, 4, -1, 3},                                 // above a later row: just before it
+        {0, 3, -1, -1},                                // a fixed one among the others
+        {2, 2, -1, -1},                                // where it is
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.From << " " << c.Row << " " << c.OnRow);
+        TBrowseSetup setup;
+        Fill(setup);
+        TBSFieldsItemModel items(setup);
+        const QModelIndex onto = c.OnRow >= 0 ? items.index(c.OnRow, 1) : QModelIndex();
+        EXPECT_EQ(items.DropTarget(c.From, c.Row, onto), c.To);
+        std::unique_ptr<QMimeData> data(items.mimeData({items.index(c.From, 1)}));
+        EXPECT_EQ(items.canDropMimeData(data.get(), Qt::MoveAction, c.Row, 0, onto), c.To >= 0);
+    }
+    // The drop moves the entry in the working list.
+    TBrowseSetup setup;
+    Fill(setup);
+    TBSFieldsItemModel items(setup);
+    std::unique_ptr<QMimeData> data(items.mimeData({items.index(4, 1)}));
+    items.dropMimeData(data.get(), Qt::MoveAction, -1, -1, items.index(2, 1));
+    EXPECT_EQ(Order(setup), QStringLiteral("A*B*ECD"));
 }
