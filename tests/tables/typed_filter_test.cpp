@@ -2,6 +2,7 @@
 // locale, the operators offered follow the column's kind, and the value proposed comes from
 // the cell the way the grid shows it.
 
+#include "support/locale_scope.h"
 #include "tables/column_filter_model.h"
 #include "tables/scalar_filter.h"
 #include "tables/trd_field.h"
@@ -13,16 +14,6 @@
 #include <QTime>
 
 namespace {
-
-// The default locale for the length of a test.
-class TLocaleScope {
-public:
-    explicit TLocaleScope(const QLocale& locale) : saved_(QLocale()) { QLocale::setDefault(locale); }
-    ~TLocaleScope() { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
 
 struct TFormCase {
     int Kind;
@@ -55,7 +46,7 @@ TEST(TypedFilter, TheTextFormReadsAndWritesTheSameUnderEveryLocale) {
         {fkNumber, "FIXED", "7|0", 0.0, {}, "7|0"},
     };
     for (const QLocale& locale : kLocales) {
-        TLocaleScope scope(locale);
+        LocaleScope scope(locale);
         for (const TFormCase& c : cases) {
             SCOPED_TRACE(locale.name().toStdString() + " " + c.Stored);
             TScalarFilter f(c.Kind);
@@ -86,7 +77,7 @@ TEST(TypedFilter, TheLocalesOwnShortDateAndTimeAreReadAndWrittenInTheFixedForm) 
         {kLocales[1], fkTime, time, "0|09:05:00"},
     };
     for (const TCase& c : cases) {
-        TLocaleScope scope(c.Locale);
+        LocaleScope scope(c.Locale);
         const QString shown = c.Kind == fkDate ? QLocale().toString(day, QLocale::ShortFormat)
                                                : QLocale().toString(time, QLocale::ShortFormat);
         SCOPED_TRACE(c.Locale.name().toStdString() + " " + shown.toStdString());
@@ -148,7 +139,7 @@ TEST(TypedFilter, TheCellProposesBothValuesAsTheGridShowsIt) {
         {fkString, "STRING", "PLAG", QString("PLAG")},
     };
     for (const QLocale& locale : kLocales) {
-        TLocaleScope scope(locale);
+        LocaleScope scope(locale);
         for (const TCase& c : cases) {
             SCOPED_TRACE(locale.name().toStdString() + " " + c.Cell);
             TScalarFilter f(c.Kind);
