@@ -43,6 +43,7 @@ QString CaptionOf(const TActionEntry& entry) {
 TMainActions::TMainActions(QWidget* owner, TSheets& sheets) : QObject(owner), sheets_(sheets) {
     for (const TActionEntry& entry : ActionCatalogue()) list_.push_back(Make(entry, owner));
     BindSheetCommands();
+    BindTableTools();
 }
 
 QAction* TMainActions::Make(const TActionEntry& entry, QWidget* owner) {

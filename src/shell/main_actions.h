@@ -41,6 +41,8 @@ public:
 private:
     void Execute(const TActionEntry& entry);
     void BindSheetCommands();
+    // Find, the column filters and the window's properties.
+    void BindTableTools();
     QAction* Make(const TActionEntry& entry, QWidget* owner);
     TSheets& sheets_;
     std::vector<QAction*> list_;

@@ -205,7 +205,9 @@ public:
     // Where copied text goes: the application sets the system clipboard here.
     static std::function<void(const QString& text)> PutOnClipboard;
     bool SaveTable(const QString& fileName) const;
-    std::vector<TFoundRecord> FindRecords(int fieldIndex, const QString& text, bool prefixOnly);
+    // Rows first..last (1-based, -1: to the end) whose shown text of the field has the text.
+    std::vector<TFoundRecord> FindRecords(int fieldIndex, const QString& text, bool prefixOnly, int first = 1,
+                                          int last = -1);
     QString GetBoardId() const;
     int GetSecurityDecimals() const;
     QString FieldDisplayText(const TTrdField* field) const;

@@ -12,6 +12,7 @@
 #include "tables/table_texts.h"
 #include "tables/trd_table.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -259,14 +260,17 @@ bool TTrdTable::SaveTable(const QString& fileName) const {
     }
 }
 
-std::vector<TFoundRecord> TTrdTable::FindRecords(int fieldIndex, const QString& text, bool prefixOnly) {
+std::vector<TFoundRecord> TTrdTable::FindRecords(int fieldIndex, const QString& text, bool prefixOnly, int first,
+                                                 int last) {
     std::vector<TFoundRecord> found;
     if (fieldIndex < 0 || fieldIndex >= fields_->Count()) return found;
     const TTrdField* f = fields_->Field(fieldIndex);
     QString compact = text;
     compact.remove(QLatin1Char(' '));
     const int saved = row_;
-    for (int r = 1; r <= GetRecordCount(); ++r) {
+    const int count = GetRecordCount();
+    if (last < 0 || last > count) last = count;
+    for (int r = std::max(first, 1); r <= last; ++r) {
         row_ = r;
         const QString shown = FieldDisplayText(f);
         auto hit = [&](const QString& what) {

@@ -1,5 +1,6 @@
 // The own controls and drawing routines, driven by key and mouse events as a user would.
 
+#include "support/locale_scope.h"
 #include "views/controls/drawing.h"
 #include "views/controls/lookup_combo.h"
 #include "views/controls/number_edit.h"
@@ -65,16 +66,6 @@ void Mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt
     QMouseEvent event(type, QPointF(at), w.mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&w, &event);
 }
-
-// Runs the test body under a locale and puts the default back.
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : old_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(old_); }
-
-private:
-    QLocale old_;
-};
 
 // An edit as a price field: two decimals, the default limits.
 class NumberEditTest : public ::testing::Test {

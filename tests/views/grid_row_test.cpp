@@ -10,6 +10,9 @@
 #include "tables/trd_table.h"
 #include "views/grid/grid_model.h"
 #include "views/grid/grid_view.h"
+#include "views/search/grid_search_model.h"
+#include "views/search/search_model.h"
+#include "views/sheets/table_window.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -85,6 +88,24 @@ protected:
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(grid.get(), key, modifiers);
+    }
+
+    // Orders 1 to 100,000 in the cache, priced out of their order.
+    void FillHundredThousand() {
+        Settle();
+        orders = CacheAlias("ORDERS", "");
+        ASSERT_FALSE(orders.isEmpty());
+        Exec("DELETE FROM " + orders);
+        Add(1, 1000, false);
+        // Doubled up to 100,000 orders, priced out of their order.
+        for (int k = 1000; k < 100000; k *= 2)
+            Exec(QStringLiteral(
+                     "INSERT INTO %1 (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, USERID, VER) "
+                     "SELECT ORDERNO + %2, STATUS, SECCODE, SECBOARD, BUYSELL, MOD(ORDERNO * 7 + %2, 997) + "
+                     "30000, QUANTITY, USERID, VER + %2 FROM %1 WHERE ORDERNO + %2 <= 100000")
+                     .arg(orders)
+                     .arg(k));
+        CacheData->NoteCleared(orders);
     }
 
     QString orders;
@@ -188,20 +209,7 @@ TEST_F(GridRows, ASortOrFilterChangeKeepsTheRowAndShowsIt) {
 }
 
 TEST_F(GridRows, AHundredThousandRowWindowOpensAndSortsWithTheMainThreadFreeAndKeepsThePickedRow) {
-    Settle();
-    orders = CacheAlias("ORDERS", "");
-    ASSERT_FALSE(orders.isEmpty());
-    Exec("DELETE FROM " + orders);
-    Add(1, 1000, false);
-    // Doubled up to 100,000 orders, priced out of their order.
-    for (int k = 1000; k < 100000; k *= 2)
-        Exec(
-            QStringLiteral("INSERT INTO %1 (ORDERNO, STATUS, SECCODE, SECBOARD, BUYSELL, PRICE, QUANTITY, USERID, VER) "
-                           "SELECT ORDERNO + %2, STATUS, SECCODE, SECBOARD, BUYSELL, MOD(ORDERNO * 7 + %2, 997) + "
-                           "30000, QUANTITY, USERID, VER + %2 FROM %1 WHERE ORDERNO + %2 <= 100000")
-                .arg(orders)
-                .arg(k));
-    CacheData->NoteCleared(orders);
+    FillHundredThousand();
 
     // The window's frame is up first, as the terminal's is long before a table opens: the first
     // paint of a process loads its fonts.
@@ -239,4 +247,48 @@ TEST_F(GridRows, AHundredThousandRowWindowOpensAndSortsWithTheMainThreadFreeAndK
         << table->TopRow << ", reads " << table->RefreshCount();
     EXPECT_GT(OrderAt(0), 0);
     EXPECT_LT(watchdog.LongestStallMs(), kBoundMs) << watchdog.StallsOverBound() << " stalls over the bound";
+}
+
+TEST_F(GridRows, AHundredThousandRowsAreSearchedWithTheMainThreadFree) {
+    FillHundredThousand();
+    auto window = std::make_unique<TTableWindow>(QStringLiteral("W1"), QStringLiteral("ORDERS"),
+                                                 TrdTablesBroker->MakeTable("ORDERS", nullptr));
+    ASSERT_NE(window->Table(), nullptr);
+    TTrdTable* rows = window->Table();
+    rows->SetSortText(QStringLiteral("ORDERNO"));
+    grid = std::make_unique<TRavoGridView>(nullptr);
+    grid->resize(900, 400);
+    rows->OnRefreshed = [this] { grid->UpdateFromTable(); };
+    grid->BindTable(rows);
+    grid->show();
+    ASSERT_TRUE(WaitUntil([&] { return rows->RowsComplete() && !rows->Reading(); }, 120000));
+    ASSERT_EQ(rows->GetRecordCount(), 100000);
+    QApplication::processEvents();
+    window->CurrentColumn = rows->Fields().IndexOf(rows->Fields().FieldByName("ORDERNO"));
+    std::vector<int> expected;
+    for (int n = 1; n <= 100000; ++n)
+        if (QString::number(n).contains(QLatin1String("7777"))) expected.push_back(n);
+
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kBoundMs = 400;
+#else
+    constexpr int kBoundMs = 50;
+#endif
+    TContextSearchModel byWindow([&] { return window.get(); });
+    TGridSearchModel byGrid(grid.get());
+    byGrid.SetColumn(grid->ColumnIndexByName("ORDERNO"));
+    for (TBaseSearchModel* model :
+         {static_cast<TBaseSearchModel*>(&byWindow), static_cast<TBaseSearchModel*>(&byGrid)}) {
+        TStallWatchdog watchdog(5, kBoundMs);
+        watchdog.Start();
+        model->Search(QStringLiteral("7777"), false);
+        EXPECT_TRUE(model->Searching()) << "the rows are searched between the main thread's other events";
+        ASSERT_TRUE(WaitUntil([&] { return !model->Searching(); }, 120000));
+        watchdog.Stop();
+        std::vector<int> found;
+        for (const auto& hit : model->Hits()) found.push_back(hit.Row);
+        EXPECT_EQ(found, expected) << "ordered by ORDERNO: the row is the number";
+        EXPECT_LT(watchdog.LongestStallMs(), kBoundMs) << watchdog.StallsOverBound() << " stalls over the bound";
+    }
+    grid.reset();
 }

@@ -27,16 +27,24 @@
 #include "shell/setup_dialog.h"
 #include "shell/value_set_edit_dialog.h"
 #include "shell/value_sets_dialog.h"
+#include "tables/column_filter_model.h"
 #include "tables/param_set.h"
+#include "tables/scalar_filter.h"
 #include "tables/table_broker.h"
+#include "tables/trd_field.h"
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
 #include "trading/order_model.h"
 #include "views/grid/grid_view.h"
 #include "views/lookups/lookup_dialog.h"
+#include "views/lookups/typed_filter_dialog.h"
 #include "views/pager/mdi_pager.h"
 #include "views/pager/mdi_window.h"
 #include "views/pager/mdi_wnd_item.h"
+#include "views/search/grid_search_model.h"
+#include "views/search/search_dialog.h"
+#include "views/sheets/browse_setup.h"
+#include "views/sheets/browse_setup_dialog.h"
 #include "views/sheets/go_to_window_dialog.h"
 #include "views/sheets/setup_sheets_dialog.h"
 #include "views/sheets/sheet_list.h"
@@ -290,6 +298,55 @@ bool RenderOrderDialog(const QDir& out) {
     return Save(dialog, out, QStringLiteral("order-dialog"));
 }
 
+// The typed filter of a price between two values, the search over the securities' codes and the
+// properties of their window on both pages.
+bool RenderTableTools(const QDir& out) {
+    bool saved = true;
+    {
+        TScalarFilter filter(fkNumber);
+        filter.TypeName = QStringLiteral("PRICE");
+        filter.SetText(QStringLiteral("10|98.5|101.25"));
+        TColumnFilterModel model;
+        model.SetFilter(&filter);
+        TdlgTypedFilter dialog(model);
+        dialog.show();
+        saved = Save(dialog, out, QStringLiteral("typed-filter")) && saved;
+    }
+    auto window = std::make_unique<TTableWindow>(QStringLiteral("SHOT"), QStringLiteral("SECS"),
+                                                 TrdTablesBroker->MakeTable(QStringLiteral("SECS"), nullptr));
+    TTrdTable* table = window->Table();
+    if (!table) return false;
+    table->Refresh(true);
+    table->WaitForRead();
+    TRavoGridView grid;
+    grid.resize(700, 300);
+    grid.BindTable(table);
+    grid.UpdateFromTable();
+    {
+        auto model = std::make_unique<TGridSearchModel>(&grid);
+        model->SetColumn(grid.ColumnIndexByName(QStringLiteral("SECCODE")));
+        TdlgSearch search(std::move(model));
+        search.SetSearchText(QStringLiteral("B"));
+        search.SearchNow();
+        Wait(300);
+        search.show();
+        saved = Save(search, out, QStringLiteral("search")) && saved;
+    }
+    for (int page : {TdlgBrowseSetup::pgAppearance, TdlgBrowseSetup::pgColumns}) {
+        TBrowseSetup setup;
+        setup.Load(window.get());
+        TdlgBrowseSetup dialog(setup, page);
+        dialog.show();
+        dialog.adjustSize();
+        saved = Save(dialog, out,
+                     page == TdlgBrowseSetup::pgColumns ? QStringLiteral("column-setup")
+                                                        : QStringLiteral("window-properties")) &&
+                saved;
+    }
+    grid.BindTable(nullptr);
+    return saved;
+}
+
 // The securities lookup as it drops down under a combo, a few letters typed in its search box.
 bool RenderLookup(const QDir& out) {
     if (!LookupManager) return false;
@@ -447,6 +504,7 @@ int main(int argc, char* argv[]) {
             if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
             if (!RenderOrderDialog(out)) code = Fail(QStringLiteral("the order dialog."));
             if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
+            if (!RenderTableTools(out)) code = Fail(QStringLiteral("the filter, search and column setup."));
             if (!RenderToolbarsAfterAnInvestor(out, ui, qEnvironmentVariable(variable.constData())))
                 code = Fail(QStringLiteral("the toolbars after an investor."));
         }

@@ -195,6 +195,17 @@ void TRavoGridView::ClearPopupFilter() {
     RunSortChange();
 }
 
+bool TRavoGridView::ClearFilters() {
+    TTrdTable* table = Table();
+    if (!table || !table->Fields().HasActiveFilter()) return false;
+    for (const auto& field : table->Fields())
+        if (field->Filter()) field->Filter()->Values.clear();
+    for (int column = 0; column < ColumnCount(); ++column)
+        if (TRavoGridFilter* filter = filters_.FindByColumn(column)) filter->SetActive(false);
+    RunSortChange();
+    return true;
+}
+
 void TRavoGridView::OnSortingChanged() {
     RunSortChange();
     emit SortingChanged();

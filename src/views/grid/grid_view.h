@@ -58,6 +58,8 @@ public:
     void ClickPopupFilter();
     // Clears the field filter of the popup column and re-reads the table.
     void ClearPopupFilter();
+    // Clears every column filter and re-reads the table; false when none was active.
+    bool ClearFilters();
 
     // Columns share the width by the ratios taken when switched on, on every resize.
     void SetFitColumns(bool fit);

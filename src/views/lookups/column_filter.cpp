@@ -11,6 +11,7 @@
 #include "tables/trd_field.h"
 #include "tables/trd_table.h"
 #include "views/lookups/lookup_dialog.h"
+#include "views/lookups/typed_filter_dialog.h"
 #include "views/sheets/table_window.h"
 
 #include <memory>
@@ -43,9 +44,17 @@ bool ChooseColumnFilter(TTableWindow* window, int fieldIndex, QWidget* anchor) {
     TTrdFields& fields = window->Table()->Fields();
     if (fieldIndex < 0 || fieldIndex >= fields.Count()) return false;
     TTrdFieldFilter* filter = fields.Field(fieldIndex)->Filter();
-    if (!filter || filter->Kind() != fkValues) return false;
-    if (filter->LookupName().isEmpty() && filter->EnumName().isEmpty()) return false;
+    if (!filter) return false;
     try {
+        if (filter->Kind() != fkValues) {
+            TTrdTable* table = window->Table();
+            TTrdField* field = fields.Field(fieldIndex);
+            // The current cell proposes the value.
+            const QString proposed = table->MoveToCurrent() ? table->FieldDisplayText(field) : QString();
+            return EditTypedFilter(field->TypeName, table->GetSecurityDecimals(), filter->Kind(), proposed,
+                                   filter->Values);
+        }
+        if (filter->LookupName().isEmpty() && filter->EnumName().isEmpty()) return false;
         std::unique_ptr<TDBFilter> lookup = FilterLookup(*filter);
         if (!lookup) {
             ShowError(Format(Text("NoLookup", "The lookup \"%s\" is not loaded, please update your lookup.json file."),

@@ -1,6 +1,7 @@
 #pragma once
 
-// The value filter of a grid column: the column's values in a list with check boxes.
+// The filter of a grid column: the column's values in a list with check boxes, or one typed
+// condition (equal, between, is null ...) for a column whose filter has a kind.
 
 class QWidget;
 class TTableWindow;

@@ -399,6 +399,14 @@ void TSheets::SetFitWidth(TTableWindow* window, bool fit) {
     if (TRavoGridView* grid = GridOf(window)) grid->SetFitColumns(fit);
 }
 
+void TSheets::ApplyLook(TTableWindow& window) {
+    SetCaptionLeft(&window, window.LeftAlign);
+    SetFitWidth(&window, window.FitWidth);
+    if (!window.WndItem) return;
+    window.WndItem->Window()->SetCaptionVisible(window.CaptionVisible);
+    window.WndItem->Grid()->horizontalHeader()->setVisible(window.HeaderVisible);
+}
+
 TSheetItem* TSheets::NewSheet(const QString& caption, int imageIndex) {
     if (!CheckSheetLimit(list_.Count())) return nullptr;
     QString name = caption;

@@ -54,6 +54,8 @@ public:
     bool MoveWindowToSheet(TTableWindow* window, TSheetItem* target);
     void SetCaptionLeft(TTableWindow* window, bool left);
     void SetFitWidth(TTableWindow* window, bool fit);
+    // Puts the window's title place and visibility, fit mode and header visibility on its widgets.
+    void ApplyLook(TTableWindow& window);
     TTableWindow* ActiveWindow() const;
     // A new sheet, made active (within the sheet limit).
     TSheetItem* NewSheet(const QString& caption, int imageIndex);
