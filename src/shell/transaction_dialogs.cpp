@@ -5,6 +5,7 @@
 #include "shell/trd_acc_info_dialog.h"
 #include "shell/wd_negdeals_dialog.h"
 #include "shell/wd_orders_dialog.h"
+#include "shell/wd_quotes_dialog.h"
 #include "shell/withdrawal_dialog.h"
 
 TShellTransactionDialogs::TShellTransactionDialogs(QWidget* parent) : parent_(parent) { SetTransactionDialogs(this); }
@@ -25,5 +26,6 @@ void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
     dialogs.Register(TTranDialog::AccountInfo, OpenTrdAccInfoDialog);
     dialogs.Register(TTranDialog::WdOrders, ExecuteWdOrdersDialog);
     dialogs.Register(TTranDialog::WdNegdeals, ExecuteWdNegdealsDialog);
+    dialogs.Register(TTranDialog::WdQuotes, ExecuteWdQuotesDialog);
     dialogs.Register(TTranDialog::AssetWithdrawal, ExecuteWithdrawalDialog);
 }

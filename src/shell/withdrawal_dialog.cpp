@@ -312,9 +312,10 @@ void TdlgTransRavoTransferA::Unblock() {
 bool ExecuteWithdrawalDialog(QWidget* parent, TBaseParamSet* set, int dialogMode) {
     if (!TWithdrawalModel::TranSelected()) {
         ShowMessage(TMessageKind::Information,
-                    Text("NoTranBoard",
-                         "Assets are withdrawn through the board TRAN, which is not among your "
-                         "selected boards."));
+                    Format(Text("NoTranBoard",
+                                "Assets are withdrawn through the board %s, which is not among your "
+                                "selected boards."),
+                           {QStringLiteral("TRAN")}));
         return false;
     }
     auto* main = dynamic_cast<TfrmMain*>(parent);

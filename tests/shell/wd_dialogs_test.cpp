@@ -10,6 +10,7 @@
 #include "net/user.h"
 #include "shell/wd_negdeals_dialog.h"
 #include "shell/wd_orders_dialog.h"
+#include "shell/wd_quotes_dialog.h"
 #include "shell/withdrawal_dialog.h"
 #include "table_fixture.h"
 #include "tables/param_sets.h"
@@ -18,6 +19,7 @@
 #include "trading/transactions.h"
 #include "trading/wd_negdeals_model.h"
 #include "trading/wd_orders_model.h"
+#include "trading/wd_quotes_model.h"
 #include "trading/withdrawal_model.h"
 #include "typed_number.h"
 #include "views/controls/lookup_combo.h"
@@ -57,6 +59,8 @@ protected:
             .toInt();
     }
     int Orders(const QString& condition) { return Count("ORDERS", QString(), condition); }
+    // The quotes table is kept under twelve blanks.
+    int Quotes(const QString& condition) { return Count("QUOTES", QString(12, QLatin1Char(' ')), condition); }
     int confirmations = 0;
 };
 
@@ -127,6 +131,54 @@ TEST_F(WdDialogs, OrdersGoByConditionBothSidesOrOnlyThoseUnderThePrice) {
     Settle();
     EXPECT_EQ(Orders(ours + " AND STATUS = 'W'"), 4);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("\n").toStdString();
+}
+
+TEST_F(WdDialogs, QuotesGoByTheirSettlementCode) {
+    TfrmMain window;
+    Start(window);
+    window.Action("Quotes")->trigger();
+    Settle();
+    // The scenario's own buy quote of CHPT settles T0; one settling T1 is entered beside it.
+    auto quote = NewParamSet(TParamSetKind::Quote);
+    quote->Init();
+    quote->SetAsChar("BUYSELL", QLatin1Char('B'));
+    quote->SetAsString("SECBOARD", "EQQT");
+    quote->SetAsString("SECCODE", "CHPT");
+    quote->SetAsInt64("PRICE", 750000);
+    quote->SetAsInt64("QUANTITY", 3);
+    quote->SetAsString("SETTLECODE", "T1");
+    quote->SetAsChar("WITHDRAWFLAG", QLatin1Char('N'));
+    ASSERT_EQ(ExecuteParamSet(*quote), erSucceeded) << messages.Texts().join("\n").toStdString();
+    Settle();
+    const QString chpt = QStringLiteral("SECCODE = 'CHPT' AND FIRMID = 'FIRM01' AND STATUS = 'O'");
+    ASSERT_EQ(Quotes(chpt + " AND SETTLECODE = 'T0'"), 1);
+    ASSERT_EQ(Quotes(chpt + " AND SETTLECODE = 'T1'"), 1);
+
+    bool answered = false;
+    AnswerNextModal(
+        [&](QWidget* w) {
+            auto* dialog = qobject_cast<TdlgWdQuotes*>(w);
+            ASSERT_NE(dialog, nullptr);
+            TWdQuotesModel& m = dialog->Model();
+            EXPECT_FALSE(dialog->SettleCodeBox()->isEnabled()) << "no board and security yet";
+            m.SetBoard("EQQT");
+            m.SetSecurity("CHPT");
+            ASSERT_TRUE(dialog->SettleCodeBox()->isEnabled());
+            m.SetSettleCode("t1");
+            EXPECT_EQ(m.SettleCode(), "T1");
+            EXPECT_TRUE(dialog->SettleDateLine()->isVisible());
+            dialog->RefreshButton()->click();
+            EXPECT_EQ(m.SettleCode(), "T1") << "still offered after a refresh";
+            answered = true;
+            dialog->OkButton()->click();
+        },
+        "TdlgWdQuotes");
+    window.Action("WdQuotesCondition")->trigger();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("\n").toStdString();
+    Settle();
+    EXPECT_EQ(Quotes(chpt + " AND SETTLECODE = 'T0'"), 1) << "another settlement code stays";
+    EXPECT_EQ(Quotes("SECCODE = 'CHPT' AND SETTLECODE = 'T1' AND STATUS = 'W'"), 1);
 }
 
 TEST_F(WdDialogs, ARejectByConditionLeavesTheReceivedDealRejected) {
