@@ -1,13 +1,10 @@
 #include "shell/wd_condition_dialog.h"
 
-#include "core/guard.h"
 #include "core/translator.h"
 #include "data/db_lookup.h"
-#include "shell/main_window.h"
+#include "shell/dialog_runs.h"
 #include "trading/wd_condition_model.h"
-#include "views/controls/drawing.h"
 #include "views/controls/lookup_combo.h"
-#include "views/forms/dialog_positions.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -15,13 +12,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr uint32_t kBuyColour = 13890003;   // pale green
-constexpr uint32_t kSellColour = 13421817;  // pale red
 
 QString Sides(const char* key, const char* english) {
     return GetText(QStringLiteral("BaseTEBuySell"), QString::fromLatin1(key), QString::fromLatin1(english));
@@ -198,22 +193,12 @@ void TfrmWdCondition::ShowSides() {
     if (current >= 0) sides_->setCurrentIndex(current);
     sides_->setEnabled(!model_->BothSides());
     both_->setChecked(model_->BothSides());
-    QPalette p = panel_->palette();
-    const uint8_t side = model_->Side();
-    if (side == TWdConditionModel::sdBuy || side == TWdConditionModel::sdSell)
-        p.setColor(QPalette::Window, ColourOf(side == TWdConditionModel::sdBuy ? kBuyColour : kSellColour));
-    else
-        p.setColor(QPalette::Window, palette().color(QPalette::Button));
-    panel_->setPalette(p);
+    PaintSidePanel(*panel_, model_->Side());
 }
 
 void TfrmWdCondition::ShowModel() {
     if (showing_) return;
-    showing_ = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{showing_};
+    const QScopedValueRollback<bool> done(showing_, true);
     ShowSides();
     board_->SetKeyValue(model_->Board());
     security_->SetKeyValue(model_->SecCode());
@@ -236,10 +221,7 @@ void TfrmWdCondition::keyPressEvent(QKeyEvent* event) {
 void TfrmWdCondition::Withdraw() {
     if (executing_ || !isEnabled() || !model_->CanExecute()) return;
     executing_ = true;
-    setEnabled(false);
-    int result = 1;
-    Guarded(QStringLiteral("WdCondition.Execute"), [&] { result = model_->Execute(); });
-    setEnabled(true);
+    const int result = RunDisabled(*this, QStringLiteral("WdCondition.Execute"), [this] { return model_->Execute(); });
     executing_ = false;
     if (result == 0)
         accept();
@@ -248,13 +230,7 @@ void TfrmWdCondition::Withdraw() {
 }
 
 bool ExecuteWdDialog(TfrmWdCondition& dialog, QWidget* parent, TBaseParamSet* set) {
-    auto* main = dynamic_cast<TfrmMain*>(parent);
-    if (main)
-        dialog.RestorePosition(main->Dialogs());
-    else
-        CenterOnScreen(dialog);
+    PlaceDialog(dialog, parent);
     if (set) dialog.BaseModel().LoadFromParamSet(*set);
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    if (main) dialog.SavePosition(main->Dialogs());
-    return ok;
+    return ExecAndKeepPlace(dialog, parent);
 }

@@ -1,16 +1,14 @@
 #include "shell/withdrawal_dialog.h"
 
 #include "core/format.h"
-#include "core/guard.h"
 #include "core/message_service.h"
 #include "core/translator.h"
 #include "data/db_lookup.h"
-#include "shell/main_window.h"
+#include "shell/dialog_runs.h"
 #include "tables/param_set.h"
 #include "trading/withdrawal_model.h"
 #include "views/controls/lookup_combo.h"
 #include "views/controls/number_edit.h"
-#include "views/forms/dialog_positions.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -19,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -228,11 +227,7 @@ void TdlgTransRavoTransferA::Translate(bool) {
 
 void TdlgTransRavoTransferA::ShowModel() {
     if (showing_) return;
-    showing_ = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{showing_};
+    const QScopedValueRollback<bool> done(showing_, true);
     TWithdrawalModel& m = *model_;
     const bool money = m.Money();
     account_->SetKeyValue(m.Account());
@@ -298,10 +293,8 @@ void TdlgTransRavoTransferA::Unblock() {
         return;
     }
     executing_ = true;
-    setEnabled(false);
-    int result = 1;
-    Guarded(QStringLiteral("dlgTransRavoTransferA.Execute"), [&] { result = model_->Execute(); });
-    setEnabled(true);
+    const int result =
+        RunDisabled(*this, QStringLiteral("dlgTransRavoTransferA.Execute"), [this] { return model_->Execute(); });
     executing_ = false;
     if (result == 0)
         accept();
@@ -318,17 +311,12 @@ bool ExecuteWithdrawalDialog(QWidget* parent, TBaseParamSet* set, int dialogMode
                            {QStringLiteral("TRAN")}));
         return false;
     }
-    auto* main = dynamic_cast<TfrmMain*>(parent);
     TdlgTransRavoTransferA dialog(parent ? parent : QApplication::activeWindow());
-    if (main)
-        dialog.RestorePosition(main->Dialogs());
-    else
-        CenterOnScreen(dialog);
+    PlaceDialog(dialog, parent);
     dialog.Model().SetMode(dialogMode);
     if (set) dialog.Model().LoadFromParamSet(*set);
     dialog.Model().SetAdding(false);
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    if (main) dialog.SavePosition(main->Dialogs());
+    const bool ok = ExecAndKeepPlace(dialog, parent);
     if (ok && dialogMode == 4 && set) dialog.Model().StoreToParamSet(*set);
     return ok;
 }

@@ -4,6 +4,8 @@
 #include "tables/param_sets.h"
 #include "trading/transaction_executor.h"
 
+#include <QScopedValueRollback>
+
 TWdConditionModel::TWdConditionModel() = default;
 TWdConditionModel::~TWdConditionModel() = default;
 
@@ -86,11 +88,7 @@ void TWdConditionModel::LoadFromParamSet(const TBaseParamSet& set) {
     if (side == QLatin1String("B")) side_ = sdBuy;
     if (side == QLatin1String("S")) side_ = sdSell;
     if (side_ != sdBoth) remembered_ = side_;
-    loading_ = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{loading_};
+    const QScopedValueRollback<bool> done(loading_, true);
     const QString security = s.Text(QStringLiteral("SECCODE"));
     if (!security.isEmpty()) SetSecurity(security);
     const QString board = s.Text(QStringLiteral("SECBOARD"));
