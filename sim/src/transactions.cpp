@@ -1048,15 +1048,17 @@ std::string Exchange::Impl::txAssetWithdrawal(Tx& t) {
     std::string boardId = t.p.str("SECBOARD").empty() ? std::string("TRAN") : t.p.str("SECBOARD");
     const ScBoard& b = t.board(boardId, {3}, false);
     const ScAccount& a = t.account(t.need("ACCOUNT"));
-    const std::string& code = t.need("SECCODE");
+    std::string code = t.need("SECCODE");
     int64_t qty = t.quantity();
     std::string cp = t.p.str("CPFIRMID");
     if (!cp.empty() && !sc.firm(cp)) t.refuse(M::UnknownFirm, {shorten(cp, 12)});
     bool cash =
         std::any_of(sc.currencies.begin(), sc.currencies.end(), [&](const ScCurrency& c) { return c.code == code; });
+    auto mo = cash ? money.find(a.bankAccount) : money.end();
+    // The terminal asks for money as "UAH" whatever the account's currency: the account's own.
+    if (cash && code == "UAH" && mo != money.end()) code = mo->second.currency;
     if (cash) {
         // Money: the quantity is an amount in hundredths of the currency.
-        auto mo = money.find(a.bankAccount);
         if (mo == money.end() || mo->second.currency != code) t.refuse(M::OtherCurrency, {a.id, code});
         if (mo->second.current - mo->second.orderBuy < qty) t.refuse(M::NoMoney);
     } else {

@@ -5,7 +5,7 @@
 #include "core/message_service.h"
 #include "core/translator.h"
 #include "data/db_lookup.h"
-#include "shell/main_window.h"
+#include "shell/dialog_runs.h"
 #include "tables/param_set.h"
 #include "trading/order_model.h"
 #include "views/controls/drawing.h"
@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr uint32_t kBuyColour = 13890003;   // pale green
-constexpr uint32_t kSellColour = 13421817;  // pale red
 constexpr int64_t kQuantities[] = {1, 10, 50, 100, 500, 1000};
 
 QString Text(const char* key, const char* english) {
@@ -505,15 +503,7 @@ void TdlgOrder::ShowSides() {
     PaintSide();
 }
 
-void TdlgOrder::PaintSide() {
-    QPalette p = sidePanel_->palette();
-    const uint8_t side = model_->Side();
-    if (side == TOrderModel::sdBuy || side == TOrderModel::sdSell)
-        p.setColor(QPalette::Window, ColourOf(side == TOrderModel::sdBuy ? kBuyColour : kSellColour));
-    else
-        p.setColor(QPalette::Window, palette().color(QPalette::Window));
-    sidePanel_->setPalette(p);
-}
+void TdlgOrder::PaintSide() { PaintSidePanel(*sidePanel_, model_->Side()); }
 
 void TdlgOrder::ShowModel() {
     if (showing_) return;
@@ -644,17 +634,12 @@ void TdlgOrder::RepeatLast() {
 }
 
 bool ExecuteOrderDialog(QWidget* parent, TBaseParamSet* set, int mode) {
-    auto* main = dynamic_cast<TfrmMain*>(parent);
     TdlgOrder dialog(parent);
-    if (main)
-        dialog.RestorePosition(main->Dialogs());
-    else
-        CenterOnScreen(dialog);
+    PlaceDialog(dialog, parent);
     dialog.Model().SetMode(mode);
     if (set) dialog.Model().LoadFromParamSet(*set);
     dialog.Model().SetAdding(false);
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    if (main) dialog.SavePosition(main->Dialogs());
+    const bool ok = ExecAndKeepPlace(dialog, parent);
     if (ok && mode == 4 && set) dialog.Model().StoreToParamSet(*set);
     return ok;
 }

@@ -3,6 +3,10 @@
 #include "core/guard.h"
 #include "shell/order_dialog.h"
 #include "shell/trd_acc_info_dialog.h"
+#include "shell/wd_negdeals_dialog.h"
+#include "shell/wd_orders_dialog.h"
+#include "shell/wd_quotes_dialog.h"
+#include "shell/withdrawal_dialog.h"
 
 TShellTransactionDialogs::TShellTransactionDialogs(QWidget* parent) : parent_(parent) { SetTransactionDialogs(this); }
 
@@ -20,4 +24,8 @@ void TShellTransactionDialogs::Open(TTranDialog dialog, TBaseParamSet* set, int 
 void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
     dialogs.Register(TTranDialog::Order, ExecuteOrderDialog);
     dialogs.Register(TTranDialog::AccountInfo, OpenTrdAccInfoDialog);
+    dialogs.Register(TTranDialog::WdOrders, ExecuteWdOrdersDialog);
+    dialogs.Register(TTranDialog::WdNegdeals, ExecuteWdNegdealsDialog);
+    dialogs.Register(TTranDialog::WdQuotes, ExecuteWdQuotesDialog);
+    dialogs.Register(TTranDialog::AssetWithdrawal, ExecuteWithdrawalDialog);
 }

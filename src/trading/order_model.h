@@ -158,8 +158,9 @@ protected:
     QVariant yield_;
     QString refusal_;
 
-private:
+    // A look-up of the catalogue (the built-in definition when the user's file lacks it).
     std::unique_ptr<TDBLookup> MakeLookup(const QString& code);
+    // The statement with the boards and the user's value-set condition bound as parameters.
     void Bind(TDBLookup& lookup, const QString& sql, const QStringList& boards, int valueSetKind);
 };
 

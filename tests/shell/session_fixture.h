@@ -19,6 +19,7 @@ class TSessionTest : public TLogonTest {
 protected:
     void SetUp() override {
         TLogonTest::SetUp();
+        DropModalAnswers();
         Builder().LogonUI = &dialogs;
     }
     // Answers the log-on dialog with the login and password, then (when asked for) the board

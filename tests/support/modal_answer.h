@@ -11,6 +11,7 @@
 
 inline void AnswerNextModal(std::function<void(QWidget*)> answer, const char* className = nullptr) {
     auto* poll = new QTimer(QApplication::instance());
+    poll->setObjectName(QStringLiteral("ModalAnswer"));
     poll->setInterval(0);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, className, answer = std::move(answer)] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -21,4 +22,11 @@ inline void AnswerNextModal(std::function<void(QWidget*)> answer, const char* cl
         answer(modal);
     });
     poll->start();
+}
+
+// Answers an earlier test set up for a window that never came: they would answer this test's.
+inline void DropModalAnswers() {
+    for (QTimer* poll :
+         QApplication::instance()->findChildren<QTimer*>(QStringLiteral("ModalAnswer"), Qt::FindDirectChildrenOnly))
+        delete poll;
 }

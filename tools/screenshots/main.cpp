@@ -27,14 +27,23 @@
 #include "shell/setup_dialog.h"
 #include "shell/value_set_edit_dialog.h"
 #include "shell/value_sets_dialog.h"
+#include "shell/wd_negdeals_dialog.h"
+#include "shell/wd_orders_dialog.h"
+#include "shell/wd_quotes_dialog.h"
+#include "shell/withdrawal_dialog.h"
 #include "tables/column_filter_model.h"
 #include "tables/param_set.h"
+#include "tables/param_sets.h"
 #include "tables/scalar_filter.h"
 #include "tables/table_broker.h"
 #include "tables/trd_field.h"
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
 #include "trading/order_model.h"
+#include "trading/wd_negdeals_model.h"
+#include "trading/wd_orders_model.h"
+#include "trading/wd_quotes_model.h"
+#include "trading/withdrawal_model.h"
 #include "views/grid/grid_view.h"
 #include "views/lookups/lookup_dialog.h"
 #include "views/lookups/typed_filter_dialog.h"
@@ -347,6 +356,57 @@ bool RenderTableTools(const QDir& out) {
     return saved;
 }
 
+// The withdrawal dialogs: orders under a price on both sides, received deals of a firm rejected,
+// quotes of one settlement code, and money from a dollar account.
+bool RenderWithdrawalDialogs(const QDir& out) {
+    bool saved = true;
+    {
+        TdlgWdOrders dialog;
+        TWdOrdersModel& m = dialog.Model();
+        m.SetBoard(QStringLiteral("EQBR"));
+        m.SetSecurity(QStringLiteral("PLAG"));
+        m.SetCondition(TWdOrdersModel::cnLess);
+        m.SetPrice(30000);
+        m.SetBothSides(true);
+        dialog.show();
+        dialog.adjustSize();
+        saved = Save(dialog, out, QStringLiteral("withdraw-orders")) && saved;
+    }
+    {
+        TdlgWdNegdeals dialog;
+        auto set = NewParamSet(TParamSetKind::WdNegdeal);
+        set->Init();
+        set->SetAsChar(QStringLiteral("SENTRECV"), QLatin1Char('R'));
+        set->SetAsString(QStringLiteral("SECBOARD"), QStringLiteral("EQN2"));
+        set->SetAsString(QStringLiteral("FIRMID"), QStringLiteral("FIRM02"));
+        dialog.Model().LoadFromParamSet(*set);
+        dialog.show();
+        dialog.adjustSize();
+        saved = Save(dialog, out, QStringLiteral("reject-negdeals")) && saved;
+    }
+    {
+        TdlgWdQuotes dialog;
+        TWdQuotesModel& m = dialog.Model();
+        m.SetBoard(QStringLiteral("EQQT"));
+        m.SetSecurity(QStringLiteral("CHPT"));
+        m.SetSettleCode(QStringLiteral("T0"));
+        dialog.show();
+        dialog.adjustSize();
+        saved = Save(dialog, out, QStringLiteral("withdraw-quotes")) && saved;
+    }
+    {
+        TdlgTransRavoTransferA dialog;
+        TWithdrawalModel& m = dialog.Model();
+        m.SetAccount(QStringLiteral("TUSD0103"));
+        m.SetMoney(true);
+        m.SetQuantity(1234500);
+        dialog.show();
+        dialog.adjustSize();
+        saved = Save(dialog, out, QStringLiteral("asset-withdrawal")) && saved;
+    }
+    return saved;
+}
+
 // The securities lookup as it drops down under a combo, a few letters typed in its search box.
 bool RenderLookup(const QDir& out) {
     if (!LookupManager) return false;
@@ -503,6 +563,7 @@ int main(int argc, char* argv[]) {
             if (!RenderLookup(out)) code = Fail(QStringLiteral("the lookup."));
             if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
             if (!RenderOrderDialog(out)) code = Fail(QStringLiteral("the order dialog."));
+            if (!RenderWithdrawalDialogs(out)) code = Fail(QStringLiteral("the withdrawal dialogs."));
             if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
             if (!RenderTableTools(out)) code = Fail(QStringLiteral("the filter, search and column setup."));
             if (!RenderToolbarsAfterAnInvestor(out, ui, qEnvironmentVariable(variable.constData())))

@@ -1,0 +1,20 @@
+#pragma once
+
+// What the transaction dialogs share around their models: their place on the screen, the side
+// panel's colour, and a request sent with the dialog disabled meanwhile.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TfrmBasic;
+
+// Where the main window (the parent) last had the dialog; centred on the screen without one.
+void PlaceDialog(TfrmBasic& dialog, QWidget* parent);
+// Shows the dialog modally, then keeps its place with the main window; true when it closed with OK.
+bool ExecAndKeepPlace(TfrmBasic& dialog, QWidget* parent);
+// Buy (1) pale green, sell (2) pale red, anything else the dialog's own button face.
+void PaintSidePanel(QWidget& panel, int side);
+// Runs the request with the dialog disabled; its result, or 1 when it raised (logged and shown).
+int RunDisabled(QWidget& dialog, const QString& context, const std::function<int()>& work);
