@@ -1,8 +1,11 @@
 #include "shell/transaction_dialogs.h"
 
 #include "core/guard.h"
+#include "shell/change_pwd_dialog.h"
 #include "shell/order_dialog.h"
+#include "shell/send_message_dialog.h"
 #include "shell/trd_acc_info_dialog.h"
+#include "shell/view_message_dialog.h"
 
 TShellTransactionDialogs::TShellTransactionDialogs(QWidget* parent) : parent_(parent) { SetTransactionDialogs(this); }
 
@@ -20,4 +23,7 @@ void TShellTransactionDialogs::Open(TTranDialog dialog, TBaseParamSet* set, int 
 void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
     dialogs.Register(TTranDialog::Order, ExecuteOrderDialog);
     dialogs.Register(TTranDialog::AccountInfo, OpenTrdAccInfoDialog);
+    dialogs.Register(TTranDialog::SendMessage, ExecuteSendMessageDialog);
+    dialogs.Register(TTranDialog::ViewMessage, ExecuteViewMessageDialog);
+    dialogs.Register(TTranDialog::ChangePassword, ExecuteChangePwdDialog);
 }
