@@ -165,6 +165,16 @@ void TCacheData::ExecuteSync(const QString& sql) {
     });
 }
 
+void TCacheData::WriteNow(const TScript& script) {
+    TCacheWriter& writer = Writing();
+    writer.Run([&] {
+        TQueryItem& q = writer.SyncQuery();
+        TTransactionScope transaction(q.Transaction());
+        writer.Write(q, script);
+        transaction.Commit();
+    });
+}
+
 bool TCacheData::TableIsEmpty(const QString& alias) {
     CheckSqlName(alias);
     bool empty = false;
@@ -588,13 +598,7 @@ bool TCacheData::InsertRecordSynch(const QString& name, const QString& params, b
         if (bulk_) {
             AddToBulk(std::move(script));
         } else {
-            TCacheWriter& writer = Writing();
-            writer.Run([&] {
-                TQueryItem& q = writer.SyncQuery();
-                TTransactionScope transaction(q.Transaction());
-                writer.Write(q, *script);
-                transaction.Commit();
-            });
+            WriteNow(*script);
         }
         if (!stampAlias.isEmpty()) {
             if (bulk_)
@@ -709,13 +713,7 @@ bool TCacheData::ClearTableSynch(const QString& name, const QString& params, con
             if (bulk_ && !Writing().OnOwnThread()) {
                 AddToBulk(std::move(script));
             } else {
-                TCacheWriter& writer = Writing();
-                writer.Run([&] {
-                    TQueryItem& q = writer.SyncQuery();
-                    TTransactionScope transaction(q.Transaction());
-                    writer.Write(q, *script);
-                    transaction.Commit();
-                });
+                WriteNow(*script);
             }
         }
         NoteCleared(alias);

@@ -135,6 +135,8 @@ private:
     std::unique_ptr<TScript> NewScript(const QString& name, const QString& params, const QString& alias,
                                        const TFetchTag& fetch);
     bool TableExists(const QString& name);
+    // One script in its own transaction on the writer's synchronous query, waited for.
+    void WriteNow(const TScript& script);
     void ExecuteSync(const QString& sql);
 
     TBasicMetaData* meta_ = nullptr;

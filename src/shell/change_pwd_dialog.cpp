@@ -2,7 +2,7 @@
 
 #include "core/guard.h"
 #include "core/translator.h"
-#include "shell/main_window.h"
+#include "shell/dialog_place.h"
 #include "trading/change_pwd_model.h"
 
 #include <QApplication>
@@ -141,14 +141,7 @@ void TdlgChangePwd::done(int result) {
 }
 
 bool ExecuteChangePwdDialog(QWidget* parent, TBaseParamSet*, int) {
-    auto* main = dynamic_cast<TfrmMain*>(parent);
     TdlgChangePwd dialog(parent ? parent : QApplication::activeWindow());
-    if (main)
-        dialog.RestorePosition(main->Dialogs());
-    else
-        CenterOnScreen(dialog);
     dialog.CurrentEdit()->setFocus();
-    const bool changed = dialog.exec() == QDialog::Accepted;
-    if (main) dialog.SavePosition(main->Dialogs());
-    return changed;
+    return ExecAtKeptPlace(dialog, parent) == QDialog::Accepted;
 }

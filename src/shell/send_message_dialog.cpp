@@ -3,7 +3,7 @@
 #include "core/guard.h"
 #include "core/translator.h"
 #include "data/db_lookup.h"
-#include "shell/main_window.h"
+#include "shell/dialog_place.h"
 #include "tables/param_set.h"
 #include "trading/send_message_model.h"
 #include "views/controls/lookup_combo.h"
@@ -233,15 +233,9 @@ void TdlgSendMessage::SendMessage() {
 }
 
 bool OpenSendMessageDialog(QWidget* parent, const QString& user) {
-    auto* main = dynamic_cast<TfrmMain*>(parent);
     TdlgSendMessage dialog(parent ? parent : QApplication::activeWindow());
     dialog.AddressTo(user);
-    if (main)
-        dialog.RestorePosition(main->Dialogs());
-    else
-        CenterOnScreen(dialog);
-    dialog.exec();
-    if (main) dialog.SavePosition(main->Dialogs());
+    ExecAtKeptPlace(dialog, parent);
     return dialog.SentCount() > 0;
 }
 

@@ -1,7 +1,7 @@
 #include "shell/view_message_dialog.h"
 
 #include "core/translator.h"
-#include "shell/main_window.h"
+#include "shell/dialog_place.h"
 #include "shell/send_message_dialog.h"
 #include "tables/param_set.h"
 #include "trading/view_message.h"
@@ -169,13 +169,7 @@ bool ExecuteViewMessageDialog(QWidget* parent, TBaseParamSet* set, int) {
     qint64 ver = 0;
     if (set && set->FindField(QStringLiteral("VER")) && !set->IsNull(QStringLiteral("VER")))
         ver = set->AsInt64(QStringLiteral("VER"));
-    auto* main = dynamic_cast<TfrmMain*>(parent);
     TdlgViewMessage dialog(ver, parent ? parent : QApplication::activeWindow());
-    if (main)
-        dialog.RestorePosition(main->Dialogs());
-    else
-        CenterOnScreen(dialog);
-    dialog.exec();
-    if (main) dialog.SavePosition(main->Dialogs());
+    ExecAtKeptPlace(dialog, parent);
     return true;
 }

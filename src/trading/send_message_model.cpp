@@ -4,40 +4,23 @@
 #include "core/format.h"
 #include "core/params.h"
 #include "data/db_lookup.h"
-#include "data/lookup_manager.h"
 #include "memtable/memory_table.h"
 #include "tables/param_sets.h"
 #include "trading/transaction_executor.h"
-
-namespace {
-
-// The user's definition of the look-up, or the built-in one when the user's file lacks it.
-std::unique_ptr<TDBLookup> MakeLookup(const QString& code) {
-    std::unique_ptr<TDBLookup> lookup;
-    if (LookupManager) lookup = LookupManager->CreateLookup<TDBLookup>(code);
-    if (!lookup) {
-        TLookupManager catalogue;
-        catalogue.LoadText(TLookupManager::CatalogueText());
-        lookup = catalogue.CreateLookup<TDBLookup>(code);
-    }
-    if (!lookup) throw Exception(Format(QStringLiteral("Lookup \"%s\" is not defined."), {code}));
-    lookup->Strict = true;
-    return lookup;
-}
-
-}  // namespace
 
 TSendMessageModel::TSendMessageModel(TDialogParams* registry) : registry_(registry) {}
 
 TSendMessageModel::~TSendMessageModel() = default;
 
 void TSendMessageModel::InitLookups() {
-    firms_ = MakeLookup(QStringLiteral("Firms"));
+    firms_ = MakeDBLookup(QStringLiteral("Firms"));
+    firms_->Strict = true;
     // The server's "all firms" row is no addressee.
     firms_->SetCondition(QStringLiteral("NOT (FIRMID = :ALLFIRMS)"));
     firms_->SetParam(QStringLiteral("ALLFIRMS"), QStringLiteral("*Всем"));
     firms_->Open();
-    users_ = MakeLookup(QStringLiteral("Users"));
+    users_ = MakeDBLookup(QStringLiteral("Users"));
+    users_->Strict = true;
     users_->Open();
 }
 

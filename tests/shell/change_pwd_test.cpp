@@ -3,11 +3,9 @@
 
 #include "core/translator.h"
 #include "net/profile.h"
-#include "sheets_window_fixture.h"
 #include "shell/change_pwd_dialog.h"
-#include "shell/transaction_dialogs.h"
 #include "support/modal_answer.h"
-#include "trading/transactions.h"
+#include "transaction_dialogs_fixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -16,29 +14,12 @@
 
 namespace {
 
-class ChangePassword : public TSheetsWindowTest {
+class ChangePassword : public TTransactionDialogsTest {
 protected:
     void SetUp() override {
-        TSheetsWindowTest::SetUp();
-        SetUpSheets({"A"});
-        transactions = std::make_unique<TTransactions>();
-        actions->Transactions = transactions.get();
-        dialogs = std::make_unique<TShellTransactionDialogs>(window.get());
-        RegisterTransactionDialogs(*dialogs);
+        TTransactionDialogsTest::SetUp();
         Profile->SetSyncTrans(false);
         Profile->SetConfirmTrans(false);
-    }
-    void TearDown() override {
-        dialogs.reset();
-        actions.reset();
-        transactions.reset();
-        TSheetsWindowTest::TearDown();
-    }
-    void Open() {
-        QAction* a = actions->Find("ChangePwd");
-        ASSERT_NE(a, nullptr);
-        a->setEnabled(true);
-        a->trigger();
     }
     static void Fill(TdlgChangePwd& d, const char* current, const char* fresh, const char* repeated) {
         for (QLineEdit* e : {d.CurrentEdit(), d.NewEdit(), d.RepeatEdit()}) e->clear();
@@ -46,9 +27,6 @@ protected:
         QTest::keyClicks(d.NewEdit(), fresh);
         QTest::keyClicks(d.RepeatEdit(), repeated);
     }
-
-    std::unique_ptr<TTransactions> transactions;
-    std::unique_ptr<TShellTransactionDialogs> dialogs;
 };
 
 }  // namespace
@@ -97,7 +75,7 @@ TEST_F(ChangePassword, RefusalsSendNothingAndTheNewPasswordWorksAtTheNextLogOn) 
                 d.CurrentEdit()->text().isEmpty() && d.NewEdit()->text().isEmpty() && d.RepeatEdit()->text().isEmpty();
         },
         "TdlgChangePwd");
-    Open();
+    Trigger("ChangePwd");
     ASSERT_TRUE(seen.Opened);
     EXPECT_EQ(seen.MaxLength, 10);
     EXPECT_FALSE(seen.OkBeforeRepeat);

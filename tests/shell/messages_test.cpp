@@ -7,16 +7,14 @@
 #include "data/db_lookup.h"
 #include "net/profile.h"
 #include "ravosim/exchange.h"
-#include "sheets_window_fixture.h"
 #include "shell/change_pwd_dialog.h"
 #include "shell/send_message_dialog.h"
-#include "shell/transaction_dialogs.h"
 #include "shell/view_message_dialog.h"
 #include "support/modal_answer.h"
 #include "tables/trd_table.h"
 #include "trading/send_message_model.h"
-#include "trading/transactions.h"
 #include "trading/view_message.h"
+#include "transaction_dialogs_fixture.h"
 #include "views/controls/lookup_combo.h"
 #include "views/grid/grid_view.h"
 #include "views/sheets/table_window.h"
@@ -31,22 +29,11 @@
 
 namespace {
 
-class Messages : public TSheetsWindowTest {
+class Messages : public TTransactionDialogsTest {
 protected:
     void SetUp() override {
-        TSheetsWindowTest::SetUp();
-        SetUpSheets({"A"});
-        transactions = std::make_unique<TTransactions>();
-        actions->Transactions = transactions.get();
-        dialogs = std::make_unique<TShellTransactionDialogs>(window.get());
-        RegisterTransactionDialogs(*dialogs);
+        TTransactionDialogsTest::SetUp();
         Quiet();
-    }
-    void TearDown() override {
-        dialogs.reset();
-        actions.reset();
-        transactions.reset();
-        TSheetsWindowTest::TearDown();
     }
     // The server's answers go to the status line, and nothing asks before sending.
     static void Quiet() {
@@ -60,12 +47,6 @@ protected:
         ASSERT_TRUE(LogOn()) << messages.Texts().join('\n').toStdString();
         Quiet();
         messages.Messages.clear();
-    }
-    void Trigger(const char* action) {
-        QAction* a = actions->Find(action);
-        ASSERT_NE(a, nullptr);
-        a->setEnabled(true);
-        a->trigger();
     }
     // A message sent by another terminal of the user, as the exchange takes it.
     void SendFromExchange(const std::string& from, const QString& text, const QString& toUser) {
@@ -99,9 +80,6 @@ protected:
 
     // The viewer as the main window opens it without a row: on no message in particular.
     bool OpenViewerWithoutRow() { return ExecuteViewMessageDialog(window.get(), nullptr, 0); }
-
-    std::unique_ptr<TTransactions> transactions;
-    std::unique_ptr<TShellTransactionDialogs> dialogs;
 };
 
 // What the viewer showed when it opened.
@@ -124,6 +102,21 @@ TViewed ReadViewer(TdlgViewMessage& d) {
     v.Next = d.NextButton()->isEnabled();
     v.Reply = d.ReplyButton()->isEnabled();
     return v;
+}
+
+// What the next viewer showed once its messages were read; it is closed then.
+TViewed ReadNextViewer(const std::function<void()>& open) {
+    TViewed viewed;
+    AnswerNextModal(
+        [&](QWidget* w) {
+            auto& d = *qobject_cast<TdlgViewMessage*>(w);
+            ASSERT_TRUE(WaitUntil([&] { return d.Model().Loaded(); }));
+            viewed = ReadViewer(d);
+            d.reject();
+        },
+        "TdlgViewMessage");
+    open();
+    return viewed;
 }
 
 }  // namespace
@@ -239,15 +232,7 @@ TEST_F(Messages, ATwoLineMessageIsReadInTheOtherFirmsViewerRepliedToAndStaysRead
     EXPECT_EQ(marks.value(next), 0);
 
     // Nothing urgent is unread now: the viewer opens on the newest message.
-    AnswerNextModal(
-        [&](QWidget* w) {
-            auto& d = *qobject_cast<TdlgViewMessage*>(w);
-            ASSERT_TRUE(WaitUntil([&] { return d.Model().Loaded(); }));
-            viewed = ReadViewer(d);
-            d.reject();
-        },
-        "TdlgViewMessage");
-    ASSERT_TRUE(OpenViewerWithoutRow());
+    viewed = ReadNextViewer([&] { ASSERT_TRUE(OpenViewerWithoutRow()); });
     EXPECT_EQ(viewed.Text, "Next one");
     EXPECT_FALSE(viewed.Urgent);
     EXPECT_TRUE(viewed.Back);
@@ -267,15 +252,7 @@ TEST_F(Messages, ATwoLineMessageIsReadInTheOtherFirmsViewerRepliedToAndStaysRead
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(row, 0));
     QCoreApplication::processEvents();
-    AnswerNextModal(
-        [&](QWidget* w) {
-            auto& d = *qobject_cast<TdlgViewMessage*>(w);
-            ASSERT_TRUE(WaitUntil([&] { return d.Model().Loaded(); }));
-            viewed = ReadViewer(d);
-            d.reject();
-        },
-        "TdlgViewMessage");
-    Trigger("ViewMessage");
+    viewed = ReadNextViewer([&] { Trigger("ViewMessage"); });
     EXPECT_EQ(viewed.Text, "First line second");
     EXPECT_TRUE(viewed.Next);
 }
