@@ -18,20 +18,24 @@
 #include "net/user.h"
 #include "probe/console_logon.h"
 #include "shell/about_dialog.h"
+#include "shell/change_pwd_dialog.h"
 #include "shell/confirmation_dialog.h"
 #include "shell/logon_dialog.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
 #include "shell/order_dialog.h"
 #include "shell/select_boards_dialog.h"
+#include "shell/send_message_dialog.h"
 #include "shell/setup_dialog.h"
 #include "shell/value_set_edit_dialog.h"
 #include "shell/value_sets_dialog.h"
+#include "shell/view_message_dialog.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
 #include "trading/order_model.h"
+#include "trading/view_message.h"
 #include "views/grid/grid_view.h"
 #include "views/lookups/lookup_dialog.h"
 #include "views/pager/mdi_pager.h"
@@ -48,7 +52,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 
 #include <cstdio>
@@ -290,6 +296,35 @@ bool RenderOrderDialog(const QDir& out) {
     return Save(dialog, out, QStringLiteral("order-dialog"));
 }
 
+// A message being written to a user, the viewer on the newest message, and the password dialog
+// half filled.
+bool RenderMessageDialogs(const QDir& out) {
+    bool saved = true;
+    {
+        TdlgSendMessage dialog;
+        dialog.AddressTo(QStringLiteral("TRADER2"));
+        dialog.TextEdit()->setPlainText(QStringLiteral("The bond's settlement moves to tomorrow.\nPlease confirm."));
+        dialog.show();
+        saved = Save(dialog, out, QStringLiteral("send-message")) && saved;
+    }
+    {
+        TdlgViewMessage dialog;
+        QElapsedTimer waited;
+        waited.start();
+        while (!dialog.Model().Loaded() && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        dialog.show();
+        saved = Save(dialog, out, QStringLiteral("view-message")) && saved;
+    }
+    {
+        TdlgChangePwd dialog;
+        dialog.CurrentEdit()->setText(QStringLiteral("*****"));
+        dialog.show();
+        saved = Save(dialog, out, QStringLiteral("change-password")) && saved;
+    }
+    return saved;
+}
+
 // The securities lookup as it drops down under a combo, a few letters typed in its search box.
 bool RenderLookup(const QDir& out) {
     if (!LookupManager) return false;
@@ -436,6 +471,7 @@ int main(int argc, char* argv[]) {
             if (!RenderLookup(out)) code = Fail(QStringLiteral("the lookup."));
             if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
             if (!RenderOrderDialog(out)) code = Fail(QStringLiteral("the order dialog."));
+            if (!RenderMessageDialogs(out)) code = Fail(QStringLiteral("the message and password dialogs."));
             if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
             if (!RenderToolbarsAfterAnInvestor(out, ui, qEnvironmentVariable(variable.constData())))
                 code = Fail(QStringLiteral("the toolbars after an investor."));
