@@ -165,6 +165,16 @@ void TCacheData::ExecuteSync(const QString& sql) {
     });
 }
 
+void TCacheData::WriteNow(const TScript& script) {
+    TCacheWriter& writer = Writing();
+    writer.Run([&] {
+        TQueryItem& q = writer.SyncQuery();
+        TTransactionScope transaction(q.Transaction());
+        writer.Write(q, script);
+        transaction.Commit();
+    });
+}
+
 bool TCacheData::TableIsEmpty(const QString& alias) {
     CheckSqlName(alias);
     bool empty = false;
@@ -235,7 +245,7 @@ void TCacheData::FlushBulk() {
             written.start();
             try {
                 q.Transaction().StartTransaction();
-                for (const auto& script : *chunk) TCacheWriter::ExecuteScript(q, *script);
+                for (const auto& script : *chunk) writer.Write(q, *script);
                 std::lock_guard lock(state->mutex);
                 state->rows += static_cast<int>(chunk->size());
                 state->writeNs += written.nsecsElapsed();
@@ -588,13 +598,7 @@ bool TCacheData::InsertRecordSynch(const QString& name, const QString& params, b
         if (bulk_) {
             AddToBulk(std::move(script));
         } else {
-            TCacheWriter& writer = Writing();
-            writer.Run([&] {
-                TQueryItem& q = writer.SyncQuery();
-                TTransactionScope transaction(q.Transaction());
-                TCacheWriter::ExecuteScript(q, *script);
-                transaction.Commit();
-            });
+            WriteNow(*script);
         }
         if (!stampAlias.isEmpty()) {
             if (bulk_)
@@ -702,8 +706,16 @@ bool TCacheData::ClearTableSynch(const QString& name, const QString& params, con
     return Guarded(QStringLiteral("CacheData.ClearTableSynch error"), [&] {
         TBasicMetaData* md = Meta();
         if (!md) throw Exception(QStringLiteral("There is no metadata."));
-        const QString sql = md->BuildSQL(skDelete, name, params, alias);
-        if (!sql.isEmpty()) ExecuteSync(sql);
+        std::unique_ptr<TScript> script = NewScript(name, params, alias, {});
+        script->SQL = md->BuildSQL(skDelete, name, params, alias);
+        script->ClearsAlias = script->Target;
+        if (!script->SQL.isEmpty()) {
+            if (bulk_ && !Writing().OnOwnThread()) {
+                AddToBulk(std::move(script));
+            } else {
+                WriteNow(*script);
+            }
+        }
         NoteCleared(alias);
     });
 }
@@ -730,6 +742,25 @@ bool TCacheData::SetTableVersion(const QString& name, const QString& params, int
             return t != nullptr;
         },
         TShowError::No);
+}
+
+bool TCacheData::MarkRow(const QString& name, const QString& params, qint64 version, int mark,
+                         std::function<void()> written) {
+    return Guarded(QStringLiteral("CacheData.MarkRow error"), [&] {
+        const TCacheTableItem* table = CacheSnapshot ? CacheSnapshot->Tables().FindTable(name, params) : nullptr;
+        if (!table || table->Alias().isEmpty())
+            throw Exception(Format(QStringLiteral("Cannot define alias of cache table \"%s\" with params \"%s\"."),
+                                   {name, params}));
+        CheckSqlName(table->Alias());
+        std::unique_ptr<TScript> script = NewScript(name, params, table->Alias(), {});
+        script->SQL = QStringLiteral("UPDATE %1 SET USR_I = :USR_I WHERE VER = :VER").arg(WrittenName(table->Alias()));
+        script->Values.Add(QStringLiteral("USR_I"), QString::number(mark));
+        script->Values.Add(QStringLiteral("VER"), QString::number(version));
+        TCacheWriter& writer = Writing();
+        writer.PushScript(std::move(script));
+        // A job runs once the scripts queued before it are committed.
+        if (written) writer.Post([written = std::move(written)] { RunOnMainThread(written); });
+    });
 }
 
 void TCacheData::TerminateThreads() {

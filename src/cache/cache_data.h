@@ -82,6 +82,10 @@ public:
     bool StampTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias,
                            const TFetchTag& fetch = {});
     bool SetTableVersion(const QString& name, const QString& params, int32_t version, const QString& alias);
+    // Sets the user's mark (USR_I) of the row with that VER in the cache table of (name, params),
+    // through the writer's queue; `written` is called on the main thread once it is committed.
+    bool MarkRow(const QString& name, const QString& params, qint64 version, int mark,
+                 std::function<void()> written = {});
     void TerminateThreads();
 
     // Synchronous writes between these share one transaction: an initial load commits once,
@@ -131,6 +135,8 @@ private:
     std::unique_ptr<TScript> NewScript(const QString& name, const QString& params, const QString& alias,
                                        const TFetchTag& fetch);
     bool TableExists(const QString& name);
+    // One script in its own transaction on the writer's synchronous query, waited for.
+    void WriteNow(const TScript& script);
     void ExecuteSync(const QString& sql);
 
     TBasicMetaData* meta_ = nullptr;

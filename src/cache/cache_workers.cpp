@@ -287,6 +287,12 @@ void TCacheWriter::ExecuteScript(TQueryItem& query, const TScript& script) {
     }
 }
 
+void TCacheWriter::Write(TQueryItem& query, const TScript& script) {
+    if (!script.ClearsAlias.isEmpty()) userMarks_.Keep(query.Transaction(), script.ClearsAlias);
+    ExecuteScript(query, script);
+    userMarks_.Restore(query.Transaction(), script);
+}
+
 int32_t TCacheWriter::HoldBack(const TScript& script, bool report) {
     const QString target = script.Target.isEmpty() ? script.Alias.trimmed().toUpper() : script.Target;
     auto it = heldBack_.find(target);
@@ -384,7 +390,7 @@ void TCacheWriter::WriteBatch(std::vector<std::unique_ptr<TScript>>& scripts) {
             auto bad = done.end();
             for (auto it = done.begin(); it != done.end(); ++it) {
                 try {
-                    ExecuteScript(query, **it);
+                    Write(query, **it);
                 } catch (const std::exception& e) {
                     LogError(QStringLiteral("CacheWriteThread.DoExecute error"), e);
                     bad = it;
@@ -410,7 +416,7 @@ void TCacheWriter::WriteBatch(std::vector<std::unique_ptr<TScript>>& scripts) {
             if (!s->SQL.isEmpty()) {
                 try {
                     if (TestHook) TestHook(*s);
-                    ExecuteScript(query, *s);
+                    Write(query, *s);
                     done.push_back(s);
                 } catch (const std::exception& e) {
                     Log(QStringLiteral("CacheWriteThread.DoExecute error: ") + ExceptionMessage(e), llError);

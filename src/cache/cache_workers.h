@@ -11,6 +11,7 @@
 
 #include "cache/cache_queries.h"
 #include "cache/script.h"
+#include "cache/user_marks.h"
 #include "core/dobject.h"
 #include "core/fifo.h"
 
@@ -151,6 +152,9 @@ public:
     // Executes one script on a query (in the caller's transaction); raises
     // "%s sql=\"%s\" p=\"%s\"" on a database error.
     static void ExecuteScript(TQueryItem& query, const TScript& script);
+    // Writer's thread: executes a script as above, keeping the user's marks of the rows of a
+    // table that is emptied and written again.
+    void Write(TQueryItem& query, const TScript& script);
 
     // Writer's thread only: the query of the synchronous writes.
     TQueryItem& SyncQuery();
@@ -203,6 +207,7 @@ private:
     // Writes scripts in one transaction; stamps after the commit.
     void WriteBatch(std::vector<std::unique_ptr<TScript>>& scripts);
     QHash<QString, THeldBack> heldBack_;
+    TUserMarks userMarks_;
 
     std::unique_ptr<TQueries> queries_;
     TQueryItem* query_ = nullptr;

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/message_service.h"
 #include "core/translator.h"
+#include "data/lookup_manager.h"
 #include "meta/metadata.h"
 #include "meta/sql_names.h"
 
@@ -27,6 +28,18 @@ QString LanguageCode() { return Translator ? Translator->Languages().Code() : QS
 bool IsEnglish() { return LanguageCode().compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0; }
 
 }  // namespace
+
+std::unique_ptr<TDBLookup> MakeDBLookup(const QString& code) {
+    std::unique_ptr<TDBLookup> lookup;
+    if (LookupManager) lookup = LookupManager->CreateLookup<TDBLookup>(code);
+    if (!lookup) {
+        TLookupManager catalogue;
+        catalogue.LoadText(TLookupManager::CatalogueText());
+        lookup = catalogue.CreateLookup<TDBLookup>(code);
+    }
+    if (!lookup) throw Exception(Format(QStringLiteral("Lookup \"%s\" is not defined."), {code}));
+    return lookup;
+}
 
 QString LikeContainsPattern(const QString& text) {
     QString escaped;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TDBLookup : public TLookup {
 public:
     TDBLookup() = default;
@@ -94,6 +96,10 @@ public:
     // Case ignored; "%", "_" and the escape character in the text are taken literally.
     void SetSearchText(const QString& text);
 };
+
+// The look-up of the user's definition of that code, or of the built-in one when the user's file
+// lacks it; raises when neither defines it.
+std::unique_ptr<TDBLookup> MakeDBLookup(const QString& code);
 
 // A LIKE pattern (escape "\") finding the text anywhere, its pattern characters taken literally.
 QString LikeContainsPattern(const QString& text);

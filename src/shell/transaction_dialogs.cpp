@@ -1,8 +1,11 @@
 #include "shell/transaction_dialogs.h"
 
 #include "core/guard.h"
+#include "shell/change_pwd_dialog.h"
 #include "shell/order_dialog.h"
+#include "shell/send_message_dialog.h"
 #include "shell/trd_acc_info_dialog.h"
+#include "shell/view_message_dialog.h"
 #include "shell/wd_negdeals_dialog.h"
 #include "shell/wd_orders_dialog.h"
 #include "shell/wd_quotes_dialog.h"
@@ -28,4 +31,7 @@ void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
     dialogs.Register(TTranDialog::WdNegdeals, ExecuteWdNegdealsDialog);
     dialogs.Register(TTranDialog::WdQuotes, ExecuteWdQuotesDialog);
     dialogs.Register(TTranDialog::AssetWithdrawal, ExecuteWithdrawalDialog);
+    dialogs.Register(TTranDialog::SendMessage, ExecuteSendMessageDialog);
+    dialogs.Register(TTranDialog::ViewMessage, ExecuteViewMessageDialog);
+    dialogs.Register(TTranDialog::ChangePassword, ExecuteChangePwdDialog);
 }

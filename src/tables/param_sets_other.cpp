@@ -23,7 +23,7 @@ void TWithdrawParamSet::FillTransaction(TTransaction& transaction) const {
 // ---- messages ----
 
 QString TSendMessageParamSet::ExtraFieldDefs() const {
-    return JoinLines({TBaseParamSet::ExtraFieldDefs(), "FROMUSER STRING(12)", "VER INTEGER"});
+    return JoinLines({TBaseParamSet::ExtraFieldDefs(), "FROMUSER STRING(12)", "VER INT64"});
 }
 
 QString TSendMessageParamSet::ConfirmFields() const {
@@ -44,7 +44,7 @@ void TSendMessageParamSet::FillTransaction(TTransaction& transaction) const {
 }
 
 QString TViewMessageParamSet::ExtraFieldDefs() const {
-    return JoinLines({TBaseParamSet::ExtraFieldDefs(), "FROMUSER STRING(12)", "VER INTEGER"});
+    return JoinLines({TBaseParamSet::ExtraFieldDefs(), "FROMUSER STRING(12)", "VER INT64"});
 }
 
 // ---- password ----

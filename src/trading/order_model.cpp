@@ -146,18 +146,7 @@ QString Text(int64_t units, int d, bool groups) {
 TBaseOrderDlgModel::TBaseOrderDlgModel() = default;
 TBaseOrderDlgModel::~TBaseOrderDlgModel() = default;
 
-std::unique_ptr<TDBLookup> TBaseOrderDlgModel::MakeLookup(const QString& code) {
-    std::unique_ptr<TDBLookup> lookup;
-    if (LookupManager) lookup = LookupManager->CreateLookup<TDBLookup>(code);
-    if (!lookup) {
-        // The user's file lacks the definition: the built-in one serves.
-        TLookupManager catalogue;
-        catalogue.LoadText(TLookupManager::CatalogueText());
-        lookup = catalogue.CreateLookup<TDBLookup>(code);
-    }
-    if (!lookup) throw Exception(Format(QStringLiteral("Lookup \"%s\" is not defined."), {code}));
-    return lookup;
-}
+std::unique_ptr<TDBLookup> TBaseOrderDlgModel::MakeLookup(const QString& code) { return MakeDBLookup(code); }
 
 void TBaseOrderDlgModel::InitLookups() {
     boards_ = MakeLookup(QStringLiteral("Boards"));

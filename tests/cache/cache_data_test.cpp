@@ -435,3 +435,46 @@ TEST_F(Cache, AFirstLoadIntoAnEmptyTableInsertsAndARowHeldTwiceEndsAsTheUpsertWr
     EXPECT_FALSE(CacheData->TableIsEmpty("DEALS"));
     EXPECT_EQ(CacheData->LastBulkTimes().rows, 4);
 }
+
+TEST_F(Cache, AUsersMarkOutlivesItsTableSentAgainWhole) {
+    // Keyed on the version alone, as the messages are; its SQL name is not the table's.
+    ASSERT_TRUE(CacheData->CreateTable("NOKEYS", "", "MSGS"));
+    auto queued = [](std::initializer_list<int> versions, int tableVersion) {
+        int n = 0;
+        for (int v : versions) {
+            const QByteArray b = "01" + QByteArray::number(v);
+            CacheData->InsertRecord("NOKEYS", "", ++n == int(versions.size()), "t", v, tableVersion,
+                                    Rec({"00AB", b.constData()}), "MSGS");
+        }
+    };
+    const QString marks = "select VER, USR_I from MSGS order by VER";
+    queued({1, 2, 3}, 3);
+    Drain();
+    bool written = false;
+    ASSERT_TRUE(CacheData->MarkRow("NOKEYS", "", 2, 1, [&] { written = true; }));
+    ASSERT_TRUE(WaitUntil([&] { return written; }));
+    EXPECT_EQ(Rows(marks), (QStringList{"1|<null>", "2|1", "3|<null>"}));
+
+    // The refresh empties the table and writes every row again: the row that came back keeps its mark.
+    ASSERT_TRUE(CacheData->ClearTable("NOKEYS", "", "t", "MSGS"));
+    queued({1, 2, 3, 4}, 4);
+    Drain();
+    EXPECT_EQ(Rows(marks), (QStringList{"1|<null>", "2|1", "3|<null>", "4|<null>"}));
+
+    // So does the log-on's load, in one transaction, and a row that does not come back takes
+    // its mark with it.
+    ASSERT_TRUE(CacheData->MarkRow("NOKEYS", "", 4, 1));
+    Drain();
+    CacheData->BeginBulk();
+    ASSERT_TRUE(CacheData->ClearTableSynch("NOKEYS", "", "MSGS"));
+    ASSERT_TRUE(CacheData->InsertRecordSynch("NOKEYS", "", false, false, "t", 2, 5, Rec({"AB", "2"}), "MSGS"));
+    ASSERT_TRUE(CacheData->InsertRecordSynch("NOKEYS", "", false, true, "t", 5, 5, Rec({"AB", "5"}), "MSGS"));
+    ASSERT_TRUE(CacheData->EndBulk());
+    EXPECT_EQ(Rows(marks), (QStringList{"2|1", "5|<null>"}));
+
+    // And a synchronous write outside a load.
+    ASSERT_TRUE(CacheData->ClearTableSynch("NOKEYS", "", "MSGS"));
+    ASSERT_TRUE(CacheData->InsertRecordSynch("NOKEYS", "", false, true, "t", 2, 6, Rec({"AB", "2"}), "MSGS"));
+    EXPECT_EQ(Rows(marks), (QStringList{"2|1"}));
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+}

@@ -7,7 +7,6 @@
 #include "data/trade_data.h"
 #include "meta/metadata.h"
 #include "net/user.h"
-#include "sheets_window_fixture.h"
 #include "shell/main_actions.h"
 #include "shell/transaction_dialogs.h"
 #include "shell/trd_acc_info_dialog.h"
@@ -15,6 +14,7 @@
 #include "tables/param_set.h"
 #include "tables/trd_table.h"
 #include "trading/transactions.h"
+#include "transaction_dialogs_fixture.h"
 #include "views/grid/grid_view.h"
 #include "views/pager/mdi_pager.h"
 #include "views/sheets/sheet_list.h"
@@ -43,15 +43,10 @@ struct TShown {
     Qt::Alignment Alignment;
 };
 
-class TrdAccInfo : public TSheetsWindowTest {
+class TrdAccInfo : public TTransactionDialogsTest {
 protected:
     void SetUp() override {
-        TSheetsWindowTest::SetUp();
-        SetUpSheets({"A"});
-        transactions = std::make_unique<TTransactions>();
-        actions->Transactions = transactions.get();
-        dialogs = std::make_unique<TShellTransactionDialogs>(window.get());
-        RegisterTransactionDialogs(*dialogs);
+        TTransactionDialogsTest::SetUp();
         // As the main window runs a row's default action.
         sheets->OnDefaultAction = [this](TTableWindow* w) {
             if (!w || !w->Table()) return;
@@ -59,13 +54,6 @@ protected:
             if (a && a->isEnabled()) a->trigger();
         };
     }
-    void TearDown() override {
-        dialogs.reset();
-        actions.reset();
-        transactions.reset();
-        TSheetsWindowTest::TearDown();
-    }
-
     // Reads the next account-information dialog, then closes it with the key.
     void ReadNextDialog(TShown& shown, Qt::Key closeKey) {
         AnswerNextModal(
@@ -109,9 +97,6 @@ protected:
         const bool negative = decimal.startsWith(QLatin1Char('-'));
         return (negative ? QStringLiteral("-") : QString()) + GroupThousands(negative ? decimal.mid(1) : decimal);
     }
-
-    std::unique_ptr<TTransactions> transactions;
-    std::unique_ptr<TShellTransactionDialogs> dialogs;
 };
 
 }  // namespace

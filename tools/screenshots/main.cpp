@@ -18,15 +18,18 @@
 #include "net/user.h"
 #include "probe/console_logon.h"
 #include "shell/about_dialog.h"
+#include "shell/change_pwd_dialog.h"
 #include "shell/confirmation_dialog.h"
 #include "shell/logon_dialog.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
 #include "shell/order_dialog.h"
 #include "shell/select_boards_dialog.h"
+#include "shell/send_message_dialog.h"
 #include "shell/setup_dialog.h"
 #include "shell/value_set_edit_dialog.h"
 #include "shell/value_sets_dialog.h"
+#include "shell/view_message_dialog.h"
 #include "shell/wd_negdeals_dialog.h"
 #include "shell/wd_orders_dialog.h"
 #include "shell/wd_quotes_dialog.h"
@@ -40,6 +43,7 @@
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
 #include "trading/order_model.h"
+#include "trading/view_message.h"
 #include "trading/wd_negdeals_model.h"
 #include "trading/wd_orders_model.h"
 #include "trading/wd_quotes_model.h"
@@ -65,7 +69,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 
 #include <cstdio>
@@ -407,6 +413,35 @@ bool RenderWithdrawalDialogs(const QDir& out) {
     return saved;
 }
 
+// A message being written to a user, the viewer on the newest message, and the password dialog
+// half filled.
+bool RenderMessageDialogs(const QDir& out) {
+    bool saved = true;
+    {
+        TdlgSendMessage dialog;
+        dialog.AddressTo(QStringLiteral("TRADER2"));
+        dialog.TextEdit()->setPlainText(QStringLiteral("The bond's settlement moves to tomorrow.\nPlease confirm."));
+        dialog.show();
+        saved = Save(dialog, out, QStringLiteral("send-message")) && saved;
+    }
+    {
+        TdlgViewMessage dialog;
+        QElapsedTimer waited;
+        waited.start();
+        while (!dialog.Model().Loaded() && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        dialog.show();
+        saved = Save(dialog, out, QStringLiteral("view-message")) && saved;
+    }
+    {
+        TdlgChangePwd dialog;
+        dialog.CurrentEdit()->setText(QStringLiteral("*****"));
+        dialog.show();
+        saved = Save(dialog, out, QStringLiteral("change-password")) && saved;
+    }
+    return saved;
+}
+
 // The securities lookup as it drops down under a combo, a few letters typed in its search box.
 bool RenderLookup(const QDir& out) {
     if (!LookupManager) return false;
@@ -564,6 +599,7 @@ int main(int argc, char* argv[]) {
             if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
             if (!RenderOrderDialog(out)) code = Fail(QStringLiteral("the order dialog."));
             if (!RenderWithdrawalDialogs(out)) code = Fail(QStringLiteral("the withdrawal dialogs."));
+            if (!RenderMessageDialogs(out)) code = Fail(QStringLiteral("the message and password dialogs."));
             if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
             if (!RenderTableTools(out)) code = Fail(QStringLiteral("the filter, search and column setup."));
             if (!RenderToolbarsAfterAnInvestor(out, ui, qEnvironmentVariable(variable.constData())))
