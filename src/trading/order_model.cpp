@@ -159,6 +159,8 @@ std::unique_ptr<TDBLookup> TBaseOrderDlgModel::MakeLookup(const QString& code) {
     return lookup;
 }
 
+QString TBaseOrderDlgModel::CacheTable(const QString& name) { return Table(name); }
+
 void TBaseOrderDlgModel::InitLookups() {
     boards_ = MakeLookup(QStringLiteral("Boards"));
     securities_ = MakeLookup(QStringLiteral("Securities"));
