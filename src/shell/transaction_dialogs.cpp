@@ -2,11 +2,15 @@
 
 #include "core/guard.h"
 #include "shell/order_dialog.h"
+#include "shell/profit_calculator_dialog.h"
 #include "shell/trd_acc_info_dialog.h"
 
 TShellTransactionDialogs::TShellTransactionDialogs(QWidget* parent) : parent_(parent) { SetTransactionDialogs(this); }
 
-TShellTransactionDialogs::~TShellTransactionDialogs() { SetTransactionDialogs(nullptr); }
+TShellTransactionDialogs::~TShellTransactionDialogs() {
+    SetTransactionDialogs(nullptr);
+    SetProfitCalculatorOpener(nullptr);
+}
 
 bool TShellTransactionDialogs::Has(TTranDialog dialog) const { return openers_.count(dialog) > 0; }
 
@@ -20,4 +24,5 @@ void TShellTransactionDialogs::Open(TTranDialog dialog, TBaseParamSet* set, int 
 void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
     dialogs.Register(TTranDialog::Order, ExecuteOrderDialog);
     dialogs.Register(TTranDialog::AccountInfo, OpenTrdAccInfoDialog);
+    SetProfitCalculatorOpener(ExecuteProfitCalculator);
 }
