@@ -23,6 +23,7 @@
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
 #include "shell/order_dialog.h"
+#include "shell/profit_calculator_dialog.h"
 #include "shell/select_boards_dialog.h"
 #include "shell/setup_dialog.h"
 #include "shell/value_set_edit_dialog.h"
@@ -32,6 +33,7 @@
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
 #include "trading/order_model.h"
+#include "trading/profit_calculator_model.h"
 #include "views/grid/grid_view.h"
 #include "views/lookups/lookup_dialog.h"
 #include "views/pager/mdi_pager.h"
@@ -290,6 +292,20 @@ bool RenderOrderDialog(const QDir& out) {
     return Save(dialog, out, QStringLiteral("order-dialog"));
 }
 
+// The profit calculator on a bond's row: its price turned into the yield, the answer shown.
+bool RenderProfitCalculator(const QDir& out) {
+    TProfitCalculatorRecord record;
+    record.Board = QStringLiteral("BNDS");
+    record.SecCode = QStringLiteral("UA4000900011");
+    record.SettleDate = QDateTime::currentDateTime();
+    record.Price = 9854000;
+    TdlgProfitCalculator dialog(pcmSecurities, record);
+    if (!dialog.Model().Calculate(TProfitCalculatorModel::cdToYield)) return false;
+    dialog.show();
+    dialog.adjustSize();
+    return Save(dialog, out, QStringLiteral("profit-calculator"));
+}
+
 // The securities lookup as it drops down under a combo, a few letters typed in its search box.
 bool RenderLookup(const QDir& out) {
     if (!LookupManager) return false;
@@ -436,6 +452,7 @@ int main(int argc, char* argv[]) {
             if (!RenderLookup(out)) code = Fail(QStringLiteral("the lookup."));
             if (!RenderAbout(out)) code = Fail(QStringLiteral("the about window."));
             if (!RenderOrderDialog(out)) code = Fail(QStringLiteral("the order dialog."));
+            if (!RenderProfitCalculator(out)) code = Fail(QStringLiteral("the profit calculator."));
             if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
             if (!RenderToolbarsAfterAnInvestor(out, ui, qEnvironmentVariable(variable.constData())))
                 code = Fail(QStringLiteral("the toolbars after an investor."));
