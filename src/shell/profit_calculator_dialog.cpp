@@ -16,9 +16,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -227,17 +229,9 @@ void TdlgProfitCalculator::Build() {
             [this, model] { Close(model->Mode() == pcmSecurities ? model->OpenKindOfBoard() : model->OpenKind()); });
     connect(close_, &QPushButton::clicked, this, [this] { reject(); });
 
-    setTabOrder(security_, settleDate_);
-    setTabOrder(settleDate_, settleCode_);
-    setTabOrder(settleCode_, priceKind_);
-    setTabOrder(priceKind_, price_);
-    setTabOrder(price_, toYield_);
-    setTabOrder(toYield_, yield_);
-    setTabOrder(yield_, toPrice_);
-    setTabOrder(toPrice_, order_);
-    setTabOrder(order_, negdeal_);
-    setTabOrder(negdeal_, apply_);
-    setTabOrder(apply_, close_);
+    QWidget* const tabs[] = {security_, settleDate_, settleCode_, priceKind_, price_, toYield_,
+                             yield_,    toPrice_,    order_,      negdeal_,   apply_, close_};
+    for (size_t i = 1; i < std::size(tabs); ++i) setTabOrder(tabs[i - 1], tabs[i]);
 }
 
 void TdlgProfitCalculator::Translate(bool) {
@@ -269,11 +263,7 @@ void TdlgProfitCalculator::OnNotify(int32_t eventId, intptr_t param) {
 
 void TdlgProfitCalculator::ShowModel() {
     if (showing_) return;
-    showing_ = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{showing_};
+    const QScopedValueRollback<bool> showing(showing_, true);
     TProfitCalculatorModel& m = *model_;
     const int mode = m.Mode();
     const bool settleMode = m.SettleMode();

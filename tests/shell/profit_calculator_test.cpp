@@ -25,6 +25,11 @@ namespace {
 
 class ProfitCalculatorDialog : public TSessionTest {
 protected:
+    void Open(TfrmMain& window) {
+        Wire(window);
+        window.show();
+        LogOnWindow(window);
+    }
     // The securities window, on the bond's row of a board.
     TTableWindow* OpenBondRow(TfrmMain& window, const QString& board, const QString& code) {
         window.Action("Secs")->trigger();
@@ -56,9 +61,7 @@ protected:
 
 TEST_F(ProfitCalculatorDialog, OnABondsRowItYieldsAndOpensTheOrderWithTheConvertedPrice) {
     TfrmMain window;
-    Wire(window);
-    window.show();
-    LogOnWindow(window);
+    Open(window);
     OpenBondRow(window, "BNDS", "UA4000900011");
 
     bool calculated = false, ordered = false;
@@ -104,9 +107,7 @@ TEST_F(ProfitCalculatorDialog, OnABondsRowItYieldsAndOpensTheOrderWithTheConvert
 
 TEST_F(ProfitCalculatorDialog, TheOrderDialogsPriceGoesThereAndBackInTheBondsDecimals) {
     TfrmMain window;
-    Wire(window);
-    window.show();
-    LogOnWindow(window);
+    Open(window);
     TdlgOrder order(&window);
     TOrderModel& m = order.Model();
     m.SetBoard("BNDS");
@@ -145,9 +146,7 @@ TEST_F(ProfitCalculatorDialog, TheOrderDialogsPriceGoesThereAndBackInTheBondsDec
 
 TEST_F(ProfitCalculatorDialog, FromTheMenuItOffersOrderAndDealByTheSettlementDate) {
     TfrmMain window;
-    Wire(window);
-    window.show();
-    LogOnWindow(window);
+    Open(window);
     bool seen = false;
     AnswerNextModal(
         [&](QWidget* w) {
