@@ -14,7 +14,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -278,8 +277,8 @@ void TdlgProfitCalculator::ShowModel() {
     labSettleCode_->setVisible(settleMode);
     settleCode_->setVisible(settleMode);
     settleCode_->SetKeyValue(m.SettleCode());
-    matDate_->setText(m.MatDate().isValid() ? QLocale().toString(m.MatDate(), QLocale::ShortFormat)
-                                            : QStringLiteral("-"));
+    // In the form of the settlement date above it.
+    matDate_->setText(m.MatDate().isValid() ? m.MatDate().toString(settleDate_->displayFormat()) : QStringLiteral("-"));
     priceKind_->setText(m.PriceKind() == 1 ? Text("labPriceAccInt.Caption", "Price+Accured Interest")
                                            : Text("labPrice.Caption", "Price"));
     Show(price_, m.Price());

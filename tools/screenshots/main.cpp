@@ -278,6 +278,8 @@ bool RenderConfirmations(const QDir& out) {
 
 // The order dialog over a bond of the simulator: price, lots, value and accrued interest filled.
 bool RenderOrderDialog(const QDir& out) {
+    // The main window's calculator, so the dialog shows its "Calculate profit".
+    SetProfitCalculatorOpener(ExecuteProfitCalculator);
     TdlgOrder dialog;
     TOrderModel& m = dialog.Model();
     m.SetSide(TOrderModel::sdBuy);
@@ -289,7 +291,9 @@ bool RenderOrderDialog(const QDir& out) {
     m.SetReference(QStringLiteral("desk 7"));
     dialog.show();
     dialog.adjustSize();
-    return Save(dialog, out, QStringLiteral("order-dialog"));
+    const bool saved = Save(dialog, out, QStringLiteral("order-dialog"));
+    SetProfitCalculatorOpener(nullptr);
+    return saved;
 }
 
 // The profit calculator on a bond's row: its price turned into the yield, the answer shown.
