@@ -1,6 +1,7 @@
 // The market: positions and books seeded from the scenario, the matching engine (price, then
 // time priority), the activity generator and the trading day's clock.
 #include "exchange_impl.h"
+#include "profitability.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,12 +37,10 @@ int64_t Exchange::Impl::accruedCents(const SecState& s, int64_t lots) const {
 std::string Exchange::Impl::yieldText(const SecState& s, int64_t price) const {
     const ScSecurity& i = *s.info;
     if (!i.isBond() || !i.maturity || price <= 0 || i.faceValue <= 0) return "0.00";
-    double years = std::max<int64_t>(1, i.maturity->days() - sc.tradeDate.days()) / 365.0;
+    double years = yearsLeft(i.maturity->days() - sc.tradeDate.days());
     double scale = static_cast<double>(pow10(i.decimals));
     double face = static_cast<double>(i.faceValue) / scale, p = static_cast<double>(price) / scale;
-    double coupon = i.couponPeriod > 0 ? static_cast<double>(i.couponCents) / 100.0 * 365.0 / i.couponPeriod : 0.0;
-    double y = (coupon + (face - p) / years) / ((face + p) / 2.0) * 100.0;
-    y = std::clamp(y, -999.0, 999.0);
+    double y = std::clamp(simpleYield(face, p, yearlyCoupon(i), years), -999.0, 999.0);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", y);
     return buf;

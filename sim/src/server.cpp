@@ -379,9 +379,9 @@ void Server::Impl::handle(const httplib::Request& req, httplib::Response& res) {
 void Server::Impl::answer(const std::string& resource, const httplib::Request& req, httplib::Response& res,
                           std::string& user) {
     Exchange& ex = *exchange;
-    static const std::set<std::string> known = {"login",   "logout",      "ver",  "metadata",  "time",    "boards",
-                                                "table",   "read",        "open", "close",     "refresh", "securities",
-                                                "seccurr", "bridgetable", "exec", "beforeexec"};
+    static const std::set<std::string> known = {"login",   "logout",      "ver",  "metadata",   "time",    "boards",
+                                                "table",   "read",        "open", "close",      "refresh", "securities",
+                                                "seccurr", "bridgetable", "exec", "beforeexec", "info"};
     if (!known.count(resource)) {
         res.status = 404;
         res.set_content(errorBody(err::NoResource, "Resource \"" + shorten(resource, 40) + "\" is not available."),
@@ -443,6 +443,15 @@ void Server::Impl::answer(const std::string& resource, const httplib::Request& r
         std::string params = text(body, "params", 4096);
         user += " " + upper(trim(name)).substr(0, 24);
         res.set_content(ex.exec(sid, name, params, signText, resource == "beforeexec"), kJson);
+    } else if (resource == "info") {
+        const std::string service = lower(trim(text(body, "resource", 64)));
+        if (service != "infoservice/profitability") {
+            res.status = 404;
+            res.set_content(errorBody(err::NoResource, "Resource \"" + shorten(service, 40) + "\" is not available."),
+                            kJson);
+            return;
+        }
+        res.set_content(ex.profitability(sid, text(body, "params", 1024)), kJson);
     } else if (resource == "securities") {
         res.set_content(ex.securities(sid), kText);
     } else if (resource == "seccurr") {

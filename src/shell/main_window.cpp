@@ -20,6 +20,7 @@
 #include "shell/main_actions.h"
 #include "shell/main_model.h"
 #include "shell/product_title.h"
+#include "shell/profit_calculator_actions.h"
 #include "shell/server_info_dialog.h"
 #include "shell/setup_dialog.h"
 #include "shell/splash_form.h"
@@ -214,6 +215,8 @@ void TfrmMain::BindPlainActions() {
     on("DesktopLoad", [this] { LoadDesktop(); });
     on("DesktopSave", [this] { SaveDesktop(); });
     on("TableRefresh", [this] { sheets_->RefreshWindow(sheets_->ActiveWindow()); });
+    on("ProfitCalculator", [this] { RunProfitCalculator(*this, false); });
+    on("ProfitCalculatorC", [this] { RunProfitCalculator(*this, true); });
     if (QAction* move = Action("MoveToSheet")) {
         auto* menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("MoveToSheetMenu"));

@@ -8,6 +8,7 @@
 #include "shell/dialog_runs.h"
 #include "tables/param_set.h"
 #include "trading/order_model.h"
+#include "trading/profit_calculator_hook.h"
 #include "views/controls/drawing.h"
 #include "views/controls/lookup_combo.h"
 #include "views/controls/number_edit.h"
@@ -257,7 +258,9 @@ void TdlgOrder::Build() {
     ok_->setObjectName(QStringLiteral("btnOk"));
     close_ = new QPushButton(this);
     close_->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton* b : {restore_, repeat_, ok_, close_}) b->setAutoDefault(false);
+    profit_ = new QPushButton(this);
+    profit_->setObjectName(QStringLiteral("btnProfit"));
+    for (QPushButton* b : {restore_, repeat_, ok_, close_, profit_}) b->setAutoDefault(false);
 
     // The side panel: captions in the first column, the entries beside them.
     auto* grid = new QGridLayout(sidePanel_);
@@ -328,6 +331,7 @@ void TdlgOrder::Build() {
     buttons->setSpacing(Scale(6));
     buttons->addWidget(repeat_);
     buttons->addWidget(restore_);
+    buttons->addWidget(profit_);
     buttons->addStretch(1);
     buttons->addWidget(ok_);
     buttons->addWidget(close_);
@@ -411,6 +415,7 @@ void TdlgOrder::Build() {
     connect(close_, &QPushButton::clicked, this, [this] { reject(); });
     connect(restore_, &QPushButton::clicked, this, [this] { RestoreOrder(); });
     connect(repeat_, &QPushButton::clicked, this, [this] { RepeatLast(); });
+    connect(profit_, &QPushButton::clicked, this, [this] { CalculateProfit(); });
     // Enter in any entry sends the order when it can go.
     for (TRavoNumberEdit* e : {price_, priceAI_, quantity_, value_})
         connect(e, &TRavoNumberEdit::EnterPressed, this, [this] { EnterOrder(); });
@@ -433,6 +438,7 @@ void TdlgOrder::Build() {
     setTabOrder(activationTime_, reference_);
     setTabOrder(reference_, ok_);
     setTabOrder(ok_, close_);
+    setTabOrder(close_, profit_);
 }
 
 void TdlgOrder::Translate(bool) {
@@ -469,6 +475,7 @@ void TdlgOrder::Translate(bool) {
     valueToLots_->setText(Text("ToLots", "-> lots"));
     restore_->setText(Const("RestoreButton", "Restore"));
     repeat_->setText(Text("RepeatLast", "Repeat Last"));
+    profit_->setText(Text("CalculateProfit", "Calculate pro&fit"));
     close_->setText(Text("Close", "Close"));
     ArrangeMode();
 }
@@ -480,7 +487,7 @@ void TdlgOrder::ArrangeMode() {
     restore_->setVisible(editing);
     repeat_->setVisible(!editing);
     ok_->setText(mode == 4 ? Const("ToPacketButton", "To packet") : Text("Ok", "Enter order"));
-    for (QPushButton* b : {ok_, close_, restore_, repeat_})
+    for (QPushButton* b : {ok_, close_, restore_, repeat_, profit_})
         b->setMinimumWidth(std::max(Scale(80), b->sizeHint().width()));
 }
 
@@ -586,6 +593,8 @@ void TdlgOrder::ShowModel() {
     activationTime_->setEnabled(activation_->isChecked() && m.Mode() != 1);
     if (reference_->text() != m.Reference()) reference_->setText(m.Reference());
     repeat_->setEnabled(m.CanRepeatLast());
+    profit_->setVisible(HasProfitCalculator() && m.Mode() != 4);
+    profit_->setEnabled(bond && !executing_);
 
     const bool can = m.CanExecute() && !executing_;
     ok_->setEnabled(can || m.Mode() == 4);
@@ -631,6 +640,24 @@ void TdlgOrder::RepeatLast() {
     if (model_->Mode() >= 1 && model_->Mode() <= 3) return;
     if (!model_->CanRepeatLast()) return;
     Guarded(QStringLiteral("dlgOrder.RepeatLast"), [&] { model_->RepeatLast(); });
+}
+
+void TdlgOrder::CalculateProfit() {
+    TOrderModel& m = *model_;
+    if (executing_ || m.SecCode().isEmpty() || !m.IsBondType()) return;
+    TProfitCalculatorRecord record;
+    record.Board = m.Board();
+    record.SecCode = m.SecCode();
+    record.SettleDate = QDateTime::currentDateTime();
+    // The calculator counts in 10^-4 of the quote, the order in the security's decimals.
+    record.Price = m.Price() ? UnitsToCalcPrice(*m.Price(), m.Decimals()) : 0;
+    if (!OpenProfitCalculator(pcmOrder, record)) return;
+    Guarded(QStringLiteral("dlgOrder.CalculateProfit"), [&] {
+        if (record.SecCode != m.SecCode()) m.SetSecurity(record.SecCode);
+        if (m.SecCode().isEmpty()) return;
+        const double price = record.PriceKind == 1 ? record.Price - record.AccruedInt : record.Price;
+        m.SetPrice(CalcPriceToUnits(price, m.Decimals()));
+    });
 }
 
 bool ExecuteOrderDialog(QWidget* parent, TBaseParamSet* set, int mode) {

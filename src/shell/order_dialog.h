@@ -58,6 +58,8 @@ public:
     void EnterOrder();
     void RestoreOrder();
     void RepeatLast() override;
+    // The profit calculator on the order's bond; its price comes back into the order.
+    void CalculateProfit();
 
     // The controls, for tests and screenshots.
     TRavoLookupCombo* BoardBox() const { return board_; }
@@ -69,6 +71,7 @@ public:
     TRavoNumberEdit* ValueEdit() const { return value_; }
     TRavoNumberEdit* PriceAIEdit() const { return priceAI_; }
     QPushButton* OkButton() const { return ok_; }
+    QPushButton* ProfitButton() const { return profit_; }
     QPushButton* QuantityButton(int index) const;
     QLabel* LotLine() const { return lotLine_; }
     QLabel* AccruedLine() const { return accruedLine_; }
@@ -100,7 +103,7 @@ private:
     QCheckBox* activation_;
     QTimeEdit* activationTime_;
     QLineEdit* reference_;
-    QPushButton *repeat_, *ok_, *close_;
+    QPushButton *repeat_, *ok_, *close_, *profit_;
     bool executing_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "core/guard.h"
 #include "shell/change_pwd_dialog.h"
 #include "shell/order_dialog.h"
+#include "shell/profit_calculator_dialog.h"
 #include "shell/send_message_dialog.h"
 #include "shell/trd_acc_info_dialog.h"
 #include "shell/view_message_dialog.h"
@@ -13,7 +14,10 @@
 
 TShellTransactionDialogs::TShellTransactionDialogs(QWidget* parent) : parent_(parent) { SetTransactionDialogs(this); }
 
-TShellTransactionDialogs::~TShellTransactionDialogs() { SetTransactionDialogs(nullptr); }
+TShellTransactionDialogs::~TShellTransactionDialogs() {
+    SetTransactionDialogs(nullptr);
+    SetProfitCalculatorOpener(nullptr);
+}
 
 bool TShellTransactionDialogs::Has(TTranDialog dialog) const { return openers_.count(dialog) > 0; }
 
@@ -34,4 +38,5 @@ void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
     dialogs.Register(TTranDialog::SendMessage, ExecuteSendMessageDialog);
     dialogs.Register(TTranDialog::ViewMessage, ExecuteViewMessageDialog);
     dialogs.Register(TTranDialog::ChangePassword, ExecuteChangePwdDialog);
+    SetProfitCalculatorOpener(ExecuteProfitCalculator);
 }

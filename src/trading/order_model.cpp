@@ -148,6 +148,8 @@ TBaseOrderDlgModel::~TBaseOrderDlgModel() = default;
 
 std::unique_ptr<TDBLookup> TBaseOrderDlgModel::MakeLookup(const QString& code) { return MakeDBLookup(code); }
 
+QString TBaseOrderDlgModel::CacheTable(const QString& name) { return Table(name); }
+
 void TBaseOrderDlgModel::InitLookups() {
     boards_ = MakeLookup(QStringLiteral("Boards"));
     securities_ = MakeLookup(QStringLiteral("Securities"));

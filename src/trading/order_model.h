@@ -140,6 +140,10 @@ protected:
     // previous values were put back.
     bool Recalc(TRecalc trigger);
     void EmptyAmounts();
+    // A look-up of the user's catalogue (the built-in one when the user's lacks it).
+    std::unique_ptr<TDBLookup> MakeLookup(const QString& code);
+    // The cache table's name as SQL writes it; raises when the cache has no such table.
+    static QString CacheTable(const QString& name);
 
     bool loading_ = false;
     int mode_ = 0;
@@ -158,8 +162,6 @@ protected:
     QVariant yield_;
     QString refusal_;
 
-    // A look-up of the catalogue (the built-in definition when the user's file lacks it).
-    std::unique_ptr<TDBLookup> MakeLookup(const QString& code);
     // The statement with the boards and the user's value-set condition bound as parameters.
     void Bind(TDBLookup& lookup, const QString& sql, const QStringList& boards, int valueSetKind);
 };

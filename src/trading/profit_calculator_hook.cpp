@@ -1,5 +1,6 @@
 #include "trading/profit_calculator_hook.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -18,3 +19,13 @@ bool OpenProfitCalculator(int mode, TProfitCalculatorRecord& record) {
 }
 
 bool HasProfitCalculator() { return static_cast<bool>(Opener()); }
+
+namespace {
+double Scale(int decimals) { return std::pow(10.0, decimals - 4); }
+}  // namespace
+
+int64_t CalcPriceToUnits(double price, int decimals) { return std::llround(price * Scale(decimals)); }
+
+double UnitsToCalcPrice(int64_t units, int decimals) {
+    return std::round(static_cast<double>(units) / Scale(decimals));
+}

@@ -40,3 +40,8 @@ using TProfitCalculatorOpener = std::function<bool(int mode, TProfitCalculatorRe
 void SetProfitCalculatorOpener(TProfitCalculatorOpener opener);
 bool OpenProfitCalculator(int mode, TProfitCalculatorRecord& record);
 bool HasProfitCalculator();
+
+// Prices between the calculator's 10^-4 units and a model's 10^-d (d = the security's decimals);
+// the way in rounds halves away from zero.
+int64_t CalcPriceToUnits(double price, int decimals);
+double UnitsToCalcPrice(int64_t units, int decimals);

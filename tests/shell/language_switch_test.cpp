@@ -17,6 +17,7 @@
 #include "shell/logon_dialog.h"
 #include "shell/main_window.h"
 #include "shell/network_dialog.h"
+#include "shell/profit_calculator_dialog.h"
 #include "shell/select_boards_dialog.h"
 #include "shell/server_info_dialog.h"
 #include "shell/setup_dialog.h"
@@ -137,6 +138,15 @@ TEST_F(LanguageSwitch, EveryDialogFollowsTheLanguageWhileOpen) {
          },
          {"lbMarkets", "BoardList"}},
         {"about", [](auto&) { return new TdlgAbout(0, QStringLiteral("TRADER1")); }, {"RegisteredUser"}},
+        {"profit calculator",
+         [](auto&) {
+             TProfitCalculatorRecord record;
+             record.SecCode = QStringLiteral("UA4000900011");
+             record.SettleDate = QDateTime::currentDateTime();
+             record.Price = 9854000;
+             return new TdlgProfitCalculator(pcmMain, record);
+         },
+         {"cbSecurity", "edSettleDate", "edMatDate", "edPrice", "edYield"}},
         {"connection information",
          [](auto&) {
              return new TdlgServerInfo(QStringLiteral("TradeEngine"), QStringLiteral("127.0.0.1"),

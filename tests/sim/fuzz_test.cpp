@@ -63,6 +63,14 @@ TEST(SimFuzz, EveryResourceSurvivesRandomAndTruncatedBodies) {
         {"bridgetable", {{"sessionid", sid}}},
         {"time", json::object()},
         {"exec", {{"sessionid", sid}, {"tranname", "ORDER"}, {"params", ""}, {"sign", ""}}},
+        {"info",
+         {{"sessionid", sid},
+          {"resource", "infoservice/profitability"},
+          {"params",
+           "CALC DDATE=2027-01-11\x7f"
+           "PRICE=985.4\x7f"
+           "SECID=UA4000900011\x7f"
+           "FLAG=0"}}},
     };
     const std::set<std::string> textAnswers = {"ver", "securities", "seccurr", "bridgetable"};
     int requests = 0;

@@ -24,6 +24,7 @@
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
 #include "shell/order_dialog.h"
+#include "shell/profit_calculator_dialog.h"
 #include "shell/select_boards_dialog.h"
 #include "shell/send_message_dialog.h"
 #include "shell/setup_dialog.h"
@@ -43,6 +44,7 @@
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
 #include "trading/order_model.h"
+#include "trading/profit_calculator_model.h"
 #include "trading/view_message.h"
 #include "trading/wd_negdeals_model.h"
 #include "trading/wd_orders_model.h"
@@ -299,6 +301,8 @@ bool RenderConfirmations(const QDir& out) {
 
 // The order dialog over a bond of the simulator: price, lots, value and accrued interest filled.
 bool RenderOrderDialog(const QDir& out) {
+    // The main window's calculator, so the dialog shows its "Calculate profit".
+    SetProfitCalculatorOpener(ExecuteProfitCalculator);
     TdlgOrder dialog;
     TOrderModel& m = dialog.Model();
     m.SetSide(TOrderModel::sdBuy);
@@ -310,7 +314,23 @@ bool RenderOrderDialog(const QDir& out) {
     m.SetReference(QStringLiteral("desk 7"));
     dialog.show();
     dialog.adjustSize();
-    return Save(dialog, out, QStringLiteral("order-dialog"));
+    const bool saved = Save(dialog, out, QStringLiteral("order-dialog"));
+    SetProfitCalculatorOpener(nullptr);
+    return saved;
+}
+
+// The profit calculator on a bond's row: its price turned into the yield, the answer shown.
+bool RenderProfitCalculator(const QDir& out) {
+    TProfitCalculatorRecord record;
+    record.Board = QStringLiteral("BNDS");
+    record.SecCode = QStringLiteral("UA4000900011");
+    record.SettleDate = QDateTime::currentDateTime();
+    record.Price = 9854000;
+    TdlgProfitCalculator dialog(pcmSecurities, record);
+    if (!dialog.Model().Calculate(TProfitCalculatorModel::cdToYield)) return false;
+    dialog.show();
+    dialog.adjustSize();
+    return Save(dialog, out, QStringLiteral("profit-calculator"));
 }
 
 // The typed filter of a price between two values, the search over the securities' codes and the
@@ -600,6 +620,7 @@ int main(int argc, char* argv[]) {
             if (!RenderOrderDialog(out)) code = Fail(QStringLiteral("the order dialog."));
             if (!RenderWithdrawalDialogs(out)) code = Fail(QStringLiteral("the withdrawal dialogs."));
             if (!RenderMessageDialogs(out)) code = Fail(QStringLiteral("the message and password dialogs."));
+            if (!RenderProfitCalculator(out)) code = Fail(QStringLiteral("the profit calculator."));
             if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
             if (!RenderTableTools(out)) code = Fail(QStringLiteral("the filter, search and column setup."));
             if (!RenderToolbarsAfterAnInvestor(out, ui, qEnvironmentVariable(variable.constData())))

@@ -42,6 +42,7 @@ constexpr int BadParams = 202;      // parameters that name nothing
 constexpr int Denied = 203;         // another firm's data
 constexpr int TooManyTables = 204;  // the server's table limit
 constexpr int BadBoards = 205;      // board selection refused
+constexpr int NoData = 206;         // a computation lacks what it needs
 }  // namespace err
 
 struct ExchangeOptions {
@@ -104,6 +105,9 @@ public:
     std::string securities(int64_t sessionId);
     std::string settlementCurrencies(int64_t sessionId);
     std::string bridgeClients(int64_t sessionId);
+    // "info" with "infoservice/profitability": the parameter text "CALC", blanks, then NAME=VALUE
+    // pieces parted by character 127 (CDATE, DDATE, PRICE or PA, SECID, FLAG).
+    std::string profitability(int64_t sessionId, const std::string& params);
 
     // The login of a live session, for the request log; empty when there is none.
     std::string sessionUser(int64_t sessionId) const;
