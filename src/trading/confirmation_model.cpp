@@ -5,6 +5,7 @@
 #include "cache/cache_workers.h"
 #include "core/format.h"
 #include "core/log.h"
+#include "core/quoted_value.h"
 #include "core/translator.h"
 #include "data/classifier.h"
 #include "memtable/date_time_text.h"
@@ -173,6 +174,8 @@ void TConfirmationModel::BuildRows() {
         paramName.remove(QLatin1Char('"'));
         const TMDFieldItem* param = meta->params.Find(paramName);
         if (!param || !param->isVisible) continue;
+        // A password is never shown, whatever the server's description says of it.
+        if (IsSecretParam(param->name)) continue;
         paramName = param->name;
         const QString type = param->type.trimmed().toUpper();
         if (type == QLatin1String("TIME") && ZeroTime(*field)) continue;

@@ -227,6 +227,16 @@ TEST_F(ConfirmationModelTest, RowsSkipHiddenUnlabelledAndExcludedParameters) {
     const TConfirmationModel dealModel(deal);
     EXPECT_EQ(Names(dealModel), QStringList({Label(deal, "REPOORDERVALUE"), Label(deal, "STARTDISCOUNT")}));
     EXPECT_EQ(ValueOf(dealModel, Label(deal, "REPOORDERVALUE")), "2 500.00");
+
+    // A password is never shown, even where the server's description would show it.
+    TMDTransactionItem* change = MetaData->FindTransaction(QStringLiteral("CHANGE_PASSWORD"));
+    ASSERT_NE(change, nullptr);
+    for (const char* name : {"CURRENTPW", "NEWPW"})
+        if (TMDFieldItem* param = change->params.Find(QString::fromLatin1(name))) param->isVisible = true;
+    TTestSet password("CHANGE_PASSWORD", {"CURRENTPW", "NEWPW"});
+    Set(password, "CURRENTPW", "old-secret");
+    Set(password, "NEWPW", "new-secret");
+    EXPECT_TRUE(TConfirmationModel(password).Rows().empty());
 }
 
 TEST_F(ConfirmationModelTest, MoneyWithdrawalShowsAmountAndCurrency) {
