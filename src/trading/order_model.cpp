@@ -393,6 +393,7 @@ void TBaseOrderDlgModel::BoardSelected() {
         EmptyAmounts();
         Changed();
     }
+    AfterSelection();
 }
 
 void TBaseOrderDlgModel::SetSecurity(const QString& code) {
@@ -421,6 +422,7 @@ void TBaseOrderDlgModel::SecuritySelected() {
         EmptyAmounts();
         Changed();
     }
+    AfterSelection();
 }
 
 void TBaseOrderDlgModel::SetAccount(const QString& code) {

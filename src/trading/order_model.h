@@ -130,6 +130,8 @@ protected:
     virtual QString PresetSecurity() const { return QString(); }
     // The board's defaults of its order methods (the order model sets its choices).
     virtual void ApplyBoardMethods() {}
+    // After a board or security was chosen and the amounts recomputed: what a dialog adds to it.
+    virtual void AfterSelection() {}
 
     void BoardSelected();
     void SecuritySelected();
@@ -158,7 +160,6 @@ protected:
     QVariant yield_;
     QString refusal_;
 
-private:
     std::unique_ptr<TDBLookup> MakeLookup(const QString& code);
     void Bind(TDBLookup& lookup, const QString& sql, const QStringList& boards, int valueSetKind);
 };
