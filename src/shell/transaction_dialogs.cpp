@@ -1,7 +1,10 @@
 #include "shell/transaction_dialogs.h"
 
 #include "core/guard.h"
+#include "shell/negdeal_dialog.h"
 #include "shell/order_dialog.h"
+#include "shell/quote_dialog.h"
+#include "shell/repo_dialogs.h"
 #include "shell/trd_acc_info_dialog.h"
 
 TShellTransactionDialogs::TShellTransactionDialogs(QWidget* parent) : parent_(parent) { SetTransactionDialogs(this); }
@@ -20,4 +23,8 @@ void TShellTransactionDialogs::Open(TTranDialog dialog, TBaseParamSet* set, int 
 void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
     dialogs.Register(TTranDialog::Order, ExecuteOrderDialog);
     dialogs.Register(TTranDialog::AccountInfo, OpenTrdAccInfoDialog);
+    dialogs.Register(TTranDialog::Quote, ExecuteQuoteDialog);
+    dialogs.Register(TTranDialog::RepoQuote, ExecuteRepoQuoteDialog);
+    dialogs.Register(TTranDialog::Negdeal, ExecuteNegdealDialog);
+    dialogs.Register(TTranDialog::RepoNegdeal, ExecuteRepoNegdealDialog);
 }
