@@ -421,4 +421,40 @@ TEST_F(DealModels, TheSecondLegsKeyIsFixedWidthAndRefusesWhatDoesNotFit) {
     EXPECT_TRUE(said.Messages.front().Text.contains("1234567890"));
 }
 
+TEST_F(DealModels, TheProfitCalculatorGetsAndGivesPricesInItsOwnUnits) {
+    auto m = Model<TNegdealModel>();
+    m->LoadFromParamSet(
+        *Set(TParamSetKind::Negdeal, {{"SECBOARD", "EQN2"}, {"SECCODE", "UA4000900011"}, {"SETTLECODE", "T0"}}));
+    ASSERT_EQ(m->Decimals(), 2);
+    ASSERT_TRUE(m->SetPrice(98540));
+    const QDate t0 = m->SettleDate();
+    ASSERT_TRUE(t0.isValid());
+    TProfitCalculatorRecord asked;
+    int mode = -1;
+    SetProfitCalculatorOpener([&](int opened, TProfitCalculatorRecord& record) {
+        mode = opened;
+        asked = record;
+        // With interest: 990.00 less 10.00 accrued, on the next day's code.
+        record.Price = 9900000;
+        record.PriceKind = 1;
+        record.AccruedInt = 100000;
+        record.SettleCode = "T1";
+        return true;
+    });
+    ASSERT_TRUE(m->CalculateProfit());
+    EXPECT_EQ(mode, pcmNegdeal);
+    EXPECT_EQ(asked.Board, "EQN2");
+    EXPECT_EQ(asked.SecCode, "UA4000900011");
+    EXPECT_DOUBLE_EQ(asked.Price, 9854000) << "985.40 in 10^-4, not 98540";
+    EXPECT_EQ(asked.SettleCode, "T0");
+    EXPECT_EQ(asked.SettleDate.date(), t0);
+    EXPECT_EQ(m->Price(), 98000);
+    EXPECT_EQ(m->SettleCode(), "T1");
+
+    // Cancelled: nothing changes.
+    SetProfitCalculatorOpener([](int, TProfitCalculatorRecord&) { return false; });
+    EXPECT_FALSE(m->CalculateProfit());
+    EXPECT_EQ(m->Price(), 98000);
+}
+
 }  // namespace
