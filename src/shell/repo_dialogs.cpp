@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/translator.h"
 #include "data/mem_lookup.h"
+#include "shell/repo2params_dialog.h"
 #include "trading/repo_models.h"
 #include "trading/settle_code_lookup.h"
 #include "views/controls/lookup_combo.h"
@@ -10,6 +11,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -53,7 +55,10 @@ void TfrmRepoBasic::AddRepoRows() {
     AddRow(rateLabel_, rate_);
     AddRow(amountLabel_, amount_);
     AddRow(discountLabel_, discount_);
+    params_ = Button("btnRepo2Params");
+    AddWide(params_);
     TRepoDlgModel* model = &Repo();
+    connect(params_, &QPushButton::clicked, this, [this, model] { ShowRepo2Params(this, *model); });
     connect(term_, &TRavoLookupCombo::LookupChanged, this, [this, model] {
         if (showing_ || !term_->Lookup()) return;
         model->SetRepoTerm(term_->text().trimmed().isEmpty() ? -1 : term_->Lookup()->KeyValue().toInt());
@@ -81,6 +86,7 @@ void TfrmRepoBasic::TranslateRepo() {
     rateLabel_->setText(Text("RepoRate", "&Rate, %:"));
     amountLabel_->setText(Text("RepoValue", "Am&ount:"));
     discountLabel_->setText(Text("StartDiscount", "Start &discount:"));
+    params_->setText(Text("Repo2Params", "Calculate REPO order parame&ters..."));
 }
 
 void TfrmRepoBasic::ShowRepo(TOptInt amount) {
@@ -91,6 +97,7 @@ void TfrmRepoBasic::ShowRepo(TOptInt amount) {
     Show(rate_, m.RepoRate());
     Show(amount_, amount);
     Show(discount_, m.StartDiscount());
+    params_->setEnabled(!m.Board().isEmpty() && !m.SecCode().isEmpty() && !m.SettleCode().isEmpty());
 }
 
 QString TfrmRepoBasic::SettleLine() const {

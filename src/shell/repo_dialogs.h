@@ -22,6 +22,7 @@ public:
     TRavoLookupCombo* TermBox() const { return term_; }
     TRavoNumberEdit* RateEdit() const { return rate_; }
     TRavoNumberEdit* AmountEdit() const { return amount_; }
+    QPushButton* ParamsButton() const { return params_; }
 
 protected:
     // The term, rate and amount rows; the amount goes to the model through `setAmount`.
@@ -35,6 +36,7 @@ protected:
     QLabel *termLabel_ = nullptr, *rateLabel_ = nullptr, *amountLabel_ = nullptr, *discountLabel_ = nullptr;
     TRavoLookupCombo* term_ = nullptr;
     TRavoNumberEdit *rate_ = nullptr, *amount_ = nullptr, *discount_ = nullptr;
+    QPushButton* params_ = nullptr;
 };
 
 class TdlgRepoQuote : public TfrmRepoBasic {

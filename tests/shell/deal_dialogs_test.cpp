@@ -7,12 +7,14 @@
 #include "net/profile.h"
 #include "shell/negdeal_dialog.h"
 #include "shell/quote_dialog.h"
+#include "shell/repo2params_dialog.h"
 #include "shell/repo_dialogs.h"
 #include "shell/transaction_dialogs.h"
 #include "support/modal_answer.h"
 #include "tables/param_sets.h"
 #include "trading/confirmation_model.h"
 #include "trading/negdeal_model.h"
+#include "trading/profit_calculator_hook.h"
 #include "trading/quote_model.h"
 #include "trading/repo_models.h"
 #include "trading/transactions.h"
@@ -163,6 +165,65 @@ TEST_F(DealDialogs, ARepoDealIsSentAfterTheServersAnswerIsConfirmed) {
     EXPECT_TRUE(messages.Messages.front().Text.endsWith("\r\n\r\nContinue submitting the order?"));
     Settle();
     EXPECT_EQ(Count(CacheAlias("NEGDEALS", "SENDED"), "SECBOARD = 'REPO' AND CPFIRMID = 'FIRM02' AND QUANTITY = 20"),
+              1);
+}
+
+TEST_F(DealDialogs, ARepoQuotesSecondLegIsShownWithTheYieldsOfBothLegs) {
+    QStringList asked;
+    SetProfitCalculatorOpener([&](int mode, TProfitCalculatorRecord& record) {
+        asked << QStringLiteral("%1 %2 %3")
+                     .arg(mode)
+                     .arg(qint64(record.Price))
+                     .arg(record.SettleDate.date().toString(Qt::ISODate));
+        record.Yield = mode == pcmWindowless ? 12.34567 : 0;
+        return true;
+    });
+    auto set = Set(TParamSetKind::RepoQuote, {{"SECBOARD", "REPO"}, {"SECCODE", "UA4000900011"}, {"BUYSELL", "S"}});
+    QString value, price, price2, yield1, yield2;
+    bool second = false, coupons = true;
+    bool closed = false;
+    ASSERT_TRUE(Open<TdlgRepoQuote>("ExtRepoQuoteFromMenu", set.get(), [&](TdlgRepoQuote& form) {
+        TDealDlgModel& m = form.Model();
+        m.SetSettleCode("R007");
+        TypeNumber(form.QuantityEdit(), 100, 0);
+        TypeNumber(form.RateEdit(), 155000, 4);
+        TypeNumber(form.AmountEdit(), 9850000, 2);
+        ASSERT_TRUE(form.ParamsButton()->isEnabled());
+        AnswerNextModal([&](QWidget* w) {
+            auto* params = qobject_cast<TdlgRepo2Params*>(w);
+            ASSERT_NE(params, nullptr);
+            value = params->Value("lblRepoOrderValue")->text();
+            price = params->Value("lblPrice")->text();
+            price2 = params->Value("lblPrice2")->text();
+            coupons = params->Value("lblRepo2Coupons")->isVisible();
+            params->CalculateButton(false)->click();
+            params->CalculateButton(true)->click();
+            yield1 = params->YieldLabel(false)->text();
+            yield2 = params->YieldLabel(true)->text();
+            second = params->CalculateButton(true)->isVisible();
+            params->accept();
+        });
+        form.ParamsButton()->click();
+        form.OkButton()->click();
+        closed = !form.isVisible();
+        if (!closed) form.reject();
+    }));
+    SetProfitCalculatorOpener(nullptr);
+    EXPECT_TRUE(closed) << Errors().toStdString();
+    EXPECT_EQ(value, "98 500.00");
+    EXPECT_EQ(price, "985.0000") << "98 500.00 for 100 bonds";
+    EXPECT_FALSE(price2.isEmpty());
+    EXPECT_FALSE(coupons) << "no coupon within 7 days";
+    EXPECT_EQ(yield1, "12.3457 %");
+    EXPECT_EQ(yield2, "12.3457 %");
+    EXPECT_FALSE(second) << "the yield stands in place of its button";
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.at(0).startsWith(QStringLiteral("%1 9850000 ").arg(pcmWindowless))) << asked.at(0).toStdString();
+    const QDate first = QDate::fromString(asked.at(0).section(' ', 2), Qt::ISODate);
+    EXPECT_EQ(asked.at(1).section(' ', 2), first.addDays(7).toString(Qt::ISODate)) << "the second leg's date";
+    Settle();
+    EXPECT_EQ(Count(CacheAlias("QUOTES", QString(12, QLatin1Char(' '))),
+                    "SECBOARD = 'REPO' AND SECCODE = 'UA4000900011' AND QUANTITY = 100 AND SETTLECODE = 'R007'"),
               1);
 }
 
