@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -170,6 +171,31 @@ void TfrmDealBasic::AddWide(QWidget* field) { grid_->addWidget(field, row_++, 1,
 
 void TfrmDealBasic::AddLayout(QLayout* layout) { grid_->addLayout(layout, row_++, 1, 1, 2); }
 
+void TfrmDealBasic::AddReferences() {
+    referenceLabel_ = Label("lblReference");
+    matchLabel_ = Label("lblMatchRef");
+    reference_ = new QLineEdit(panel_);
+    reference_->setObjectName(QStringLiteral("edReference"));
+    reference_->setMaxLength(20);
+    matchRef_ = new QLineEdit(panel_);
+    matchRef_->setObjectName(QStringLiteral("edMatchRef"));
+    matchRef_->setMaxLength(10);
+    AddRow(referenceLabel_, reference_);
+    AddRow(matchLabel_, matchRef_);
+    TDealDlgModel* dm = model_.get();
+    connect(reference_, &QLineEdit::textEdited, this, [this, dm](const QString& text) {
+        if (!showing_) dm->SetReference(text);
+    });
+    connect(matchRef_, &QLineEdit::textEdited, this, [this, dm](const QString& text) {
+        if (!showing_) dm->SetMatchRef(text);
+    });
+    for (QLineEdit* e : {reference_, matchRef_}) connect(e, &QLineEdit::returnPressed, this, [this] { EnterDeal(); });
+    if (ok_) {
+        Translate(true);
+        ShowModel();
+    }
+}
+
 void TfrmDealBasic::Finish() {
     AddRow(quantityLabel_, quantity_);
     AddWide(lotLine_);
@@ -243,6 +269,10 @@ void TfrmDealBasic::Translate(bool) {
         firmLabel_->setText(Text("Firm", "Counterpart&y:"));
         accountLabel_->setText(Text("Account", "&Account:"));
         clientLabel_->setText(Text("Client", "Cl&ient:"));
+    }
+    if (reference_) {
+        referenceLabel_->setText(Text("Reference", "Refere&nce:"));
+        matchLabel_->setText(Text("MatchRef", "Matc&h reference:"));
     }
     repeat_->setText(Text("RepeatLast", "Repeat Last"));
     restore_->setText(Const("RestoreButton", "Restore"));
@@ -327,31 +357,25 @@ void TfrmDealBasic::ShowModel() {
                           ? QString()
                           : Format(Text("LotLine", "Lot size: %s, securities: %s"),
                                    {AmountText(qint64(m.LotSize())), AmountText(qint64(m.Pieces()))}));
+    if (reference_ && reference_->text() != m.Reference()) reference_->setText(m.Reference());
+    if (matchRef_ && matchRef_->text() != m.MatchRef()) matchRef_->setText(m.MatchRef());
     repeat_->setEnabled(m.CanRepeatLast());
     ShowOwn();
-    const bool can = m.CanExecute() && !executing_;
+    const bool can = m.CanExecute() && !Busy();
     ok_->setEnabled(can || mode == 4);
     ok_->setDefault(can);
     close_->setDefault(!can);
 }
 
 void TfrmDealBasic::EnterDeal() {
-    if (executing_ || !isEnabled()) return;
+    if (Busy() || !isEnabled()) return;
     TDealDlgModel& m = *model_;
     if (m.Mode() != 4 && !m.CanExecute()) return;
-    executing_ = true;
-    setEnabled(false);
-    int result = 1;
-    Guarded(QStringLiteral("dlgDeal.Execute"), [&] {
-        if (m.Mode() == 4) {
-            m.StoreToPacket();
-            result = 0;
-        } else {
-            result = m.Execute();
-        }
+    const int result = RunDisabled(QStringLiteral("dlgDeal.Execute"), [&] {
+        if (m.Mode() != 4) return m.Execute();
+        m.StoreToPacket();
+        return 0;
     });
-    setEnabled(true);
-    executing_ = false;
     if (result == 0)
         accept();
     else
@@ -359,14 +383,8 @@ void TfrmDealBasic::EnterDeal() {
 }
 
 void TfrmDealBasic::RestoreDeal() {
-    if (executing_) return;
-    executing_ = true;
-    setEnabled(false);
-    int result = 1;
-    Guarded(QStringLiteral("dlgDeal.Restore"), [&] { result = model_->Restore(); });
-    setEnabled(true);
-    executing_ = false;
-    if (result == 0) accept();
+    if (Busy()) return;
+    if (RunDisabled(QStringLiteral("dlgDeal.Restore"), [&] { return model_->Restore(); }) == 0) accept();
 }
 
 void TfrmDealBasic::keyPressEvent(QKeyEvent* event) {

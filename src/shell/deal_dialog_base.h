@@ -11,6 +11,7 @@
 class QCheckBox;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTabBar;
 class TBaseParamSet;
@@ -57,6 +58,8 @@ protected:
     void AddRow(QLabel* label, QWidget* field, QWidget* extra = nullptr);
     void AddWide(QWidget* field);
     void AddLayout(QLayout* layout);
+    // The broker's and the match references, for the deals.
+    void AddReferences();
 
     void keyPressEvent(QKeyEvent* event) override;
     virtual void ShowOwn() = 0;
@@ -70,7 +73,6 @@ protected:
 
     std::unique_ptr<TDealDlgModel> model_;
     bool showing_ = false;
-    bool executing_ = false;
     QWidget* panel_;
     QGridLayout* grid_;
     int row_ = 0;
@@ -80,6 +82,8 @@ protected:
     QLabel *settleLine_, *lotLine_;
     QPushButton* refresh_;
     TRavoNumberEdit* quantity_;
+    QLabel *referenceLabel_ = nullptr, *matchLabel_ = nullptr;
+    QLineEdit *reference_ = nullptr, *matchRef_ = nullptr;
 
 private:
     void ArrangeMode();

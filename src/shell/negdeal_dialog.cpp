@@ -102,16 +102,7 @@ TdlgNegdeal::TdlgNegdeal(QWidget* parent, TDialogParams* registry)
     expiryRow->addWidget(expiry_);
     expiryRow->addStretch(1);
     AddLayout(expiryRow);
-    referenceLabel_ = Label("lblReference");
-    matchLabel_ = Label("lblMatchRef");
-    reference_ = new QLineEdit(panel_);
-    reference_->setObjectName(QStringLiteral("edReference"));
-    reference_->setMaxLength(20);
-    matchRef_ = new QLineEdit(panel_);
-    matchRef_->setObjectName(QStringLiteral("edMatchRef"));
-    matchRef_->setMaxLength(10);
-    AddRow(referenceLabel_, reference_);
-    AddRow(matchLabel_, matchRef_);
+    AddReferences();
     TranslateOwn();
 
     TNegdealModel* model = &DealOf(*model_);
@@ -146,21 +137,14 @@ TdlgNegdeal::TdlgNegdeal(QWidget* parent, TDialogParams* registry)
     connect(expiry_, &QDateEdit::dateChanged, this, [this, model](const QDate& date) {
         if (!showing_) model->SetExpiry(hasExpiry_->isChecked(), date);
     });
-    connect(reference_, &QLineEdit::textEdited, this, [this, model](const QString& text) {
-        if (!showing_) model->SetReference(text);
-    });
-    connect(matchRef_, &QLineEdit::textEdited, this, [this, model](const QString& text) {
-        if (!showing_) model->SetMatchRef(text);
-    });
     for (TRavoNumberEdit* e : {price_, priceAI_, value_})
         connect(e, &TRavoNumberEdit::EnterPressed, this, [this] { EnterDeal(); });
-    for (QLineEdit* e : {reference_, matchRef_}) connect(e, &QLineEdit::returnPressed, this, [this] { EnterDeal(); });
     ShowModel();
 }
 
 void TdlgNegdeal::TranslateOwn() {
     setWindowTitle(Text("Caption", "Enter RPS Negdeal"));
-    if (!matchRef_) return;
+    if (!hasExpiry_) return;
     perLot_->setText(Text("PerLot", "Price per L&ot"));
     amount_->setText(Text("Amount", "O&verall Amount"));
     priceLabel_->setText(Text("Price", "&Price:"));
@@ -171,8 +155,6 @@ void TdlgNegdeal::TranslateOwn() {
     toLots_->setText(Text("ToLots", "-> lots"));
     profit_->setText(Text("Profit", "Calculate profi&t..."));
     hasExpiry_->setText(Text("Expiry", "E&xpire date:"));
-    referenceLabel_->setText(Text("Reference", "&Reference:"));
-    matchLabel_->setText(Text("MatchRef", "Matc&h reference:"));
 }
 
 QString TdlgNegdeal::OkText() const { return Text("Ok", "Enter deal"); }
@@ -188,7 +170,7 @@ QString TdlgNegdeal::SettleLine() const {
 }
 
 void TdlgNegdeal::ShowOwn() {
-    if (!matchRef_) return;
+    if (!hasExpiry_) return;
     TNegdealModel& m = DealOf(*model_);
     const int d = m.Decimals();
     const bool byAmount = m.ValueEntry();
@@ -217,8 +199,6 @@ void TdlgNegdeal::ShowOwn() {
     hasExpiry_->setChecked(m.HasExpiry());
     if (expiry_->date() != m.ExpiryDate()) expiry_->setDate(m.ExpiryDate());
     expiry_->setEnabled(m.HasExpiry());
-    if (reference_->text() != m.Reference()) reference_->setText(m.Reference());
-    if (matchRef_->text() != m.MatchRef()) matchRef_->setText(m.MatchRef());
 }
 
 bool ExecuteNegdealDialog(QWidget* parent, TBaseParamSet* set, int mode) {

@@ -7,7 +7,6 @@
 #include "shell/deal_dialog_base.h"
 
 class QDateEdit;
-class QLineEdit;
 class QRadioButton;
 class TDialogParams;
 
@@ -31,13 +30,12 @@ protected:
     QString SettleLine() const override;
 
 private:
-    QLabel *priceLabel_, *priceAILabel_, *valueLabel_, *referenceLabel_, *matchLabel_;
+    QLabel *priceLabel_, *priceAILabel_, *valueLabel_;
     QRadioButton *perLot_, *amount_;
     TRavoNumberEdit *price_, *priceAI_, *value_;
     QPushButton *aiToPrice_, *toPrice_, *toLots_, *profit_;
-    QCheckBox* hasExpiry_;
+    QCheckBox* hasExpiry_ = nullptr;
     QDateEdit* expiry_;
-    QLineEdit *reference_ = nullptr, *matchRef_ = nullptr;
 };
 
 bool ExecuteNegdealDialog(QWidget* parent, TBaseParamSet* set, int mode);

@@ -10,7 +10,6 @@
 #include "views/controls/number_edit.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -26,14 +25,6 @@ void Show(TRavoNumberEdit* edit, TOptInt value) {
         edit->SetNull();
     else if (edit->IsNull() || edit->AsInt64() != *value)
         edit->SetScaled(*value);
-}
-
-// "0.2500" as "0.25", "1000.00" as "1 000".
-QString Trimmed(double value) {
-    QString text = AmountText(value, 6);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
 }
 
 }  // namespace
@@ -105,7 +96,7 @@ QString TfrmRepoBasic::SettleLine() const {
     TRepoDlgModel& m = Repo();
     if (m.SettleCode().isEmpty()) return line;
     return Format(Text("FaceLine", "%s  Face value: %s, accrued: %s"),
-                  {line, Trimmed(m.RepoFaceValue()), Trimmed(m.RepoAccruedInt())});
+                  {line, TrimmedAmountText(m.RepoFaceValue()), TrimmedAmountText(m.RepoAccruedInt())});
 }
 
 // ---- TdlgRepoQuote ----
@@ -143,28 +134,13 @@ TdlgRepoNegdeal::TdlgRepoNegdeal(QWidget* parent, TDialogParams* registry)
     upper_ = Number("edUpperDiscount", 4);
     AddRow(lowerLabel_, lower_);
     AddRow(upperLabel_, upper_);
-    referenceLabel_ = Label("lblReference");
-    matchLabel_ = Label("lblMatchRef");
-    reference_ = new QLineEdit(panel_);
-    reference_->setObjectName(QStringLiteral("edReference"));
-    reference_->setMaxLength(20);
-    matchRef_ = new QLineEdit(panel_);
-    matchRef_->setObjectName(QStringLiteral("edMatchRef"));
-    matchRef_->setMaxLength(10);
-    AddRow(referenceLabel_, reference_);
-    AddRow(matchLabel_, matchRef_);
+    AddReferences();
     auto& model = static_cast<TRepoNegdealModel&>(*model_);
     connect(lower_, &TRavoNumberEdit::ChangeValue, this, [this, &model] {
         if (!showing_) model.SetLowerDiscount(ValueOf(lower_));
     });
     connect(upper_, &TRavoNumberEdit::ChangeValue, this, [this, &model] {
         if (!showing_) model.SetUpperDiscount(ValueOf(upper_));
-    });
-    connect(reference_, &QLineEdit::textEdited, this, [this, &model](const QString& text) {
-        if (!showing_) model.SetReference(text);
-    });
-    connect(matchRef_, &QLineEdit::textEdited, this, [this, &model](const QString& text) {
-        if (!showing_) model.SetMatchRef(text);
     });
     Finish();
 }
@@ -174,8 +150,6 @@ void TdlgRepoNegdeal::TranslateOwn() {
     TranslateRepo();
     lowerLabel_->setText(Text("LowerDiscount", "Lo&wer discount:"));
     upperLabel_->setText(Text("UpperDiscount", "U&pper discount:"));
-    referenceLabel_->setText(Text("Reference", "Refere&nce:"));
-    matchLabel_->setText(Text("MatchRef", "Matc&h reference:"));
 }
 
 QString TdlgRepoNegdeal::OkText() const { return Text("DealOk", "Enter deal"); }
@@ -187,8 +161,6 @@ void TdlgRepoNegdeal::ShowOwn() {
     ShowRepo(m.RepoOrderValue());
     Show(lower_, m.LowerDiscount());
     Show(upper_, m.UpperDiscount());
-    if (reference_->text() != m.Reference()) reference_->setText(m.Reference());
-    if (matchRef_->text() != m.MatchRef()) matchRef_->setText(m.MatchRef());
 }
 
 bool ExecuteRepoQuoteDialog(QWidget* parent, TBaseParamSet* set, int mode) {

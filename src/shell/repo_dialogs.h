@@ -10,7 +10,6 @@
 
 using TOptInt = std::optional<int64_t>;
 
-class QLineEdit;
 class TDialogParams;
 class TRepoDlgModel;
 
@@ -66,9 +65,8 @@ protected:
     void SetAmount(TOptInt amount) override;
 
 private:
-    QLabel *lowerLabel_ = nullptr, *upperLabel_ = nullptr, *referenceLabel_ = nullptr, *matchLabel_ = nullptr;
+    QLabel *lowerLabel_ = nullptr, *upperLabel_ = nullptr;
     TRavoNumberEdit *lower_ = nullptr, *upper_ = nullptr;
-    QLineEdit *reference_ = nullptr, *matchRef_ = nullptr;
 };
 
 bool ExecuteRepoQuoteDialog(QWidget* parent, TBaseParamSet* set, int mode);

@@ -198,6 +198,18 @@ void TDealDlgModel::PutText(TBaseParamSet& set, const char* name, const QString&
         field->SetAsString(value);
 }
 
+void TDealDlgModel::PutPriceAndQuantity(TBaseParamSet& set) const {
+    if (price_)
+        set.SetAsInt64(QStringLiteral("PRICE"), *price_);
+    else
+        set.SetNull(QStringLiteral("PRICE"), true);
+    if (set.FindField(QStringLiteral("PRICEDECIMALS"))) set.SetAsInteger(QStringLiteral("PRICEDECIMALS"), decimals_);
+    if (quantity_)
+        set.SetAsInt64(QStringLiteral("QUANTITY"), *quantity_);
+    else
+        set.SetNull(QStringLiteral("QUANTITY"), true);
+}
+
 void TDealDlgModel::PutDealNo(TBaseParamSet& set) const {
     if (!set.FindField(QStringLiteral("DEALNO"))) return;
     if (mode_ != 1 && source_ && !source_->IsEmptyValue(QStringLiteral("DEALNO")))
@@ -211,24 +223,9 @@ void TDealDlgModel::LoadFromParamSet(const TBaseParamSet& set) {
     source_ = CopyOf(set, SourceKind());
     const TBaseParamSet& s = *source_;
 
-    loading_ = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{loading_};
-    const QString side = s.Text(QStringLiteral("BUYSELL"));
-    if (side == QLatin1String("B")) side_ = sdBuy;
-    if (side == QLatin1String("S")) side_ = sdSell;
-    const QString board = s.Text(QStringLiteral("SECBOARD"));
-    const QString security = s.Text(QStringLiteral("SECCODE"));
-    if (!security.isEmpty()) {
-        secCode_ = security;
-        SecuritySelected();
-    }
-    if (!board.isEmpty()) {
-        board_ = board;
-        BoardSelected();
-    }
+    const TLoading loading(loading_);
+    if (const uint8_t side = SideOf(s)) side_ = side;
+    SelectFromSet(s);
     if (!s.Text(QStringLiteral("ACCOUNT")).isEmpty()) SetAccount(s.Text(QStringLiteral("ACCOUNT")));
     if (!s.Text(QStringLiteral("CLIENTCODE")).isEmpty()) SetClientCode(s.Text(QStringLiteral("CLIENTCODE")));
     if (!s.Text(QStringLiteral("SETTLECODE")).isEmpty()) SetSettleCode(s.Text(QStringLiteral("SETTLECODE")));

@@ -76,6 +76,8 @@ protected:
     TDialogParams* Registry() const;
     // A text field, written as a character field takes it.
     static void PutText(TBaseParamSet& set, const char* name, const QString& value);
+    // PRICE (with its decimals) and QUANTITY, or empty.
+    void PutPriceAndQuantity(TBaseParamSet& set) const;
     // DEALNO of the opening set, except for a new entry.
     void PutDealNo(TBaseParamSet& set) const;
     void RebuildFirms();

@@ -44,8 +44,7 @@ void TNegdealModel::SetExpiry(bool on, const QDate& date) {
 
 bool TNegdealModel::RecalcAmount(int trigger) {
     using namespace OrderMath;
-    const TOptInt oldPrice = price_, oldPriceAI = priceAI_, oldValue = value_, oldQuantity = quantity_;
-    const int64_t oldPieces = pieces_;
+    const TAmounts before = SavedAmounts();
     refusal_.clear();
     auto priceAIFromValue = [this] { return PriceFromValue(value_, quantity_, lotSize_, 0, decimals_); };
     // 7 and 9 run once more with the entered field at 0 when the value passes the limit.
@@ -79,16 +78,7 @@ bool TNegdealModel::RecalcAmount(int trigger) {
         }
         if (!Over(value_)) break;
         if (attempt == 1 || (trigger != rcToPrice && trigger != rcAIToPrice)) {
-            price_ = oldPrice;
-            priceAI_ = oldPriceAI;
-            value_ = oldValue;
-            quantity_ = oldQuantity;
-            pieces_ = oldPieces;
-            refusal_ = Format(GetText(QStringLiteral("dlgOrder"), QStringLiteral("ValueLimit"),
-                                      QStringLiteral("The value of an order may not exceed %s.")),
-                              {Text(OrderValueLimit, 2)});
-            Changed();
-            ShowMessage(TMessageKind::Warning, refusal_);
+            RefuseOverLimit(before);
             return false;
         }
         if (trigger == rcToPrice)
@@ -190,15 +180,7 @@ void TNegdealModel::StoreToParamSet(TBaseParamSet& set) const {
     PutText(set, "ACCOUNT", account_);
     PutText(set, "SECBOARD", board_);
     PutText(set, "SECCODE", secCode_);
-    if (price_)
-        set.SetAsInt64(QStringLiteral("PRICE"), *price_);
-    else
-        set.SetNull(QStringLiteral("PRICE"), true);
-    if (set.FindField(QStringLiteral("PRICEDECIMALS"))) set.SetAsInteger(QStringLiteral("PRICEDECIMALS"), decimals_);
-    if (quantity_)
-        set.SetAsInt64(QStringLiteral("QUANTITY"), *quantity_);
-    else
-        set.SetNull(QStringLiteral("QUANTITY"), true);
+    PutPriceAndQuantity(set);
     PutText(set, "MATCHREF", matchRef_.leftJustified(10, QLatin1Char(' ')));
     PutText(set, "SETTLECODE", SettleCode());
     const bool chosen = !board_.isEmpty() && !secCode_.isEmpty();

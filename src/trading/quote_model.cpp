@@ -29,15 +29,7 @@ void TQuoteModel::StoreToParamSet(TBaseParamSet& set) const {
     PutText(set, "SECBOARD", board_);
     PutText(set, "SECCODE", secCode_);
     PutText(set, "SETTLECODE", SettleCode());
-    if (price_)
-        set.SetAsInt64(QStringLiteral("PRICE"), *price_);
-    else
-        set.SetNull(QStringLiteral("PRICE"), true);
-    if (set.FindField(QStringLiteral("PRICEDECIMALS"))) set.SetAsInteger(QStringLiteral("PRICEDECIMALS"), decimals_);
-    if (quantity_)
-        set.SetAsInt64(QStringLiteral("QUANTITY"), *quantity_);
-    else
-        set.SetNull(QStringLiteral("QUANTITY"), true);
+    PutPriceAndQuantity(set);
     PutText(set, "WITHDRAWFLAG", withdraw_ ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 
