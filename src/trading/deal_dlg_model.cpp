@@ -30,16 +30,6 @@ QString FirmsTable() {
     return WrittenName(item->Alias());
 }
 
-bool LocateKey(TLookup& lookup, const QString& code) {
-    if (code.isEmpty() || !lookup.Key()) return false;
-    const QString key = lookup.Key()->FieldName;
-    for (int i = 1; i <= lookup.RecordCount(); ++i) {
-        lookup.MoveTo(i);
-        if (lookup.ValueText(key).compare(code.trimmed(), Qt::CaseInsensitive) == 0) return true;
-    }
-    return false;
-}
-
 // The fields both sets have, by name: the dialogs are opened with sets of several kinds.
 std::unique_ptr<TBaseParamSet> CopyOf(const TBaseParamSet& from, TParamSetKind kind) {
     auto copy = NewParamSet(kind);
@@ -105,7 +95,7 @@ void TDealDlgModel::RebuildFirms() {
                             "(FIRMID <> CAST(:FIRMID AS VARCHAR(255)))) AND (TYPE LIKE '1%')%FILTER%"),
          {}, vsFirms);
     firms_->Open();
-    if (!cpFirm_.isEmpty() && !LocateKey(*firms_, cpFirm_)) cpFirm_.clear();
+    if (!cpFirm_.isEmpty() && !LocateCode(*firms_, cpFirm_)) cpFirm_.clear();
 }
 
 void TDealDlgModel::AfterSelection() {
@@ -117,7 +107,7 @@ void TDealDlgModel::AfterSelection() {
         const QString code = ValueSets->DefaultValue(vsSettleCodes, board_);
         if (settleCodes_->Code().isEmpty() && !code.isEmpty()) settleCodes_->Select(code);
         const QString firm = ValueSets->DefaultValue(vsFirms, board_);
-        if (firms_ && cpFirm_.isEmpty() && !firm.isEmpty() && LocateKey(*firms_, firm)) cpFirm_ = firm;
+        if (firms_ && cpFirm_.isEmpty() && !firm.isEmpty() && LocateCode(*firms_, firm)) cpFirm_ = firm;
     }
     SettleCodeChanged();
     Changed();
@@ -165,7 +155,7 @@ bool TDealDlgModel::QuerySettleCodes() {
 void TDealDlgModel::SetCpFirm(const QString& code) {
     const QString firm = code.trimmed();
     if (firm == cpFirm_ && !loading_) return;
-    cpFirm_ = firms_ && LocateKey(*firms_, firm) ? firm : QString();
+    cpFirm_ = firms_ && LocateCode(*firms_, firm) ? firm : QString();
     Changed();
 }
 

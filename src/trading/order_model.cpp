@@ -503,6 +503,8 @@ void TBaseOrderDlgModel::RefuseOverLimit(const TAmounts& before) {
     ShowMessage(TMessageKind::Warning, refusal_);
 }
 
+bool TBaseOrderDlgModel::LocateCode(TLookup& lookup, const QString& code) { return LocateKey(lookup, code); }
+
 uint8_t TBaseOrderDlgModel::SideOf(const TBaseParamSet& set) {
     const QString side = set.Text(QStringLiteral("BUYSELL"));
     if (side == QLatin1String("B")) return 1;

@@ -139,6 +139,8 @@ protected:
         ~TLoading() { Flag = false; }
         bool& Flag;
     };
+    // Moves the look-up to the row whose key is the code; false (and nowhere) when there is none.
+    static bool LocateCode(TLookup& lookup, const QString& code);
     // BUYSELL of a set: 1 buy, 2 sell, 0 neither.
     static uint8_t SideOf(const TBaseParamSet& set);
     // The set's security, then its board, chosen as if typed.

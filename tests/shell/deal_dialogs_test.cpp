@@ -47,10 +47,7 @@ protected:
     }
     static std::unique_ptr<TBaseParamSet> Set(TParamSetKind kind,
                                               std::initializer_list<std::pair<const char*, QVariant>> values) {
-        auto set = NewParamSet(kind);
-        set->Init();
-        for (const auto& [name, value] : values) set->FindField(name)->SetAsVariant(value);
-        return set;
+        return MakeSet(kind, values);
     }
     // Runs the action with the set; `fill` answers the form it opens.
     template <class TForm>

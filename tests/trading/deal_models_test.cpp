@@ -144,10 +144,7 @@ protected:
     }
     static std::unique_ptr<TBaseParamSet> Set(TParamSetKind kind,
                                               std::initializer_list<std::pair<const char*, QVariant>> values) {
-        auto set = NewParamSet(kind);
-        set->Init();
-        for (const auto& [name, value] : values) set->FindField(name)->SetAsVariant(value);
-        return set;
+        return MakeSet(kind, values);
     }
     // Logs on again as another trader.
     void Become(const char* login, const char* password) {
