@@ -811,9 +811,19 @@ std::string Exchange::Impl::txNegdeal(Tx& t, bool repo) {
         if (!sc.settleCode(code)) t.refuse(M::UnknownSettle, {shorten(code, 12)});
         d.settleCode = code;
     } else {
-        d.price = t.price(sec);
         auto lots = t.p.num("QUANTITY");
         auto value = t.p.num("VALUE");
+        // A deal entered by its overall amount: the price per security is the amount's share less
+        // the accrued interest, and it must still fall on the price step.
+        if (!t.p.num("PRICE") && value && *value > 0 && lots && *lots > 0) {
+            int64_t withInterest = mulDiv(*value, pow10(sec.info->decimals), *lots * sec.info->lotSize * 100);
+            int64_t price = withInterest - sec.accruedUnits;
+            if (price <= 0 || price % sec.info->minStep != 0)
+                t.refuse(M::BadPrice, {formatScaled(sec.info->minStep, sec.info->decimals)});
+            d.price = price;
+        } else {
+            d.price = t.price(sec);
+        }
         if ((!lots || *lots == 0) && value && *value > 0)
             lots = *value / std::max<int64_t>(1, valueCents(sec, d.price, 1));
         if (!lots || *lots <= 0) t.refuse(M::BadQuantity);

@@ -137,6 +137,14 @@ QString AmountText(qint64 value) {
     return Signed(value < 0, QString::number(magnitude), QString());
 }
 
+QString TrimmedAmountText(double value) {
+    QString text = AmountText(value, 6);
+    if (!text.contains(QLatin1Char('.'))) return text;
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text;
+}
+
 QString AmountText(double value, int decimals) {
     if (!std::isfinite(value)) return QString();
     const QString text = QString::number(std::fabs(value), 'f', std::clamp(decimals, 0, 18));

@@ -25,6 +25,8 @@ QString GroupThousands(const QString& digits);
 QString AmountText(qint64 value);
 // Rounded to the decimals; a value that rounds to zero shows without a sign ("0.00").
 QString AmountText(double value, int decimals);
+// Up to 6 decimals without the trailing zeros ("0.2500" as "0.25", "1000.00" as "1 000").
+QString TrimmedAmountText(double value);
 // A value held in whole units of 10^-decimals (a price of a security), exactly: no double between.
 QString ScaledAmountText(qint64 units, int decimals);
 // Whether a whole number of this name (a column, a transaction parameter) names something rather

@@ -29,18 +29,6 @@ bool IsEnglish() { return LanguageCode().compare(QLatin1String("EN"), Qt::CaseIn
 
 }  // namespace
 
-std::unique_ptr<TDBLookup> MakeDBLookup(const QString& code) {
-    std::unique_ptr<TDBLookup> lookup;
-    if (LookupManager) lookup = LookupManager->CreateLookup<TDBLookup>(code);
-    if (!lookup) {
-        TLookupManager catalogue;
-        catalogue.LoadText(TLookupManager::CatalogueText());
-        lookup = catalogue.CreateLookup<TDBLookup>(code);
-    }
-    if (!lookup) throw Exception(Format(QStringLiteral("Lookup \"%s\" is not defined."), {code}));
-    return lookup;
-}
-
 QString LikeContainsPattern(const QString& text) {
     QString escaped;
     for (QChar c : text) {

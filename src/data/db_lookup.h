@@ -97,9 +97,5 @@ public:
     void SetSearchText(const QString& text);
 };
 
-// The look-up of the user's definition of that code, or of the built-in one when the user's file
-// lacks it; raises when neither defines it.
-std::unique_ptr<TDBLookup> MakeDBLookup(const QString& code);
-
 // A LIKE pattern (escape "\") finding the text anywhere, its pattern characters taken literally.
 QString LikeContainsPattern(const QString& text);

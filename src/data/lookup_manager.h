@@ -69,3 +69,18 @@ private:
 };
 
 extern TLookupManager* LookupManager;
+
+// The definition's lookup from the loaded definitions, else from the built-in catalogue (a user's
+// file may lack it); raises when neither has it.
+template <class T>
+std::unique_ptr<T> CreateDefinedLookup(const QString& code) {
+    std::unique_ptr<T> lookup;
+    if (LookupManager) lookup = LookupManager->CreateLookup<T>(code);
+    if (!lookup) {
+        TLookupManager catalogue;
+        catalogue.LoadText(TLookupManager::CatalogueText());
+        lookup = catalogue.CreateLookup<T>(code);
+    }
+    if (!lookup) throw Exception(QStringLiteral("Lookup \"") + code + QStringLiteral("\" is not defined."));
+    return lookup;
+}

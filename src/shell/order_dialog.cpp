@@ -55,14 +55,6 @@ void Show(TRavoNumberEdit* edit, TOptInt value) {
         edit->SetScaled(*value);
 }
 
-// "0.2500" as "0.25", "1000.00" as "1 000".
-QString Trimmed(double value) {
-    QString text = AmountText(value, 6);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
-}
-
 TRavoNumberEdit* NumberEdit(QWidget* parent, const char* name, int decimals) {
     auto* edit = new TRavoNumberEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
@@ -576,10 +568,11 @@ void TdlgOrder::ShowModel() {
     accruedLine_->setVisible(bond);
     accruedLine_->setText(
         Format(QStringLiteral("%s: %s"), {Text("Accrued", "Accrued"), OrderMath::Text(m.AccruedInt(), d)}));
-    securityLine_->setText(m.SecCode().isEmpty()
-                               ? QString()
-                               : Format(Text("SecurityLine", "Face value: %s, Settle code: %s"),
-                                        {Trimmed(m.FaceValue()) + QLatin1Char(' ') + m.FaceUnit(), m.SettleCode()}));
+    securityLine_->setText(
+        m.SecCode().isEmpty()
+            ? QString()
+            : Format(Text("SecurityLine", "Face value: %s, Settle code: %s"),
+                     {TrimmedAmountText(m.FaceValue()) + QLatin1Char(' ') + m.FaceUnit(), m.SettleCode()}));
     lotLine_->setText(m.SecCode().isEmpty() ? QString()
                                             : Format(Text("LotLine", "Lot size: %s\n%s: %s"),
                                                      {AmountText(qint64(m.LotSize())), Text("Secs", "Secs"),
@@ -594,31 +587,23 @@ void TdlgOrder::ShowModel() {
     if (reference_->text() != m.Reference()) reference_->setText(m.Reference());
     repeat_->setEnabled(m.CanRepeatLast());
     profit_->setVisible(HasProfitCalculator() && m.Mode() != 4);
-    profit_->setEnabled(bond && !executing_);
+    profit_->setEnabled(bond && !Busy());
 
-    const bool can = m.CanExecute() && !executing_;
+    const bool can = m.CanExecute() && !Busy();
     ok_->setEnabled(can || m.Mode() == 4);
     ok_->setDefault(can);
     close_->setDefault(!can);
 }
 
 void TdlgOrder::EnterOrder() {
-    if (executing_ || !isEnabled()) return;
+    if (Busy() || !isEnabled()) return;
     TOrderModel& m = *model_;
     if (m.Mode() != 4 && !m.CanExecute()) return;
-    executing_ = true;
-    setEnabled(false);
-    int result = 1;
-    Guarded(QStringLiteral("dlgOrder.Execute"), [&] {
-        if (m.Mode() == 4) {
-            m.StoreToPacket();
-            result = 0;
-        } else {
-            result = m.Execute();
-        }
+    const int result = RunDisabled(QStringLiteral("dlgOrder.Execute"), [&] {
+        if (m.Mode() != 4) return m.Execute();
+        m.StoreToPacket();
+        return 0;
     });
-    setEnabled(true);
-    executing_ = false;
     if (result == 0)
         accept();
     else
@@ -626,14 +611,8 @@ void TdlgOrder::EnterOrder() {
 }
 
 void TdlgOrder::RestoreOrder() {
-    if (executing_) return;
-    executing_ = true;
-    setEnabled(false);
-    int result = 1;
-    Guarded(QStringLiteral("dlgOrder.Restore"), [&] { result = model_->Restore(); });
-    setEnabled(true);
-    executing_ = false;
-    if (result == 0) accept();
+    if (Busy()) return;
+    if (RunDisabled(QStringLiteral("dlgOrder.Restore"), [&] { return model_->Restore(); }) == 0) accept();
 }
 
 void TdlgOrder::RepeatLast() {
@@ -644,7 +623,7 @@ void TdlgOrder::RepeatLast() {
 
 void TdlgOrder::CalculateProfit() {
     TOrderModel& m = *model_;
-    if (executing_ || m.SecCode().isEmpty() || !m.IsBondType()) return;
+    if (Busy() || m.SecCode().isEmpty() || !m.IsBondType()) return;
     TProfitCalculatorRecord record;
     record.Board = m.Board();
     record.SecCode = m.SecCode();

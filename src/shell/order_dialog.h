@@ -104,7 +104,6 @@ private:
     QTimeEdit* activationTime_;
     QLineEdit* reference_;
     QPushButton *repeat_, *ok_, *close_, *profit_;
-    bool executing_ = false;
 };
 
 // Opens the dialog over the action's set in a mode: 0 enter, 1 edit, 2 and 3 the counterparty's

@@ -2,8 +2,11 @@
 
 #include "core/guard.h"
 #include "shell/change_pwd_dialog.h"
+#include "shell/negdeal_dialog.h"
 #include "shell/order_dialog.h"
 #include "shell/profit_calculator_dialog.h"
+#include "shell/quote_dialog.h"
+#include "shell/repo_dialogs.h"
 #include "shell/send_message_dialog.h"
 #include "shell/trd_acc_info_dialog.h"
 #include "shell/view_message_dialog.h"
@@ -39,4 +42,8 @@ void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
     dialogs.Register(TTranDialog::ViewMessage, ExecuteViewMessageDialog);
     dialogs.Register(TTranDialog::ChangePassword, ExecuteChangePwdDialog);
     SetProfitCalculatorOpener(ExecuteProfitCalculator);
+    dialogs.Register(TTranDialog::Quote, ExecuteQuoteDialog);
+    dialogs.Register(TTranDialog::RepoQuote, ExecuteRepoQuoteDialog);
+    dialogs.Register(TTranDialog::Negdeal, ExecuteNegdealDialog);
+    dialogs.Register(TTranDialog::RepoNegdeal, ExecuteRepoNegdealDialog);
 }

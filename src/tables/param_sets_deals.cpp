@@ -190,6 +190,9 @@ void TWdNegdealByNumberParamSet::Init() {
 
 void TWdNegdealByNumberParamSet::FillTransaction(TTransaction& transaction) const {
     PutField(transaction, QStringLiteral("DEALNO"));
+    // A blank would read as "sent": a received deal could then be neither rejected nor edited.
+    const QString sentRecv = ValueText(QStringLiteral("SENTRECV")).trimmed().toUpper();
+    Put(transaction, QStringLiteral("SENTRECV"), sentRecv == QLatin1String("R") ? sentRecv : QStringLiteral("S"));
 }
 
 // ---- reports ----

@@ -146,7 +146,9 @@ QString Text(int64_t units, int d, bool groups) {
 TBaseOrderDlgModel::TBaseOrderDlgModel() = default;
 TBaseOrderDlgModel::~TBaseOrderDlgModel() = default;
 
-std::unique_ptr<TDBLookup> TBaseOrderDlgModel::MakeLookup(const QString& code) { return MakeDBLookup(code); }
+std::unique_ptr<TDBLookup> TBaseOrderDlgModel::MakeLookup(const QString& code) {
+    return CreateDefinedLookup<TDBLookup>(code);
+}
 
 QString TBaseOrderDlgModel::CacheTable(const QString& name) { return Table(name); }
 
@@ -384,6 +386,7 @@ void TBaseOrderDlgModel::BoardSelected() {
         EmptyAmounts();
         Changed();
     }
+    AfterSelection();
 }
 
 void TBaseOrderDlgModel::SetSecurity(const QString& code) {
@@ -412,6 +415,7 @@ void TBaseOrderDlgModel::SecuritySelected() {
         EmptyAmounts();
         Changed();
     }
+    AfterSelection();
 }
 
 void TBaseOrderDlgModel::SetAccount(const QString& code) {
@@ -445,8 +449,7 @@ void TBaseOrderDlgModel::SetClientCode(const QString& code) {
 
 bool TBaseOrderDlgModel::Recalc(TRecalc trigger) {
     using namespace OrderMath;
-    const TOptInt oldPrice = price_, oldPriceAI = priceAI_, oldValue = value_, oldQuantity = quantity_;
-    const int64_t oldPieces = pieces_;
+    const TAmounts before = SavedAmounts();
     refusal_.clear();
     // Each step runs at most twice: the second time with the entered field at 0.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -473,15 +476,7 @@ bool TBaseOrderDlgModel::Recalc(TRecalc trigger) {
         }
         if (!Over(value_)) break;
         if (attempt == 1) {
-            price_ = oldPrice;
-            priceAI_ = oldPriceAI;
-            value_ = oldValue;
-            quantity_ = oldQuantity;
-            pieces_ = oldPieces;
-            refusal_ =
-                Format(Text("ValueLimit", "The value of an order may not exceed %s."), {Text(OrderValueLimit, 2)});
-            Changed();
-            ShowMessage(TMessageKind::Warning, refusal_);
+            RefuseOverLimit(before);
             return false;
         }
         // The entered field goes back to 0 and the step runs once more.
@@ -496,6 +491,40 @@ bool TBaseOrderDlgModel::Recalc(TRecalc trigger) {
     pieces_ = quantity_ ? *quantity_ * lotSize_ : 0;
     Changed();
     return true;
+}
+
+void TBaseOrderDlgModel::RefuseOverLimit(const TAmounts& before) {
+    price_ = before.Price;
+    priceAI_ = before.PriceAI;
+    value_ = before.Value;
+    quantity_ = before.Quantity;
+    pieces_ = before.Pieces;
+    refusal_ =
+        Format(Text("ValueLimit", "The value of an order may not exceed %s."), {OrderMath::Text(OrderValueLimit, 2)});
+    Changed();
+    ShowMessage(TMessageKind::Warning, refusal_);
+}
+
+bool TBaseOrderDlgModel::LocateCode(TLookup& lookup, const QString& code) { return LocateKey(lookup, code); }
+
+uint8_t TBaseOrderDlgModel::SideOf(const TBaseParamSet& set) {
+    const QString side = set.Text(QStringLiteral("BUYSELL"));
+    if (side == QLatin1String("B")) return 1;
+    if (side == QLatin1String("S")) return 2;
+    return 0;
+}
+
+void TBaseOrderDlgModel::SelectFromSet(const TBaseParamSet& set) {
+    const QString board = set.Text(QStringLiteral("SECBOARD"));
+    const QString security = set.Text(QStringLiteral("SECCODE"));
+    if (!security.isEmpty()) {
+        secCode_ = security;
+        SecuritySelected();
+    }
+    if (!board.isEmpty()) {
+        board_ = board;
+        BoardSelected();
+    }
 }
 
 bool TBaseOrderDlgModel::SetPrice(TOptInt price) {
@@ -721,24 +750,9 @@ void TOrderModel::LoadFromParamSet(const TBaseParamSet& set) {
     else if (edited && !set.IsNull(QStringLiteral("QUANTITY")))
         s.SetAsInt64(QStringLiteral("QUANTITY"), set.AsInt64(QStringLiteral("QUANTITY")));
 
-    loading_ = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{loading_};
-    const QString side = s.Text(QStringLiteral("BUYSELL"));
-    if (side == QLatin1String("B")) side_ = sdBuy;
-    if (side == QLatin1String("S")) side_ = sdSell;
-    const QString board = s.Text(QStringLiteral("SECBOARD"));
-    const QString security = s.Text(QStringLiteral("SECCODE"));
-    if (!security.isEmpty()) {
-        secCode_ = security;
-        SecuritySelected();
-    }
-    if (!board.isEmpty()) {
-        board_ = board;
-        BoardSelected();
-    }
+    const TLoading loading(loading_);
+    if (const uint8_t side = SideOf(s)) side_ = side;
+    SelectFromSet(s);
     if (!s.Text(QStringLiteral("ACCOUNT")).isEmpty())
         SetAccount(s.Text(QStringLiteral("ACCOUNT")));
     else if (account_.isEmpty() && !LastAccount(board_).isEmpty())

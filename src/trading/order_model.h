@@ -130,6 +130,28 @@ protected:
     virtual QString PresetSecurity() const { return QString(); }
     // The board's defaults of its order methods (the order model sets its choices).
     virtual void ApplyBoardMethods() {}
+    // After a board or security was chosen and the amounts recomputed: what a dialog adds to it.
+    virtual void AfterSelection() {}
+
+    // While a set is loaded its choices are taken as if typed, even when unchanged.
+    struct TLoading {
+        explicit TLoading(bool& flag) : Flag(flag) { Flag = true; }
+        ~TLoading() { Flag = false; }
+        bool& Flag;
+    };
+    // Moves the look-up to the row whose key is the code; false (and nowhere) when there is none.
+    static bool LocateCode(TLookup& lookup, const QString& code);
+    // BUYSELL of a set: 1 buy, 2 sell, 0 neither.
+    static uint8_t SideOf(const TBaseParamSet& set);
+    // The set's security, then its board, chosen as if typed.
+    void SelectFromSet(const TBaseParamSet& set);
+    // The amounts before a change, put back when the value limit refuses it (and the user told).
+    struct TAmounts {
+        TOptInt Price, PriceAI, Value, Quantity;
+        int64_t Pieces = 0;
+    };
+    TAmounts SavedAmounts() const { return {price_, priceAI_, value_, quantity_, pieces_}; }
+    void RefuseOverLimit(const TAmounts& before);
 
     void BoardSelected();
     void SecuritySelected();

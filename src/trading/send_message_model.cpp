@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/params.h"
 #include "data/db_lookup.h"
+#include "data/lookup_manager.h"
 #include "memtable/memory_table.h"
 #include "tables/param_sets.h"
 #include "trading/transaction_executor.h"
@@ -13,13 +14,13 @@ TSendMessageModel::TSendMessageModel(TDialogParams* registry) : registry_(regist
 TSendMessageModel::~TSendMessageModel() = default;
 
 void TSendMessageModel::InitLookups() {
-    firms_ = MakeDBLookup(QStringLiteral("Firms"));
+    firms_ = CreateDefinedLookup<TDBLookup>(QStringLiteral("Firms"));
     firms_->Strict = true;
     // The server's "all firms" row is no addressee.
     firms_->SetCondition(QStringLiteral("NOT (FIRMID = :ALLFIRMS)"));
     firms_->SetParam(QStringLiteral("ALLFIRMS"), QStringLiteral("*Всем"));
     firms_->Open();
-    users_ = MakeDBLookup(QStringLiteral("Users"));
+    users_ = CreateDefinedLookup<TDBLookup>(QStringLiteral("Users"));
     users_->Strict = true;
     users_->Open();
 }

@@ -15,15 +15,7 @@ namespace {
 const QString kAnswerTable = QStringLiteral("SEC_SETTLECODE");
 
 std::unique_ptr<TMemLookup> MakeLookup(const QString& code) {
-    std::unique_ptr<TMemLookup> lookup;
-    if (LookupManager) lookup = LookupManager->CreateLookup<TMemLookup>(code);
-    if (!lookup) {
-        // The user's file lacks the definition: the built-in one serves.
-        TLookupManager catalogue;
-        catalogue.LoadText(TLookupManager::CatalogueText());
-        lookup = catalogue.CreateLookup<TMemLookup>(code);
-    }
-    if (!lookup) throw Exception(Format(QStringLiteral("Lookup \"%s\" is not defined."), {code}));
+    auto lookup = CreateDefinedLookup<TMemLookup>(code);
     lookup->Strict = true;
     return lookup;
 }

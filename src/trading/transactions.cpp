@@ -486,7 +486,10 @@ void TTransactions::Execute(const QString& name, TBaseParamSet* set, bool repoRo
                entry->TranProc == P::NegdealAccept ? 3 : 2);
         return;
     }
-    case P::NegdealReject: YesNo(set, t.ConfirmNegdealReject, QStringLiteral("DEALNO")); return;
+    case P::NegdealReject:
+        if (set) SetText(*set, QStringLiteral("SENTRECV"), QStringLiteral("R"));
+        YesNo(set, t.ConfirmNegdealReject, QStringLiteral("DEALNO"));
+        return;
     case P::NegdealRejectCondition:
         if (set) SetText(*set, QStringLiteral("SENTRECV"), QStringLiteral("R"));
         Dialog(TTranDialog::WdNegdeals, set, set ? set->DialogMode : 0);

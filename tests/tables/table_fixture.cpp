@@ -1,5 +1,7 @@
 #include "table_fixture.h"
 
+#include "tables/param_sets.h"
+
 #include "cache/cache_data.h"
 #include "cache/cache_queries.h"
 #include "cache/cache_snapshot.h"
@@ -37,6 +39,14 @@ void TTablesTest::Exec(const QString& sql, std::initializer_list<QVariant> value
     std::vector<std::pair<QString, QVariant>> named;
     for (const QVariant& v : values) named.emplace_back(QStringLiteral("P%1").arg(named.size() + 1), v);
     Exec(sql, named);
+}
+
+std::unique_ptr<TBaseParamSet> MakeSet(TParamSetKind kind,
+                                       std::initializer_list<std::pair<const char*, QVariant>> values) {
+    auto set = NewParamSet(kind);
+    set->Init();
+    for (const auto& [name, value] : values) set->FindField(QString::fromLatin1(name))->SetAsVariant(value);
+    return set;
 }
 
 int64_t EnterOrder(ravo::sim::Server& server, const char* user, char side, int64_t price, int64_t quantity) {

@@ -9,11 +9,18 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
 // An order of FIRM01's account T010001 on EQBR PLAG, entered on the server as the user; its number.
 int64_t EnterOrder(ravo::sim::Server& server, const char* user, char side, int64_t price, int64_t quantity);
+
+class TBaseParamSet;
+enum class TParamSetKind;
+// A set of the kind, initialised, with the fields given.
+std::unique_ptr<TBaseParamSet> MakeSet(TParamSetKind kind,
+                                       std::initializer_list<std::pair<const char*, QVariant>> values);
 
 class TTablesTest : public TLogonTest {
 protected:

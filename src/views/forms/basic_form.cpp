@@ -1,5 +1,7 @@
 #include "views/forms/basic_form.h"
 
+#include "core/guard.h"
+
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QTimer>
@@ -28,6 +30,16 @@ void TfrmBasic::TranslateTexts() {
     // The standard buttons first: a form may give one of them a caption of its own.
     for (QDialogButtonBox* buttons : findChildren<QDialogButtonBox*>()) SetUpButtons(*buttons);
     Translate(TranslationActive());
+}
+
+int TfrmBasic::RunDisabled(const QString& context, int (*work)(void*), void* data) {
+    busy_ = true;
+    setEnabled(false);
+    int result = 1;
+    Guarded(context, [&] { result = work(data); });
+    setEnabled(true);
+    busy_ = false;
+    return result;
 }
 
 void TfrmBasic::Initialize() {

@@ -39,10 +39,20 @@ public:
 protected:
     void Initialize();
     bool event(QEvent* event) override;
+    // Runs work that may wait on the server with the form disabled; a press meanwhile finds it
+    // busy. The work's result, or 1 when it raised (which is logged and shown).
+    int RunDisabled(const QString& context, int (*work)(void*), void* data);
+    template <class Work>
+    int RunDisabled(const QString& context, Work&& work) {
+        return RunDisabled(
+            context, [](void* w) { return (*static_cast<Work*>(w))(); }, &work);
+    }
+    bool Busy() const { return busy_; }
 
 private:
     void TranslateTexts();
 
     TFormSubscriptions subscriptions_{this};
     bool initialized_ = false;
+    bool busy_ = false;
 };
