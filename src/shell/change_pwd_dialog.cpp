@@ -2,7 +2,7 @@
 
 #include "core/guard.h"
 #include "core/translator.h"
-#include "shell/dialog_place.h"
+#include "shell/dialog_runs.h"
 #include "trading/change_pwd_model.h"
 
 #include <QApplication>
@@ -143,5 +143,5 @@ void TdlgChangePwd::done(int result) {
 bool ExecuteChangePwdDialog(QWidget* parent, TBaseParamSet*, int) {
     TdlgChangePwd dialog(parent ? parent : QApplication::activeWindow());
     dialog.CurrentEdit()->setFocus();
-    return ExecAtKeptPlace(dialog, parent) == QDialog::Accepted;
+    return ExecAtKeptPlace(dialog, parent);
 }

@@ -1,4 +1,5 @@
 #include "shell/deal_dialog_base.h"
+#include "shell/dialog_runs.h"
 
 #include "core/format.h"
 #include "core/guard.h"
@@ -402,15 +403,10 @@ void TfrmDealBasic::RepeatLast() {
 }
 
 bool TfrmDealBasic::Run(TfrmDealBasic& form, QWidget* parent, TBaseParamSet* set, int mode) {
-    auto* main = dynamic_cast<TfrmMain*>(parent);
-    if (main)
-        form.RestorePosition(main->Dialogs());
-    else
-        CenterOnScreen(form);
+    PlaceDialog(form, parent);
     form.Model().SetMode(mode);
     if (set) form.Model().LoadFromParamSet(*set);
-    const bool ok = form.exec() == QDialog::Accepted;
-    if (main) form.SavePosition(main->Dialogs());
+    const bool ok = ExecAndKeepPlace(form, parent);
     if (ok && mode == 4 && set) form.Model().StoreToParamSet(*set);
     return ok;
 }

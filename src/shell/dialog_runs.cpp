@@ -35,10 +35,7 @@ void PaintSidePanel(QWidget& panel, int side) {
     panel.setPalette(p);
 }
 
-int RunDisabled(QWidget& dialog, const QString& context, const std::function<int()>& work) {
-    dialog.setEnabled(false);
-    int result = 1;
-    Guarded(context, [&] { result = work(); });
-    dialog.setEnabled(true);
-    return result;
+bool ExecAtKeptPlace(TfrmBasic& dialog, QWidget* parent) {
+    PlaceDialog(dialog, parent);
+    return ExecAndKeepPlace(dialog, parent);
 }

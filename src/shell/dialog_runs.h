@@ -14,7 +14,7 @@ class TfrmBasic;
 void PlaceDialog(TfrmBasic& dialog, QWidget* parent);
 // Shows the dialog modally, then keeps its place with the main window; true when it closed with OK.
 bool ExecAndKeepPlace(TfrmBasic& dialog, QWidget* parent);
+// Both: placed where it was last, shown, its place kept.
+bool ExecAtKeptPlace(TfrmBasic& dialog, QWidget* parent);
 // Buy (1) pale green, sell (2) pale red, anything else the dialog's own button face.
 void PaintSidePanel(QWidget& panel, int side);
-// Runs the request with the dialog disabled; its result, or 1 when it raised (logged and shown).
-int RunDisabled(QWidget& dialog, const QString& context, const std::function<int()>& work);

@@ -1,4 +1,5 @@
 #include "shell/profit_calculator_dialog.h"
+#include "shell/dialog_runs.h"
 
 #include "core/guard.h"
 #include "core/translator.h"
@@ -342,12 +343,7 @@ bool ExecuteProfitCalculator(int mode, TProfitCalculatorRecord& record) {
         TfrmMain* main = MainWindow();
         QWidget* parent = QApplication::activeWindow();
         TdlgProfitCalculator dialog(mode, record, parent ? parent : main);
-        if (main)
-            dialog.RestorePosition(main->Dialogs());
-        else
-            CenterOnScreen(dialog);
-        ok = dialog.exec() == QDialog::Accepted;
-        if (main) dialog.SavePosition(main->Dialogs());
+        ok = ExecAtKeptPlace(dialog, main);
         if (ok) dialog.Model().StoreRecord(record);
     });
     return ok;

@@ -3,7 +3,7 @@
 #include "core/guard.h"
 #include "core/translator.h"
 #include "data/db_lookup.h"
-#include "shell/dialog_place.h"
+#include "shell/dialog_runs.h"
 #include "tables/param_set.h"
 #include "trading/send_message_model.h"
 #include "views/controls/lookup_combo.h"

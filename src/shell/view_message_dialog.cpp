@@ -1,7 +1,7 @@
 #include "shell/view_message_dialog.h"
 
 #include "core/translator.h"
-#include "shell/dialog_place.h"
+#include "shell/dialog_runs.h"
 #include "shell/send_message_dialog.h"
 #include "tables/param_set.h"
 #include "trading/view_message.h"

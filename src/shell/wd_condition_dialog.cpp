@@ -221,7 +221,7 @@ void TfrmWdCondition::keyPressEvent(QKeyEvent* event) {
 void TfrmWdCondition::Withdraw() {
     if (executing_ || !isEnabled() || !model_->CanExecute()) return;
     executing_ = true;
-    const int result = RunDisabled(*this, QStringLiteral("WdCondition.Execute"), [this] { return model_->Execute(); });
+    const int result = RunDisabled(QStringLiteral("WdCondition.Execute"), [this] { return model_->Execute(); });
     executing_ = false;
     if (result == 0)
         accept();

@@ -294,7 +294,7 @@ void TdlgTransRavoTransferA::Unblock() {
     }
     executing_ = true;
     const int result =
-        RunDisabled(*this, QStringLiteral("dlgTransRavoTransferA.Execute"), [this] { return model_->Execute(); });
+        RunDisabled(QStringLiteral("dlgTransRavoTransferA.Execute"), [this] { return model_->Execute(); });
     executing_ = false;
     if (result == 0)
         accept();
