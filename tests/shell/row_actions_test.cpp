@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "data/tables_refresh.h"
 #include "net/profile.h"
+#include "shell/deal_dialog_base.h"
 #include "shell/main_window.h"
 #include "shell/order_dialog.h"
 #include "support/modal_answer.h"
@@ -12,6 +13,7 @@
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
+#include "trading/deal_dlg_model.h"
 #include "trading/order_model.h"
 #include "views/controls/lookup_combo.h"
 #include "views/controls/number_edit.h"
@@ -177,10 +179,16 @@ TEST_F(RowActions, AnActionReadsTheChosenRowNotTheLastRowPainted) {
 
     // Painting the rows leaves the table on the last one, the repo quote.
     grid->viewport()->repaint();
-    messages.Messages.clear();
+    QString opened, board;
+    AnswerNextModal([&](QWidget* dialog) {
+        opened = QString::fromLatin1(dialog->metaObject()->className());
+        if (auto* quote = qobject_cast<TfrmDealBasic*>(dialog)) board = quote->Model().Board();
+        dialog->close();
+    });
     window.Action("CopyQuote")->trigger();
-    ASSERT_EQ(messages.Messages.size(), 1u);
-    EXPECT_TRUE(messages.Messages[0].Text.contains("The quote dialog")) << messages.Messages[0].Text.toStdString();
+    // The firm quote's dialog over the firm quote, not the repo quote's.
+    EXPECT_EQ(opened, "TdlgQuote");
+    EXPECT_EQ(board, "EQQT");
 }
 
 namespace {
