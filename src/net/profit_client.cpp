@@ -56,7 +56,8 @@ TProfitResponseRecord TProfitClient::ReadAnswer(const QByteArray& answer) {
     r.FaceValue = Text(json, "facevalue");
     // "yyyy-mm-dd", maybe with a time after it; the empty date of the server means none.
     const QDate date = QDate::fromString(Text(json, "cdate").left(10), QStringLiteral("yyyy-MM-dd"));
-    if (date.isValid() && date != QDate(1899, 12, 30)) r.CouponDate = QLocale().toString(date, QLocale::ShortFormat);
+    // The terminal's one date form, as the tables and the dialogs show dates.
+    if (date.isValid() && date != QDate(1899, 12, 30)) r.CouponDate = date.toString(QStringLiteral("dd.MM.yyyy"));
     r.AccruedInt = Text(json, "nkd");
     r.CouponValue = Text(json, "cval");
     if (r.CouponValue.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) r.CouponValue.clear();

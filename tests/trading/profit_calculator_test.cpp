@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 namespace {
 
 const QChar kSep(0x7F);
@@ -144,7 +146,9 @@ TEST_F(ProfitCalculator, PriceToYieldAndBackAgainstTheServer) {
     EXPECT_GT(m->AccruedInt(), 0) << "accrued interest in 10^-4 units";
     EXPECT_EQ(m->FormulaText(), "Effective profit");
     EXPECT_EQ(m->FaceValueText(), "1000.00");
-    EXPECT_NE(m->CouponDateText(), "-");
+    // The next coupon in the terminal's one date form, whatever the machine's locale.
+    EXPECT_TRUE(QDate::fromString(m->CouponDateText(), QStringLiteral("dd.MM.yyyy")).isValid())
+        << m->CouponDateText().toStdString();
 
     // A change clears what the answer showed; the yield goes back to a price near the first.
     m->SetPrice(0);
