@@ -504,7 +504,7 @@ void Exchange::Impl::negdealAction(const std::vector<std::size_t>& open) {
     }
     std::vector<std::size_t> boards;
     for (std::size_t i : open)
-        if (secs[i].board->has(18) || secs[i].board->has(2)) boards.push_back(i);
+        if ((secs[i].board->has(18) || secs[i].board->has(2)) && !secs[i].board->amendsTrades()) boards.push_back(i);
     if (boards.empty()) return;
     const SecState& s = secs[boards[rng() % boards.size()]];
     const std::string& firm = pickFirm();

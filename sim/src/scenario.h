@@ -24,6 +24,8 @@ struct ScBoard {
     bool has(int method) const;
     std::string methodsText() const;  // character i is "1" when order method i applies
     bool orderBook() const { return has(0) || has(1); }
+    // Deals here end or amend an unsettled trade; nobody trades on them by chance.
+    bool amendsTrades() const { return id == "CANC" || id == "CORR"; }
 };
 
 struct ScInstrument {

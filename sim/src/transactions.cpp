@@ -512,7 +512,9 @@ struct Exchange::Impl::Tx {
         std::string code = p.str("SETTLECODE");
         if (code.empty()) code = b.settleCode;
         const ScSettleCode* c = m.sc.settleCode(code);
-        if (!c || (c->repoTerm > 0) != repo) refuse(M::UnknownSettle, {shorten(code, 12)});
+        // The cancel code settles terminations alone, and they settle by nothing else.
+        if (!c || (c->repoTerm > 0) != repo || (code == "CANCEL") != (b.id == "CANC"))
+            refuse(M::UnknownSettle, {shorten(code, 12)});
         return code;
     }
     std::string counterparty() const {
@@ -833,6 +835,16 @@ std::string Exchange::Impl::txNegdeal(Tx& t, bool repo) {
     d.clientCode = t.clientCode(a);
     d.firm = t.firm.id, d.user = t.user.id, d.board = b.id, d.security = sec.info->code, d.account = a.id;
     d.brokerRef = t.p.str("BROKERREF"), d.matchRef = t.p.str("MATCHREF");
+    if (b.amendsTrades()) {
+        // A termination or correction names, by its match reference, an unsettled trade of the
+        // same security between the two firms.
+        const std::string ref = trim(d.matchRef);
+        bool found = false;
+        for (const auto& u : sc.unsettledTrades)
+            found = found || (std::to_string(u.tradeNo) == ref && u.security == d.security &&
+                              ((u.buyer == d.firm && u.seller == d.cpFirm) || (u.seller == d.firm && u.buyer == d.cpFirm)));
+        if (!found) t.refuse(M::TradeNotFound, {shorten(ref, 12)});
+    }
     d.valueCents = valueCents(sec, d.price, d.quantity);
     d.accruedCents = accruedCents(sec, d.quantity);
 

@@ -391,7 +391,8 @@ void Exchange::Impl::staticRows(const TableKind& k, const ViewParams& p, std::ve
     if (k.kind == Kind::SecSettleCode) {
         for (const auto& c : sc.settleCodes) {
             bool repoBoard = s.board->has(10);
-            if ((c.repoTerm > 0) != repoBoard || c.code == "CANCEL") continue;
+            // A termination settles by the cancel code alone, and nothing else settles by it.
+            if ((c.repoTerm > 0) != repoBoard || (c.code == "CANCEL") != (s.board->id == "CANC")) continue;
             Date d = settleDate(c.code);
             Row r(t);
             r.set("SECBOARD", s.board->id).set("SECCODE", s.info->code).set("SETTLECODE", c.code);

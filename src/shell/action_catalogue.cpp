@@ -20,6 +20,11 @@ const char* const DealRow =
     "DEALNO=%DEALNO;SECBOARD=%SECBOARD;SECCODE=%SECCODE;BUYSELL=%BUYSELL;CPFIRMID=%CPFIRMID;PRICE=%PRICE;"
     "QUANTITY=%QUANTITY;SETTLECODE=%SETTLECODE;ACCOUNT=%ACCOUNT;MATCHREF=%MATCHREF";
 const char* const ReportRow = "TRADENO=%TRADENO;BUYSELL=%BUYSELL;REPORTNO=%REPORTNO";
+// A termination or correction takes the whole trade: its account, counterparty, amount and code.
+const char* const UsTradeRow =
+    "TRADENO=%TRADENO;BUYSELL=%BUYSELL;SECBOARD=%SECBOARD;SECCODE=%SECCODE;ACCOUNT=%ACCOUNT;PRICE=%PRICE;"
+    "QUANTITY=%QUANTITY;TRDACCID=%TRDACCID;CPFIRM=%CPFIRM;VALUE=%VALUE;VALUE_ACCINT=%VALUE_ACCINT;"
+    "ACCRUEDINT=%ACCRUEDINT;SETTLECODE=%SETTLECODE;CLIENTCODE=%CLIENTCODE;BROKERREF=%BROKERREF";
 
 }  // namespace
 
@@ -128,12 +133,8 @@ const std::vector<TActionEntry>& ActionCatalogue() {
         {"Indexes", "Tables", "&Indexes", "", B, "INDEXES", ""},
         {"Currs", "Tables", "Currency &Rates", "", B, "CURRENCY", ""},
         {"BridgeClients", "Tables", "Direct &Access Clients", "", B, "BRIDGE_CLIENTS", ""},
-        {"UsTerminate", "Tables", "Terminate the Unsettled Trade", "", B, "",
-         "TRADENO=%TRADENO;BUYSELL=%BUYSELL;SECBOARD=%SECBOARD;SECCODE=%SECCODE;ACCOUNT=%ACCOUNT;PRICE=%PRICE;"
-         "QUANTITY=%QUANTITY"},
-        {"UsCorrection", "Tables", "Correct the Unsettled Trade", "", B, "",
-         "TRADENO=%TRADENO;BUYSELL=%BUYSELL;SECBOARD=%SECBOARD;SECCODE=%SECCODE;ACCOUNT=%ACCOUNT;PRICE=%PRICE;"
-         "QUANTITY=%QUANTITY"},
+        {"UsTerminate", "Tables", "Terminate the Unsettled Trade...", "", S, "", UsTradeRow},
+        {"UsCorrection", "Tables", "Correct the Unsettled Trade...", "", S, "", UsTradeRow},
         // Books.
         {"Orderbook", "Tables.Books", "Order &Book", "", B, "ORDERBOOK", Book},
         {"Quotebook", "Tables.Books", "Quote &Book", "", B, "QUOTEBOOK", Book},

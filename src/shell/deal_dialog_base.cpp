@@ -286,7 +286,7 @@ void TfrmDealBasic::Translate(bool) {
 void TfrmDealBasic::ArrangeMode() {
     const int mode = model_->Mode();
     const bool editing = mode >= 1 && mode <= 3;
-    hint_->setVisible(editing || mode == 8 || mode == 9);
+    hint_->setVisible(editing);
     hint_->setText(BandText());
     restore_->setVisible(mode == 1);
     repeat_->setVisible(!editing && mode != 8 && mode != 9);
@@ -347,7 +347,8 @@ void TfrmDealBasic::ShowModel() {
         firm_->SetKeyValue(m.CpFirm());
         account_->SetKeyValue(m.Account());
         client_->SetKeyValue(m.ClientCode());
-        firm_->setEnabled(mode != 2 && mode != 3);
+        // The counterparty of the deal answered, or of the trade ended or amended, stays.
+        firm_->setEnabled(mode != 2 && mode != 3 && mode != 8 && mode != 9);
     }
     if (m.Quantity()) {
         if (quantity_->IsNull() || quantity_->AsInt64() != *m.Quantity()) quantity_->SetScaled(*m.Quantity());

@@ -7,6 +7,7 @@
 #include "shell/action_catalogue.h"
 #include "shell/action_looks.h"
 #include "tables/param_set.h"
+#include "tables/param_sets.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
 #include "trading/transactions.h"
@@ -44,6 +45,34 @@ TMainActions::TMainActions(QWidget* owner, TSheets& sheets) : QObject(owner), sh
     for (const TActionEntry& entry : ActionCatalogue()) list_.push_back(Make(entry, owner));
     BindSheetCommands();
     BindTableTools();
+    for (const bool terminate : {true, false})
+        if (QAction* a = Find(terminate ? QStringLiteral("UsTerminate") : QStringLiteral("UsCorrection"))) {
+            connect(a, &QAction::triggered, this, [this, terminate] {
+                if (terminate)
+                    UsTerminateExecute();
+                else
+                    UsCorrectionExecute();
+            });
+            a->setProperty("bound", true);
+        }
+}
+
+void TMainActions::UsTerminateExecute() { UsTradeDealExecute(QStringLiteral("UsTerminate"), true); }
+
+void TMainActions::UsCorrectionExecute() { UsTradeDealExecute(QStringLiteral("UsCorrection"), false); }
+
+void TMainActions::UsTradeDealExecute(const QString& name, bool terminate) {
+    Guarded(QStringLiteral("UsTradeDealExecute error"), [&] {
+        TTableWindow* current = sheets_.ActiveWindow();
+        TTrdTable* table = current ? current->Table() : nullptr;
+        if (!Transactions || !table || current->Code() != QLatin1String("USTRADES") || !table->MoveToCurrent()) return;
+        const TActionEntry* entry = FindActionEntry(name.toLatin1().constData());
+        std::unique_ptr<TBaseParamSet> set = NewParamSet(TParamSetKind::Negdeal);
+        if (!entry || !set) return;
+        set->Init();
+        table->FillParams(ParamsOf(*entry), set.get(), 0);
+        Transactions->UsTradeDeal(*set, terminate);
+    });
 }
 
 QAction* TMainActions::Make(const TActionEntry& entry, QWidget* owner) {

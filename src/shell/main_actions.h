@@ -43,6 +43,10 @@ private:
     void BindSheetCommands();
     // Find, the column filters and the window's properties.
     void BindTableTools();
+    // The unsettled trade of the current row ended or amended by a negotiated deal.
+    void UsTerminateExecute();
+    void UsCorrectionExecute();
+    void UsTradeDealExecute(const QString& name, bool terminate);
     QAction* Make(const TActionEntry& entry, QWidget* owner);
     TSheets& sheets_;
     std::vector<QAction*> list_;

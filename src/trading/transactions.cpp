@@ -1,4 +1,5 @@
 #include "trading/transactions.h"
+#include "trading/us_trade_deals.h"
 
 #include "cache/cache_data.h"
 #include "core/exception.h"
@@ -351,6 +352,11 @@ bool TTransactions::TransactionAllowed(const QString& tranName) {
         }
     }
     return false;
+}
+
+void TTransactions::UsTradeDeal(TBaseParamSet& set, bool terminate) {
+    PrepareUsTradeDeal(set, terminate);
+    Dialog(TTranDialog::Negdeal, &set, terminate ? kUsTerminateMode : kUsCorrectionMode);
 }
 
 bool TTransactions::DialogMissing(TTranDialog dialog) const {

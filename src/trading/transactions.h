@@ -108,6 +108,9 @@ public:
     std::unique_ptr<TBaseParamSet> CreateParamSet(const QString& name, bool repoRow = false) const;
     // Runs the action on the set (which may be null).
     void Execute(const QString& name, TBaseParamSet* set, bool repoRow = false);
+    // The negotiated-deal dialog over a deal set filled from an unsettled trade's row: the
+    // trade's termination (mode 8) or correction (mode 9).
+    void UsTradeDeal(TBaseParamSet& set, bool terminate);
     // The set of the first action whose set sends that server transaction, initialised.
     static std::unique_ptr<TBaseParamSet> MakeParamSet(const QString& tranName);
     // The action's row (trimmed, case ignored); null after an error box for an unknown name.

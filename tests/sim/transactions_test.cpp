@@ -83,8 +83,15 @@ std::string scenario(const std::string& publicKey) {
                            {"market", "MKT"},
                            {"methods", {3}},
                            {"settleCode", "T0"}});
+    s["boards"].push_back({{"id", "CANC"},
+                           {"name", "Скасування"},
+                           {"latName", "Cancellation"},
+                           {"market", "MKT"},
+                           {"methods", {2}},
+                           {"settleCode", "CANCEL"}});
     s["settleCodes"].push_back({{"code", "R007"}, {"name", "Repo 7"}, {"days", 0}, {"repoTerm", 7}});
-    s["securities"][0]["boards"] = {"BOOK", "QTS", "NEG", "RPO"};
+    s["settleCodes"].push_back({{"code", "CANCEL"}, {"name", "Cancel"}, {"days", 0}});
+    s["securities"][0]["boards"] = {"BOOK", "QTS", "NEG", "RPO", "CANC"};
     s["firms"].push_back({{"id", "FI"}, {"name", "Investor"}, {"type", "0000000010000000"}});
     auto user = [&](const char* id, const char* firm, const char* type) {
         s["users"].push_back({{"id", id}, {"name", id}, {"firm", firm}, {"type", type}, {"password", kHash}});
@@ -132,7 +139,7 @@ protected:
         client.reset();
         server->stop();
     }
-    int64_t session(const std::string& user, const std::string& boards = "BOOK,QTS,NEG,RPO,TRAN") {
+    int64_t session(const std::string& user, const std::string& boards = "BOOK,QTS,NEG,RPO,TRAN,CANC") {
         int64_t sid = client->login(user);
         EXPECT_EQ(parse(client->post("boards", json{{"sessionid", sid}, {"boards", boards}}).body)["code"], 0);
         return sid;
@@ -520,6 +527,34 @@ TEST_F(SimTransactions, EveryOtherKindReachesItsTables) {
     ASSERT_TRUE(received.count("Ready to settle"));
     EXPECT_EQ(received["Ready to settle"]["FROMUSER"], "UA");
     EXPECT_FALSE(rows(session("MA"), "BCMESSAGES", "MSGTEXT").count("Ready to settle"));
+}
+
+TEST_F(SimTransactions, ATerminationNamesAnUnsettledTradeBetweenTheTwoFirmsAndSettlesByTheCancelCode) {
+    Fields deal = {{"ACCOUNT", "TA"},     {"BUYSELL", "B"},      {"SECBOARD", "CANC"},    {"SECCODE", "AAA"},
+                   {"CPFIRMID", "FB"},    {"PRICE", "1000"},     {"QUANTITY", "5"},       {"SETTLECODE", "CANCEL"},
+                   {"MATCHREF", "7000001"}};
+    struct TCase {
+        const char* field;
+        const char* value;
+        const char* refusal;  // empty: taken
+    };
+    const TCase cases[] = {{"MATCHREF", "7000009", "344"},  // no such trade
+                           {"CPFIRMID", "FI", "344"},       // a trade, but not with that firm
+                           {"SETTLECODE", "T0", "315"},     // a termination settles by the cancel code alone
+                           {"", "", ""}};
+    for (const TCase& c : cases) {
+        Fields f = deal;
+        if (*c.field) f[c.field] = c.value;
+        json answer = exec(a, "NEGDEAL", f);
+        if (*c.refusal)
+            expectRefused(answer, c.refusal);
+        else
+            EXPECT_EQ(answer["code"], 0) << answer;
+    }
+    // And nothing but a termination settles by it.
+    Fields plain = deal;
+    plain["SECBOARD"] = "NEG";
+    expectRefused(exec(a, "NEGDEAL", plain), "315");
 }
 
 TEST_F(SimTransactions, AnsweredFaultsShowEmptyAndLostAnswers) {

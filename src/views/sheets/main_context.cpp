@@ -329,6 +329,9 @@ void TMainContext::UpdateActions() {
         on("ExtRepoNegdealBuy", RNEG && K("REPOQUOTEBOOK"));
         on("ExtRepoNegdealSell", RNEG && K("REPOQUOTEBOOK"));
         on("ExtRepoNegdealUsTrades", RNEG && K("USTRADES") && T("RepoUsTrade"));
+        // Ending or amending a trade is a negotiated deal on CANC or CORR; the role list names neither.
+        Enable(QStringLiteral("UsTerminate"), NEG && K("USTRADES") && R());
+        Enable(QStringLiteral("UsCorrection"), NEG && K("USTRADES") && R());
         // Reports.
         on("Report", K("USTRADES") && T("Unsettled"));
         on("ReportWd", (K("USTRADES") && T("Wait")) || (K("SENTREPORTS") && T("Active")));
