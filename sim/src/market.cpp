@@ -381,7 +381,8 @@ void Exchange::Impl::generate(bool force) {
     Dirty d;
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < secs.size(); ++i)
-        if (secs[i].board->status == "A" && (force || boardOpen(*secs[i].board))) open.push_back(i);
+        if (secs[i].board->status == "A" && !secs[i].board->amendsTrades() && (force || boardOpen(*secs[i].board)))
+            open.push_back(i);
     if (open.empty()) return;  // the market is closed
     ++actions;
     double r = unit();
@@ -504,7 +505,7 @@ void Exchange::Impl::negdealAction(const std::vector<std::size_t>& open) {
     }
     std::vector<std::size_t> boards;
     for (std::size_t i : open)
-        if ((secs[i].board->has(18) || secs[i].board->has(2)) && !secs[i].board->amendsTrades()) boards.push_back(i);
+        if (secs[i].board->has(18) || secs[i].board->has(2)) boards.push_back(i);
     if (boards.empty()) return;
     const SecState& s = secs[boards[rng() % boards.size()]];
     const std::string& firm = pickFirm();

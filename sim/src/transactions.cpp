@@ -841,8 +841,9 @@ std::string Exchange::Impl::txNegdeal(Tx& t, bool repo) {
         const std::string ref = trim(d.matchRef);
         bool found = false;
         for (const auto& u : sc.unsettledTrades)
-            found = found || (std::to_string(u.tradeNo) == ref && u.security == d.security &&
-                              ((u.buyer == d.firm && u.seller == d.cpFirm) || (u.seller == d.firm && u.buyer == d.cpFirm)));
+            found =
+                found || (std::to_string(u.tradeNo) == ref && u.security == d.security &&
+                          ((u.buyer == d.firm && u.seller == d.cpFirm) || (u.seller == d.firm && u.buyer == d.cpFirm)));
         if (!found) t.refuse(M::TradeNotFound, {shorten(ref, 12)});
     }
     d.valueCents = valueCents(sec, d.price, d.quantity);

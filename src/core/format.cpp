@@ -171,3 +171,5 @@ bool IsIdentifierNumber(const QString& name) {
     const QString n = name.trimmed().toUpper();
     return (n.size() > 2 && n.endsWith(QLatin1String("NO"))) || n == QLatin1String("VER");
 }
+
+QString DateText(const QDate& date) { return date.isValid() ? date.toString(DateForm()) : QString(); }

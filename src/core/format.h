@@ -4,6 +4,7 @@
 // "%n", "%%", with optional "-", width and ".precision" ("%5.2f", "%-8s").
 // Missing arguments leave the specifier as it stands.
 
+#include <QDate>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -29,6 +30,10 @@ QString AmountText(double value, int decimals);
 QString TrimmedAmountText(double value);
 // A value held in whole units of 10^-decimals (a price of a security), exactly: no double between.
 QString ScaledAmountText(qint64 units, int decimals);
+// The one date style of what the terminal shows and of the date edits: "dd.MM.yyyy", whatever
+// the machine's locale, so a date reads the same in every language.
+inline QString DateForm() { return QStringLiteral("dd.MM.yyyy"); }
+QString DateText(const QDate& date);
 // Whether a whole number of this name (a column, a transaction parameter) names something rather
 // than counts it: the numbers of orders, trades, deals, quotes, reports, events and transactions
 // (ORDERNO, CPREPORTNO, TRANSNO ...) and a row's version.

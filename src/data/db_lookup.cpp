@@ -25,9 +25,9 @@ QString Name(const QString& name) {
 
 QString LanguageCode() { return Translator ? Translator->Languages().Code() : QStringLiteral("EN"); }
 
-bool IsEnglish() { return LanguageCode().compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0; }
-
 }  // namespace
+
+bool LookupsInEnglish() { return LanguageCode().compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0; }
 
 QString LikeContainsPattern(const QString& text) {
     QString escaped;
@@ -52,7 +52,7 @@ QString TDBLookup::BuildSQL() const {
     QStringList names;
     for (const TColumnItem& c : columns_) {
         if (!c.Known) continue;
-        if (!c.LatName.isEmpty() && IsEnglish())
+        if (!c.LatName.isEmpty() && LookupsInEnglish())
             names << Name(c.LatName) + QStringLiteral(" AS ") + Name(c.FieldName);
         else
             names << Name(c.FieldName);

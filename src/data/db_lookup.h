@@ -99,3 +99,5 @@ public:
 
 // A LIKE pattern (escape "\") finding the text anywhere, its pattern characters taken literally.
 QString LikeContainsPattern(const QString& text);
+// Whether the look-ups show the Latin names the server gives beside the national ones.
+bool LookupsInEnglish();

@@ -318,9 +318,7 @@ void TfrmDealBasic::ShowSides() {
 
 QString TfrmDealBasic::SettleLine() const {
     const QDate date = model_->SettleDate();
-    return date.isValid()
-               ? Format(Text("SettleDate", "Settlement date: %s"), {QLocale().toString(date, QLocale::ShortFormat)})
-               : QString();
+    return date.isValid() ? Format(Text("SettleDate", "Settlement date: %s"), {DateText(date)}) : QString();
 }
 
 void TfrmDealBasic::ShowModel() {
@@ -407,7 +405,23 @@ bool TfrmDealBasic::Run(TfrmDealBasic& form, QWidget* parent, TBaseParamSet* set
     PlaceDialog(form, parent);
     form.Model().SetMode(mode);
     if (set) form.Model().LoadFromParamSet(*set);
+    form.FocusFirstToFill();
     const bool ok = ExecAndKeepPlace(form, parent);
     if (ok && mode == 4 && set) form.Model().StoreToParamSet(*set);
     return ok;
+}
+
+void TfrmDealBasic::FocusFirstToFill() {
+    const TDealDlgModel& m = *model_;
+    const std::pair<QWidget*, bool> boxes[] = {{board_, m.Board().isEmpty()},
+                                               {security_, m.SecCode().isEmpty()},
+                                               {settle_, m.SettleCode().isEmpty()},
+                                               {firm_, firm_ && m.CpFirm().isEmpty()},
+                                               {account_, account_ && m.Account().isEmpty()}};
+    for (const auto& [box, empty] : boxes)
+        if (box && empty && box->isEnabled()) {
+            box->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    quantity_->setFocus(Qt::OtherFocusReason);
 }

@@ -47,6 +47,8 @@ public:
 
     // Opens a form over the action's set in a mode; in mode 4 with OK the set receives the values.
     static bool Run(TfrmDealBasic& form, QWidget* parent, TBaseParamSet* set, int mode);
+    // The focus on the first box still to be filled, in the order a trader fills the form.
+    void FocusFirstToFill();
 
 protected:
     // The form's own rows are added between the common ones and the buttons, then Finish().

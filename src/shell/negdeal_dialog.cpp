@@ -97,6 +97,7 @@ TdlgNegdeal::TdlgNegdeal(QWidget* parent, TDialogParams* registry)
     expiry_ = new QDateEdit(panel_);
     expiry_->setObjectName(QStringLiteral("edExpiry"));
     expiry_->setCalendarPopup(true);
+    expiry_->setDisplayFormat(DateForm());
     auto* expiryRow = new QHBoxLayout;
     expiryRow->addWidget(hasExpiry_);
     expiryRow->addWidget(expiry_);

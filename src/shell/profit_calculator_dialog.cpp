@@ -1,6 +1,7 @@
 #include "shell/profit_calculator_dialog.h"
 #include "shell/dialog_runs.h"
 
+#include "core/format.h"
 #include "core/guard.h"
 #include "core/translator.h"
 #include "net/profit_client.h"
@@ -124,7 +125,7 @@ void TdlgProfitCalculator::Build() {
     settleDate_ = new QDateEdit(this);
     settleDate_->setObjectName(QStringLiteral("edSettleDate"));
     settleDate_->setCalendarPopup(true);
-    settleDate_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    settleDate_->setDisplayFormat(DateForm());
     priceKind_ = button("btnPriceKind");
     price_ = NumberEdit(this, "edPrice", 4, 0);
     yield_ = NumberEdit(this, "edYield", 2, -99999);

@@ -96,7 +96,7 @@ QString TfrmRepoBasic::SettleLine() const {
     TRepoDlgModel& m = Repo();
     if (m.SettleCode().isEmpty()) return line;
     return Format(Text("FaceLine", "%s  Face value: %s, accrued: %s"),
-                  {line, TrimmedAmountText(m.RepoFaceValue()), TrimmedAmountText(m.RepoAccruedInt())});
+                  {line, AmountText(m.RepoFaceValue(), m.Decimals()), AmountText(m.RepoAccruedInt(), m.Decimals())});
 }
 
 // ---- TdlgRepoQuote ----

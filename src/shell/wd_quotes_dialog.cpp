@@ -80,8 +80,7 @@ void TdlgWdQuotes::ShowFields() {
         w->setEnabled(enabled);
     const QDate date = m.SettleDate();
     settleDate_->setVisible(date.isValid());
-    settleDate_->setText(Format(SettleDate("SettleDate.Caption", "Settlement date: %s"),
-                                {QLocale().toString(date, QLocale::ShortFormat)}));
+    settleDate_->setText(Format(SettleDate("SettleDate.Caption", "Settlement date: %s"), {DateText(date)}));
 }
 
 bool ExecuteWdQuotesDialog(QWidget* parent, TBaseParamSet* set, int) {

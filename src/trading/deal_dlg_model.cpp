@@ -90,7 +90,10 @@ void TDealDlgModel::RebuildFirms() {
     else
         firms_->SetParam(QStringLiteral("FIRMID"), kEveryFirm);
     Bind(*firms_,
-         QStringLiteral("SELECT FIRMNAME, FIRMID FROM ") + FirmsTable() +
+         QStringLiteral("SELECT ") +
+             (LookupsInEnglish() ? QStringLiteral("COALESCE(NULLIF(TRIM(LATNAME), ''), FIRMNAME) AS FIRMNAME")
+                                 : QStringLiteral("FIRMNAME")) +
+             QStringLiteral(", FIRMID FROM ") + FirmsTable() +
              QStringLiteral(" WHERE ((CAST(:FIRMID AS VARCHAR(255)) IS NULL) OR "
                             "(FIRMID <> CAST(:FIRMID AS VARCHAR(255)))) AND (TYPE LIKE '1%')%FILTER%"),
          {}, vsFirms);
@@ -147,8 +150,9 @@ bool TDealDlgModel::QuerySettleCodes() {
     SettleCodeChanged();
     Changed();
     if (settleCodes_->Count() > 0) return true;
-    ShowMessage(TMessageKind::Information, GetText(QStringLiteral("Consts"), QStringLiteral("NoSecSettleCodes"),
-                                                   QStringLiteral("No settlement codes defined for security.")));
+    ShowMessage(TMessageKind::Information,
+                GetText(QStringLiteral("TransElemSettleCode"), QStringLiteral("NoSecSettleCodes"),
+                        QStringLiteral("No settlement codes defined for security.")));
     return false;
 }
 

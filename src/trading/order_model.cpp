@@ -9,6 +9,7 @@
 #include "core/params.h"
 #include "core/translator.h"
 #include "data/classifier.h"
+#include "data/db_lookup.h"
 #include "data/lookup_manager.h"
 #include "data/value_sets.h"
 #include "memtable/memory_table.h"
@@ -62,10 +63,6 @@ const TSecurity* SecurityOf(const QString& code) {
 
 const TBoard* BoardOf(const QString& code) {
     return Classifier && !code.isEmpty() ? Classifier->Boards().Find(code) : nullptr;
-}
-
-bool IsEnglish() {
-    return !Translator || Translator->Languages().Code().compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0;
 }
 
 // Moves the look-up to the row whose key is the code; false (and nowhere) when there is none.
@@ -197,7 +194,7 @@ void TBaseOrderDlgModel::Bind(TDBLookup& lookup, const QString& sql, const QStri
 }
 
 QString TBaseOrderDlgModel::BoardsSQL(int) {
-    const QString name = IsEnglish() ? QStringLiteral("b.LATNAME") : QStringLiteral("b.BOARDNAME");
+    const QString name = LookupsInEnglish() ? QStringLiteral("b.LATNAME") : QStringLiteral("b.BOARDNAME");
     return QStringLiteral("SELECT ") + name + QStringLiteral(" AS BOARDNAME, b.BOARDID FROM ") +
            Table(QStringLiteral("SECURITIES")) + QStringLiteral(" s INNER JOIN ") + Table(QStringLiteral("BOARDS")) +
            QStringLiteral(

@@ -22,10 +22,6 @@ QString TableOf(const TDBLookup& lookup) {
     return WrittenName(alias);
 }
 
-bool IsEnglish() {
-    return !Translator || Translator->Languages().Code().compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace
 
 QString AccountCurrency(const QString& account) {
@@ -47,7 +43,7 @@ bool TWithdrawalModel::TranSelected() {
 }
 
 QString TWithdrawalModel::BoardsSQL(int) {
-    const QString name = IsEnglish() ? QStringLiteral("b.LATNAME") : QStringLiteral("b.BOARDNAME");
+    const QString name = LookupsInEnglish() ? QStringLiteral("b.LATNAME") : QStringLiteral("b.BOARDNAME");
     return QStringLiteral("SELECT ") + name + QStringLiteral(" AS BOARDNAME, b.BOARDID FROM ") + TableOf(*boards_) +
            QStringLiteral(" b WHERE (b.BOARDID = 'TRAN')");
 }

@@ -96,6 +96,85 @@ TEST_F(DealDialogs, AQuoteIsTypedWithItsSettleCodeAndSentWithEnter) {
               1);
 }
 
+TEST_F(DealDialogs, RepeatLastThePacketModeAndRestoreTakeWhatWasKept) {
+    const QString quotes = CacheAlias("QUOTES", QString(12, QLatin1Char(' ')));
+    const QString mine = "SECCODE = 'KRPE' AND SETTLECODE = 'T1' AND PRICE = 455000 AND QUANTITY = 30";
+    auto first = Set(TParamSetKind::Quote, {{"SECBOARD", "EQQT"}, {"SECCODE", "KRPE"}, {"BUYSELL", "B"}});
+    ASSERT_TRUE(Open<TdlgQuote>("QuoteFromMenu", first.get(), [&](TdlgQuote& form) {
+        EXPECT_FALSE(form.findChild<QPushButton*>("btnRestore")->isVisible()) << "nothing to restore in a new quote";
+        form.Model().SetSettleCode("T1");
+        TypeNumber(form.PriceEdit(), 455000, 4);
+        TypeNumber(form.QuantityEdit(), 30, 0);
+        form.OkButton()->click();
+        if (form.isVisible()) form.reject();
+    }));
+    Settle();
+    ASSERT_EQ(Count(quotes, mine + " AND STATUS = 'O'"), 1) << Errors().toStdString();
+
+    // Repeat Last (and Ctrl+R) fills an empty form with the quote just sent.
+    auto empty = Set(TParamSetKind::Quote, {});
+    ASSERT_TRUE(Open<TdlgQuote>("QuoteFromMenu", empty.get(), [&](TdlgQuote& form) {
+        QPushButton* repeat = form.findChild<QPushButton*>("btnRepeatLast");
+        ASSERT_TRUE(repeat->isVisible());
+        ASSERT_TRUE(repeat->isEnabled());
+        QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
+        TDealDlgModel& m = form.Model();
+        EXPECT_EQ(m.Board(), "EQQT");
+        EXPECT_EQ(m.SecCode(), "KRPE");
+        EXPECT_EQ(m.SettleCode(), "T1");
+        EXPECT_EQ(m.Price().value_or(0), 455000);
+        EXPECT_EQ(m.Quantity().value_or(0), 30);
+        form.reject();
+    }));
+
+    // In packet mode OK sends nothing: the set given takes the form's values.
+    auto packet = Set(TParamSetKind::Quote, {{"SECBOARD", "EQQT"}, {"SECCODE", "KRPE"}, {"BUYSELL", "S"}});
+    bool stored = false;
+    AnswerNextModal([&](QWidget* w) {
+        auto* form = qobject_cast<TdlgQuote*>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->OkButton()->text(), "To packet");
+        form->Model().SetSettleCode("T1");
+        TypeNumber(form->PriceEdit(), 466000, 4);
+        TypeNumber(form->QuantityEdit(), 7, 0);
+        form->OkButton()->click();
+        stored = !form->isVisible();
+        if (!stored) form->reject();
+    });
+    EXPECT_TRUE(ExecuteQuoteDialog(&window, packet.get(), 4));
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(packet->AsInt64("PRICE"), 466000);
+    EXPECT_EQ(packet->AsInt64("QUANTITY"), 7);
+    EXPECT_EQ(packet->Text("SETTLECODE"), "T1");
+    Settle();
+    EXPECT_EQ(Count(quotes, "PRICE = 466000"), 0) << "a packet's quote is not sent";
+
+    // Editing withdraws the quote first; Restore enters it again as it was.
+    const qint64 number =
+        Scalar(QStringLiteral("SELECT QUOTENO FROM %1 WHERE %2 AND STATUS = 'O'").arg(quotes, mine)).toLongLong();
+    auto edit = Set(TParamSetKind::EditQuote, {{"QUOTENO", number},
+                                               {"SECBOARD", "EQQT"},
+                                               {"SECCODE", "KRPE"},
+                                               {"BUYSELL", "B"},
+                                               {"PRICE", 455000},
+                                               {"QUANTITY", 30},
+                                               {"SETTLECODE", "T1"}});
+    bool restored = false;
+    ASSERT_TRUE(Open<TdlgQuote>("EditQuote", edit.get(), [&](TdlgQuote& form) {
+        QPushButton* restore = form.findChild<QPushButton*>("btnRestore");
+        ASSERT_TRUE(restore->isVisible());
+        TypeNumber(form.PriceEdit(), 450000, 4);  // changed, then thought better of
+        restore->click();
+        restored = !form.isVisible();
+        if (!restored) form.reject();
+    }));
+    EXPECT_TRUE(restored) << Errors().toStdString();
+    Settle();
+    EXPECT_EQ(Count(quotes, mine + " AND QUOTENO = " + QString::number(number) + " AND STATUS = 'W'"), 1);
+    EXPECT_EQ(Count(quotes, mine + " AND STATUS = 'O'"), 1) << "the same quote entered again";
+    EXPECT_EQ(Count(quotes, "PRICE = 450000"), 0);
+}
+
 TEST_F(DealDialogs, ADealIsEnteredByItsOverallAmount) {
     auto set = Set(TParamSetKind::Negdeal, {{"SECBOARD", "EQN2"}, {"SECCODE", "BRST"}, {"BUYSELL", "S"}});
     bool closed = false;
@@ -103,6 +182,7 @@ TEST_F(DealDialogs, ADealIsEnteredByItsOverallAmount) {
         EXPECT_EQ(form.windowTitle(), "Enter RPS Negdeal");
         TDealDlgModel& m = form.Model();
         m.SetCpFirm("FIRM02");
+        EXPECT_EQ(form.FirmBox()->text(), "Lviv Invest LLC") << "the firm's Latin name on an English screen";
         m.SetAccount("T010001");
         m.SetSettleCode("T2");
         form.AmountButton()->click();

@@ -40,7 +40,8 @@ protected:
         return -1;
     }
     qint64 SentDeals(const QString& condition) {
-        return Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(CacheAlias("NEGDEALS", "SENDED"), condition))
+        return Scalar(
+                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(CacheAlias("NEGDEALS", "SENDED"), condition))
             .toLongLong();
     }
 };

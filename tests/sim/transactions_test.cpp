@@ -530,9 +530,9 @@ TEST_F(SimTransactions, EveryOtherKindReachesItsTables) {
 }
 
 TEST_F(SimTransactions, ATerminationNamesAnUnsettledTradeBetweenTheTwoFirmsAndSettlesByTheCancelCode) {
-    Fields deal = {{"ACCOUNT", "TA"},     {"BUYSELL", "B"},      {"SECBOARD", "CANC"},    {"SECCODE", "AAA"},
-                   {"CPFIRMID", "FB"},    {"PRICE", "1000"},     {"QUANTITY", "5"},       {"SETTLECODE", "CANCEL"},
-                   {"MATCHREF", "7000001"}};
+    Fields deal = {{"ACCOUNT", "TA"},  {"BUYSELL", "B"},         {"SECBOARD", "CANC"},
+                   {"SECCODE", "AAA"}, {"CPFIRMID", "FB"},       {"PRICE", "1000"},
+                   {"QUANTITY", "5"},  {"SETTLECODE", "CANCEL"}, {"MATCHREF", "7000001"}};
     struct TCase {
         const char* field;
         const char* value;

@@ -18,6 +18,8 @@
 #include "trading/transactions.h"
 
 #include <gtest/gtest.h>
+#include <ravosim/server.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -160,6 +162,38 @@ protected:
     TDialogParams registry;
     QStringList confirmed;
 };
+
+TEST_F(DealModels, ASecurityThatSettlesByNoCodeIsToldSoWhenItsCodesAreReadAgain) {
+    // A market without the cancel code: the termination board's securities settle by none.
+    nlohmann::json scenario = nlohmann::json::parse(ravo::sim::demoScenarioText());
+    auto& codes = scenario["settleCodes"];
+    for (auto it = codes.begin(); it != codes.end();) it = (*it)["code"] == "CANCEL" ? codes.erase(it) : it + 1;
+    for (auto& b : scenario["boards"])
+        if (b["id"] == "CANC") b["settleCode"] = "T0";
+    LogOff();
+    ScenarioText = scenario.dump();
+    server.reset();
+    StartServer();
+    Profile->Networks().Selected()->Port = static_cast<uint16_t>(port);
+    ASSERT_TRUE(LogOn()) << Errors().toStdString();
+
+    auto m = Model<TNegdealModel>();
+    m->SetBoard("CANC");
+    m->SetSecurity("BRST");
+    ASSERT_EQ(m->SecCode(), "BRST");
+    EXPECT_TRUE(m->SettleCode().isEmpty());
+    messages.Messages.clear();
+    EXPECT_FALSE(m->QuerySettleCodes());
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    EXPECT_EQ(messages.Messages.front().Text, "No settlement codes defined for security.");
+    EXPECT_FALSE(m->CanExecute());
+    // A security that has codes reads them without a word.
+    m->SetBoard("EQN2");
+    m->SetSecurity("BRST");
+    messages.Messages.clear();
+    EXPECT_TRUE(m->QuerySettleCodes());
+    EXPECT_TRUE(messages.Messages.empty()) << Errors().toStdString();
+}
 
 TEST_F(DealModels, AQuoteGoesWithItsSettleCodeAndAnEditIsConfirmedAsEntered) {
     Profile->SetConfirmTrans(true);

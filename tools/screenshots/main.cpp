@@ -23,10 +23,15 @@
 #include "shell/logon_dialog.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
+#include "shell/negdeal_dialog.h"
 #include "shell/order_dialog.h"
 #include "shell/profit_calculator_dialog.h"
+#include "shell/quote_dialog.h"
+#include "shell/repo2params_dialog.h"
+#include "shell/repo_dialogs.h"
 #include "shell/select_boards_dialog.h"
 #include "shell/send_message_dialog.h"
+#include "shell/server_info_dialog.h"
 #include "shell/setup_dialog.h"
 #include "shell/value_set_edit_dialog.h"
 #include "shell/value_sets_dialog.h"
@@ -43,8 +48,10 @@
 #include "tables/trd_field.h"
 #include "tables/trd_table.h"
 #include "trading/confirmation_model.h"
+#include "trading/negdeal_model.h"
 #include "trading/order_model.h"
 #include "trading/profit_calculator_model.h"
+#include "trading/repo_models.h"
 #include "trading/view_message.h"
 #include "trading/wd_negdeals_model.h"
 #include "trading/wd_orders_model.h"
@@ -316,6 +323,80 @@ bool RenderOrderDialog(const QDir& out) {
     dialog.adjustSize();
     const bool saved = Save(dialog, out, QStringLiteral("order-dialog"));
     SetProfitCalculatorOpener(nullptr);
+    return saved;
+}
+
+// The quote and deal forms over the simulator's securities: a firm quote, a deal to another firm,
+// a repo quote with its second leg and a repo deal; then the connection information.
+bool RenderDealDialogs(const QDir& out) {
+    bool saved = true;
+    const auto show = [&](QWidget& dialog, const char* name) {
+        dialog.show();
+        dialog.adjustSize();
+        saved = Save(dialog, out, QString::fromLatin1(name)) && saved;
+    };
+    {
+        TdlgQuote dialog;
+        TDealDlgModel& m = dialog.Model();
+        m.SetSide(TDealDlgModel::sdBuy);
+        m.SetBoard(QStringLiteral("EQQT"));
+        m.SetSecurity(QStringLiteral("KRPE"));
+        m.SetSettleCode(QStringLiteral("T1"));
+        m.SetPrice(455000);
+        m.SetQuantity(30);
+        show(dialog, "quote-dialog");
+    }
+    {
+        TdlgNegdeal dialog;
+        auto& m = static_cast<TNegdealModel&>(dialog.Model());
+        m.SetSide(TDealDlgModel::sdSell);
+        m.SetBoard(QStringLiteral("EQN2"));
+        m.SetSecurity(QStringLiteral("BRST"));
+        m.SetCpFirm(QStringLiteral("FIRM02"));
+        m.SetAccount(QStringLiteral("T010001"));
+        m.SetSettleCode(QStringLiteral("T2"));
+        m.EnterQuantity(10);
+        m.EnterPrice(126000);
+        m.SetReference(QStringLiteral("desk 7"));
+        show(dialog, "negdeal-dialog");
+    }
+    {
+        TdlgRepoQuote dialog;
+        auto& m = static_cast<TRepoQuoteModel&>(dialog.Model());
+        m.SetSide(TDealDlgModel::sdSell);
+        m.SetBoard(QStringLiteral("REPO"));
+        m.SetSecurity(QStringLiteral("UA4000900011"));
+        m.SetSettleCode(QStringLiteral("R007"));
+        m.SetQuantity(100);
+        m.SetRepoRate(155000);
+        m.SetRepoValue(9850000);
+        show(dialog, "repo-quote-dialog");
+        TdlgRepo2Params params(m);
+        if (params.Read())
+            show(params, "repo-order-parameters");
+        else
+            saved = false;
+    }
+    {
+        TdlgRepoNegdeal dialog;
+        auto& m = static_cast<TRepoNegdealModel&>(dialog.Model());
+        m.SetSide(TDealDlgModel::sdBuy);
+        m.SetBoard(QStringLiteral("REPO"));
+        m.SetSecurity(QStringLiteral("UA4000900011"));
+        m.SetCpFirm(QStringLiteral("FIRM02"));
+        m.SetAccount(QStringLiteral("T010001"));
+        m.SetSettleCode(QStringLiteral("R007"));
+        m.SetQuantity(20);
+        m.SetRepoRate(145000);
+        m.SetRepoOrderValue(1970000);
+        show(dialog, "repo-negdeal-dialog");
+    }
+    {
+        const TNetwork* network = Profile ? Profile->Networks().Selected() : nullptr;
+        TdlgServerInfo dialog(network ? network->Server : QString(), network ? network->Host : QString(),
+                              User ? User->LogonMoment() : QDateTime());
+        show(dialog, "connection-info");
+    }
     return saved;
 }
 
@@ -621,6 +702,7 @@ int main(int argc, char* argv[]) {
             if (!RenderWithdrawalDialogs(out)) code = Fail(QStringLiteral("the withdrawal dialogs."));
             if (!RenderMessageDialogs(out)) code = Fail(QStringLiteral("the message and password dialogs."));
             if (!RenderProfitCalculator(out)) code = Fail(QStringLiteral("the profit calculator."));
+            if (!RenderDealDialogs(out)) code = Fail(QStringLiteral("the quote and deal dialogs."));
             if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
             if (!RenderTableTools(out)) code = Fail(QStringLiteral("the filter, search and column setup."));
             if (!RenderToolbarsAfterAnInvestor(out, ui, qEnvironmentVariable(variable.constData())))

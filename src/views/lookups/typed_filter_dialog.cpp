@@ -1,5 +1,6 @@
 #include "views/lookups/typed_filter_dialog.h"
 
+#include "core/format.h"
 #include "core/translator.h"
 #include "tables/column_filter_model.h"
 #include "tables/scalar_filter.h"
@@ -61,6 +62,7 @@ TdlgTypedFilter::TdlgTypedFilter(TColumnFilterModel& model, QWidget* parent)
         edDate_[i] = new QDateEdit(this);
         edDate_[i]->setObjectName(QStringLiteral("edDate%1").arg(i + 1));
         edDate_[i]->setCalendarPopup(true);
+        edDate_[i]->setDisplayFormat(DateForm());
         edTime_[i] = new QTimeEdit(this);
         edTime_[i]->setObjectName(QStringLiteral("edTime%1").arg(i + 1));
         edTime_[i]->setDisplayFormat(QStringLiteral("HH:mm:ss"));
