@@ -188,6 +188,7 @@ void TBuilder::FreeLogonServices() {
     FreeAndNil(SysTime);
     if (EcpClient) EcpClient->Done();
     FreeAndNil(UserProfile);
+    if (TransLog) TransLog->Fold();
     FreeAndNil(TransLog);
     FreeAndNil(TablesRefresh);
     FreeAndNil(TradeData);  // its refresh threads are joined here

@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/guard.h"
 #include "core/json.h"
+#include "core/line_journal.h"
 #include "core/log.h"
 #include "core/quoted_value.h"
 #include "core/translator.h"
@@ -103,6 +104,8 @@ TTransLog::TTransLog() : table_(std::make_unique<TMemTable>()) {
 }
 
 TTransLog::~TTransLog() {
+    // Not folded here: the builder folds at the log-off, and a log that ends otherwise leaves
+    // its journal for the next start.
     SetState(psDestroying);
     if (TransLog == this) TransLog = nullptr;
     // The windows that follow the log forget it.
@@ -114,9 +117,33 @@ void TTransLog::InitFileNames() {
                             : QString());
 }
 
+QString TTransLog::JournalFileName() const {
+    return FileName().isEmpty() ? QString() : FileName() + QStringLiteral(".journal");
+}
+
+QByteArray TTransLog::JournalHeader() const {
+    QByteArray header = HeaderOfOwner().toUtf8();
+    header.chop(1);  // its comma
+    return "{" + header + "}";
+}
+
+TLineJournal& TTransLog::Journal() {
+    if (!journal_ || journal_->FileName() != JournalFileName())
+        journal_ = std::make_unique<TLineJournal>(JournalFileName(), JournalHeader());
+    return *journal_;
+}
+
+bool TTransLog::Delete() {
+    const bool file = TPersistedObject::Delete();
+    const bool journal = !FileName().isEmpty() && Journal().Remove();
+    unfolded_ = false;
+    return file || journal;
+}
+
 bool TTransLog::SetDefaults() {
     table_->Clear();
     lastTransNo_ = 0;
+    fileStale_ = true;
     emit TTransLogEvents::Instance().Reset();
     return true;
 }
@@ -146,14 +173,17 @@ QString TTransLog::HeaderOfOwner() const {
 bool TTransLog::CheckVersion() {
     try {
         InitFileNames();
-        if (FileName().isEmpty() || !QFile::exists(FileName())) return true;
-        QFile file(FileName());
+        if (FileName().isEmpty()) return true;
+        // A log that lives only in its journal so far is judged by the journal's first line.
+        const bool inFile = QFile::exists(FileName());
+        if (!inFile && !QFile::exists(JournalFileName())) return true;
+        QFile file(inFile ? FileName() : JournalFileName());
         if (!file.open(QIODevice::ReadOnly))
-            throw Exception(Format(QStringLiteral("Can not read file \"%s\"."), {FileName()}));
+            throw Exception(Format(QStringLiteral("Can not read file \"%s\"."), {file.fileName()}));
         // As long as the header is: a long identifier must not push it out of the bytes compared.
-        const QByteArray header = HeaderOfOwner().toUtf8();
+        const QByteArray header = inFile ? HeaderOfOwner().toUtf8() : JournalHeader() + '\n';
         const QByteArray head = file.read(1 + header.size());
-        return head.contains(header);
+        return inFile ? head.contains(header) : head.startsWith(header);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("TransLog.CheckVersion"), e);
         throw;
@@ -161,26 +191,35 @@ bool TTransLog::CheckVersion() {
 }
 
 bool TTransLog::Load() {
+    // The log is the log-on's: the fold at the log-off writes it under the same user and date
+    // after the session has forgotten them.
+    if (!ownerFixed_ && User && !User->Login().isEmpty()) SetOwner(User->Login(), User->TradeDate().date());
     bool reading = false;
-    const bool loaded = Guarded(QStringLiteral("TransLog.Load error"), [&] {
+    bool loaded = Guarded(QStringLiteral("TransLog.Load error"), [&] {
         if (FileName().isEmpty()) InitFileNames();
         if (!QFile::exists(FileName())) {
             SetDefaults();
-            return Save();
+            return true;
         }
         reading = true;
         ReadFile();
         return true;
     });
-    // The day's log that did not read whole stays for a look: the next save starts a new file
+    // The day's log that did not read whole stays for a look: the next entry starts a new file
     // with the records read so far.
     if (!loaded && reading) {
+        fileStale_ = true;
         try {
             MoveAside(FileName(), QStringLiteral("TransLog: the transaction log could not be read."));
         } catch (const std::exception& e) {
             LogError(QStringLiteral("TransLog.Load error"), e);
         }
     }
+    // What a crash left in the journal comes after the file's records; a new log is written at
+    // once, so the file always stands before its journal.
+    const bool journal = Guarded(QStringLiteral("TransLog.Load error"), [&] { unfolded_ = ReadJournal() > 0; });
+    if (unfolded_ || (loaded && fileStale_)) loaded = Fold() && loaded;
+    loaded = loaded && journal;
     // Also after a failure: the records read so far are the log now.
     emit TTransLogEvents::Instance().Reset();
     return loaded;
@@ -200,6 +239,39 @@ void TTransLog::ReadFile() {
         throw;
     }
     SetState(psLoaded);
+}
+
+int TTransLog::ReadJournal() {
+    const QString name = JournalFileName();
+    const QList<QByteArray> lines = name.isEmpty() ? QList<QByteArray>() : TLineJournal::Read(name);
+    if (lines.isEmpty()) return 0;
+    if (lines.first() != JournalHeader()) {
+        // Not this user's or this day's: never taken in.
+        Log(Format(QStringLiteral("TransLog: the journal \"%s\" belongs to another log and is dropped."), {name}),
+            llWarning);
+        Journal().Remove();
+        return 0;
+    }
+    // An entry the file holds already was folded in before the crash took the journal's removal.
+    const int folded = lastTransNo_;
+    int read = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const TJson item = TJson::parse(lines[i].constBegin(), lines[i].constEnd(), nullptr, false);
+        try {
+            if (!item.is_object()) throw FormatError(name);
+            const auto number = item.find("TransNo");
+            if (number != item.end() && number->is_number_integer() && number->get<qint64>() <= folded) continue;
+            ReadTransaction(item);
+            ++read;
+        } catch (const std::exception&) {
+            const QString what = i + 1 == lines.size() ? QStringLiteral("its last line was cut off")
+                                                       : QStringLiteral("line %1 is damaged").arg(i + 1);
+            Log(Format(QStringLiteral("TransLog: in the journal \"%s\" %s; it is dropped."), {name, what}), llWarning);
+        }
+    }
+    // Nothing the file lacks: the journal starts afresh.
+    if (read == 0) Journal().Remove();
+    return read;
 }
 
 void TTransLog::ReadTransaction(const TJson& item) {
@@ -235,17 +307,7 @@ bool TTransLog::Save() {
         TJson transactions = TJson::array();
         for (int i = 0; i < table_->RecordCount(); ++i) {
             table_->SetRecNo(i + 1);
-            TJson item = TJson::object();
-            item["TransNo"] = table_->FieldByName(QStringLiteral("TRANSNO"))->AsCardinal();
-            const QDateTime time = table_->FieldByName(QStringLiteral("TIME"))->AsDateTime();
-            item["Time"] = ToStd(time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : QString());
-            item["Transaction"] = ToStd(table_->FieldByName(QStringLiteral("TRANSACTION"))->AsString());
-            item["Params"] = ToStd(table_->FieldByName(QStringLiteral("PARAMS"))->AsText());
-            item["Status"] = table_->FieldByName(QStringLiteral("STATUS"))->AsBoolean();
-            item["Message"] = ToStd(table_->FieldByName(QStringLiteral("MESSAGE"))->AsString());
-            if (table_->FieldByName(QStringLiteral("OUTCOME"))->AsString() == QLatin1String(kOutcomeText[toUnknown]))
-                item["Outcome"] = kOutcomeText[toUnknown];
-            transactions.push_back(std::move(item));
+            transactions.push_back(CurrentItem());
         }
         TJson body = TJson::object();
         body["Transactions"] = std::move(transactions);
@@ -255,6 +317,29 @@ bool TTransLog::Save() {
         WriteFileAtomic(FileName(), "{" + HeaderOfOwner().toUtf8() + QByteArray::fromStdString(rest));
         return true;
     });
+}
+
+TJson TTransLog::CurrentItem() const {
+    TJson item = TJson::object();
+    item["TransNo"] = table_->FieldByName(QStringLiteral("TRANSNO"))->AsCardinal();
+    const QDateTime time = table_->FieldByName(QStringLiteral("TIME"))->AsDateTime();
+    item["Time"] = ToStd(time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : QString());
+    item["Transaction"] = ToStd(table_->FieldByName(QStringLiteral("TRANSACTION"))->AsString());
+    item["Params"] = ToStd(table_->FieldByName(QStringLiteral("PARAMS"))->AsText());
+    item["Status"] = table_->FieldByName(QStringLiteral("STATUS"))->AsBoolean();
+    item["Message"] = ToStd(table_->FieldByName(QStringLiteral("MESSAGE"))->AsString());
+    if (table_->FieldByName(QStringLiteral("OUTCOME"))->AsString() == QLatin1String(kOutcomeText[toUnknown]))
+        item["Outcome"] = kOutcomeText[toUnknown];
+    return item;
+}
+
+bool TTransLog::Fold() {
+    if (!unfolded_ && !fileStale_) return true;
+    if (!Save()) return false;
+    unfolded_ = fileStale_ = false;
+    // Should the removal not happen, the next load skips the entries the file holds.
+    Journal().Remove();
+    return true;
 }
 
 int TTransLog::AddTransaction(const QString& tranName, const QString& paramLines, TOutcome outcome,
@@ -274,7 +359,17 @@ int TTransLog::AddTransaction(const QString& tranName, const QString& paramLines
         table_->FieldByName(QStringLiteral("STATUS.TEXT"))->SetAsString(QString());
         table_->FieldByName(QStringLiteral("MESSAGE"))->SetAsString(MessageText(message));
         table_->FieldByName(QStringLiteral("OUTCOME"))->SetAsString(QString::fromLatin1(kOutcomeText[outcome]));
-        Save();
+        // One line, not the whole file: a day of thousands of entries stays cheap. An entry the
+        // journal could not take goes into the file at the next fold.
+        if (FileName().isEmpty()) InitFileNames();
+        const bool journaled = Guarded(QStringLiteral("TransLog.Save error"), [&] {
+            Journal().Append(QByteArray::fromStdString(CurrentItem().dump()));
+            unfolded_ = true;
+        });
+        if (!journaled)
+            fileStale_ = true;
+        else if (fileStale_)
+            Fold();
         table_->SetRecNo(table_->RecordCount());
         Mirror();
         emit TTransLogEvents::Instance().Added(Record(table_->RecordCount() - 1));

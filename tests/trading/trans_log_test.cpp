@@ -34,9 +34,8 @@ protected:
         if (HasFatalFailure()) return;
         // The log-on's own log (its language change) is not this test's.
         FreeAndNil(TransLog);
-        QFile::remove(AppFolders->FileName(TAppFolders::fUserRoaming, QStringLiteral("translog.json")));
         log = std::make_unique<TTransLog>();
-        log->InitFileNames();
+        log->Delete();  // with the journal that log left unfolded
         TransLog = log.get();
     }
     void TearDown() override {
@@ -90,6 +89,7 @@ TEST_F(TransLogTest, NumbersFromOneAndGoesOnAfterTheReload) {
         EXPECT_EQ(log->AddTransaction("ORDER", QStringLiteral("N=%1").arg(i), TTransLog::toSucceeded, "done", kSent),
                   i);
 
+    ASSERT_TRUE(log->Fold());
     const QByteArray text = FileBytes();
     const QByteArray header = "{" + TTransLog::Header(User->Login(), User->TradeDate().date()).toUtf8();
     EXPECT_TRUE(text.startsWith(header)) << text.left(80).toStdString();
@@ -135,7 +135,7 @@ TEST_F(TransLogTest, OnlyTheSameUserAndTradeDateReload) {
         std::unique_ptr<TTransLog> started = StartLog();
         EXPECT_EQ(started->Table().RecordCount(), c.Kept ? 1 : 0);
         EXPECT_EQ(started->AddTransaction("ORDER", "N=2", TTransLog::toSucceeded, "done", kSent), c.Kept ? 2 : 1);
-        QFile::remove(log->FileName());
+        log->Delete();
     }
 }
 
@@ -164,10 +164,13 @@ TEST_F(TransLogTest, PasswordsNeverLeaveTheProcess) {
 
     EXPECT_EQ(Field(*log, 1, "PARAMS"), masked);
     EXPECT_TRUE(log->Contains("CHANGE_PASSWORD", params)) << "the caller asks with what it sent";
+    const QByteArray journal = ReadFileBytes(log->JournalFileName());
+    ASSERT_TRUE(journal.contains("CURRENTPW=****"));
+    ASSERT_TRUE(log->Fold());
     const QByteArray file = FileBytes();
     EXPECT_EQ(TJson::parse(file.toStdString())["Transactions"][0]["Params"], masked.toStdString());
     EXPECT_EQ(Mirrored("PARAMETERS", 1).toString(), masked);
-    const QString everything = QString::fromUtf8(file) + LogText();
+    const QString everything = QString::fromUtf8(file + journal) + LogText();
     for (const char* secret : {"Old5ecret", "New5ecret"}) EXPECT_FALSE(everything.contains(secret)) << secret;
 
     // A log written before the masking loses its secrets on the reload.
@@ -227,6 +230,7 @@ TEST_F(TransLogTest, TimesAndOutcomesReadBack) {
     log->AddTransaction("ORDER", "N=1", TTransLog::toSucceeded, "(205) Order #1 entered.", kSent);
     log->AddTransaction("ORDER", "N=2", TTransLog::toFailed, "(412) Not enough securities.", kSent);
     log->AddTransaction("ORDER", "N=3", TTransLog::toUnknown, "timed out", kSent);
+    ASSERT_TRUE(log->Fold());
 
     const TJson saved = TJson::parse(FileBytes().toStdString());
     const TJson& items = saved["Transactions"];
@@ -354,6 +358,152 @@ TEST_F(TransLogTest, WindowsThatFollowTheLogAreToldOfEveryRecordAndOfEveryNewLog
     resets = 0;
     log.reset();
     EXPECT_EQ(resets, 1) << "the log's end clears the windows";
+}
+
+// The parameters of the records in order: which entries the log holds.
+QStringList ParamsOf(const TTransLog& l) {
+    QStringList params;
+    for (int i = 0; i < l.RecordCount(); ++i) params << l.Record(i).Params;
+    return params;
+}
+
+TEST_F(TransLogTest, EntriesWaitInTheJournalAndTheFileChangesOnlyWhenFolded) {
+    ASSERT_TRUE(log->Load());
+    const QByteArray empty = FileBytes();
+    int added = 0;
+    QObject guard;
+    QObject::connect(&TTransLogEvents::Instance(), &TTransLogEvents::Added, &guard,
+                     [&](const TLoggedTransaction&) { ++added; });
+    constexpr int kEntries = 10000;
+    for (int i = 1; i <= kEntries; ++i)
+        log->AddTransaction("ORDER", QStringLiteral("N=%1").arg(i), TTransLog::toSucceeded, "done", kSent);
+
+    // Everything is shown at once, and none of it rewrote the file.
+    EXPECT_EQ(added, kEntries);
+    EXPECT_EQ(log->RecordCount(), kEntries);
+    EXPECT_EQ(FileBytes(), empty);
+    EXPECT_EQ(ReadFileBytes(log->JournalFileName()).count('\n'), kEntries + 1) << "a header and a line an entry";
+    EXPECT_EQ(FileMode(log->JournalFileName()), 0600u);
+
+    ASSERT_TRUE(log->Fold());
+    EXPECT_FALSE(QFile::exists(log->JournalFileName()));
+    const TJson json = TJson::parse(FileBytes().toStdString());
+    ASSERT_EQ(json["Transactions"].size(), static_cast<size_t>(kEntries));
+    EXPECT_EQ(json["Transactions"].back()["Params"], "N=10000");
+    const QByteArray folded = FileBytes();
+    EXPECT_TRUE(log->Fold()) << "nothing new: nothing written";
+    EXPECT_EQ(FileBytes(), folded);
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+}
+
+TEST_F(TransLogTest, WhatACrashLeftInTheJournalIsFoldedInAtTheNextStart) {
+    ASSERT_TRUE(log->Load());
+    for (int i = 1; i <= 2; ++i)
+        log->AddTransaction("ORDER", QStringLiteral("N=%1").arg(i), TTransLog::toSucceeded, "a", kSent);
+    ASSERT_TRUE(log->Fold());
+    const QByteArray fileOf2 = FileBytes();
+    for (int i = 3; i <= 5; ++i)
+        log->AddTransaction("ORDER", QStringLiteral("N=%1").arg(i), TTransLog::toFailed, "b", kSent);
+    const QByteArray journal = ReadFileBytes(log->JournalFileName());
+    ASSERT_TRUE(log->Fold());
+    const QByteArray fileOf5 = FileBytes();
+    const QList<QByteArray> lines = journal.split('\n');  // header, N=3, N=4, N=5, ""
+    ASSERT_EQ(lines.size(), 5);
+    const QByteArray header = lines[0] + '\n';
+    const QByteArray torn = lines[3].left(lines[3].size() / 2);
+    const QByteArray otherUser =
+        "{" + TTransLog::Header("TRADER2", User->TradeDate().date()).toUtf8().chopped(1) + "}\n";
+
+    struct TCase {
+        const char* Name;
+        QByteArray File;
+        QByteArray Journal;
+        QStringList Kept;
+        const char* Warning;
+    };
+    const QStringList all = {"N=1", "N=2", "N=3", "N=4", "N=5"};
+    const TCase cases[] = {
+        {"ended without a fold", fileOf2, journal, all, nullptr},
+        {"a torn last line",
+         fileOf2,
+         header + lines[1] + '\n' + lines[2] + '\n' + torn,
+         {"N=1", "N=2", "N=3", "N=4"},
+         "its last line was cut off"},
+        {"a torn line that later entries followed",
+         fileOf2,
+         header + lines[1] + '\n' + torn + '\n' + lines[3] + '\n',
+         {"N=1", "N=2", "N=3", "N=5"},
+         "line 3 is damaged"},
+        {"folded, but the journal outlived it", fileOf5, journal, all, nullptr},
+        {"another user's journal", fileOf2, otherUser + lines[1] + '\n', {"N=1", "N=2"}, "belongs to another log"},
+        {"only a journal", QByteArray(), journal, {"N=3", "N=4", "N=5"}, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        log.reset();  // as a crash leaves it: no fold
+        const QString fileName = AppFolders->FileName(TAppFolders::fUserRoaming, "translog.json");
+        QFile::remove(fileName);
+        if (!c.File.isEmpty()) WriteFileBytes(fileName, c.File);
+        WriteFileBytes(fileName + ".journal", c.Journal);
+        const QString before = LogText();
+
+        log = StartLog();
+        EXPECT_EQ(ParamsOf(*log), c.Kept);
+        EXPECT_EQ(log->LastTransNo(), c.Kept.isEmpty() ? 0 : c.Kept.back().mid(2).toInt());
+        const QString warnings = LogText().mid(before.size());
+        EXPECT_EQ(warnings.contains(QLatin1String(c.Warning ? c.Warning : "dropped")), c.Warning != nullptr)
+            << warnings.toStdString();
+        EXPECT_FALSE(QFile::exists(log->JournalFileName())) << "folded at the start";
+        const TJson saved = TJson::parse(FileBytes().toStdString(), nullptr, false);
+        ASSERT_TRUE(saved.is_object());
+        EXPECT_EQ(saved["Transactions"].size(), static_cast<size_t>(c.Kept.size()));
+        // The window sees what a crash had left, numbers and all.
+        EXPECT_EQ(Mirrored("PARAMETERS", c.Kept.back().mid(2).toInt()).toString(), c.Kept.back());
+    }
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+}
+
+TEST_F(TransLogTest, AFileOfTheEarlierVersionLoadsAndFoldsByteForByte) {
+    // translog.json as the terminal wrote it before entries went to a journal.
+    const QByteArray start = "{" + TTransLog::Header(User->Login(), User->TradeDate().date()).toUtf8();
+    const QByteArray two = R"(
+  "Transactions": [
+    {
+      "TransNo": 1,
+      "Time": "2024-05-06 10:11:12.000",
+      "Transaction": "ORDER",
+      "Params": "BUYSELL=B\r\nBROKERREF=Ї;ы",
+      "Status": true,
+      "Message": "Заявка №1 зарегистрирована."
+    },
+    {
+      "TransNo": 2,
+      "Time": "2024-05-06 10:11:13.000",
+      "Transaction": "ORDER",
+      "Params": "BUYSELL=S",
+      "Status": false,
+      "Message": "timed out",
+      "Outcome": "unknown"
+    })";
+    const QByteArray third = R"(,
+    {
+      "TransNo": 3,
+      "Time": "2024-05-06 10:11:12.345",
+      "Transaction": "WD_ORDER_BY_NUMBER",
+      "Params": "ORDERNO=1",
+      "Status": false,
+      "Message": "Not found"
+    })";
+    const QByteArray end = "\n  ]\n}";
+    WriteFile(start + two + end);
+
+    log = StartLog();
+    ASSERT_EQ(log->RecordCount(), 2);
+    EXPECT_EQ(log->Record(1).Outcome, toUnknown);
+    EXPECT_EQ(FileBytes(), start + two + end) << "a start with nothing to fold writes nothing";
+    log->AddTransaction("wd_order_by_number", "ORDERNO=1\r\n", TTransLog::toFailed, "(404) Not found", kSent);
+    ASSERT_TRUE(log->Fold());
+    EXPECT_EQ(FileBytes(), start + two + third + end);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "trading/transactions.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -183,12 +184,6 @@ TEST_F(Transactions, ASignedOrderTradesThroughTheRoadAndTheLogSurvivesARestart) 
     Settle();
     EXPECT_EQ(OrderStatus(orderNo).toString(), "O");
 
-    // translog.json holds both, the header first.
-    const QString file = AppFolders->FileName(TAppFolders::fUserRoaming, "translog.json");
-    const QByteArray text = ReadFileBytes(file);
-    EXPECT_TRUE(text.startsWith("{\"UserID\":\"TRADER1\",\"TradeDate\":\"")) << text.left(60).toStdString();
-    EXPECT_EQ(text.count("\"Transaction\": \"ORDER\""), 2) << text.toStdString();
-
     // Withdrawn by number from the orders table's row, after the question.
     auto withdrawal = NewParamSet(TParamSetKind::WdOrderByNumber);
     withdrawal->Init();
@@ -206,6 +201,13 @@ TEST_F(Transactions, ASignedOrderTradesThroughTheRoadAndTheLogSurvivesARestart) 
 
     // The next log-on of the day shows the whole log in its window.
     Relogon();
+    // The log-off folded the day's journal into translog.json: both orders, the header first.
+    const QString file = AppFolders->FileName(TAppFolders::fUserRoaming, "translog.json");
+    const QByteArray text = ReadFileBytes(file);
+    EXPECT_TRUE(text.startsWith("{\"UserID\":\"TRADER1\",\"TradeDate\":\"")) << text.left(60).toStdString();
+    EXPECT_EQ(text.count("\"Transaction\": \"ORDER\""), 2) << text.toStdString();
+    EXPECT_EQ(text.count("\"Transaction\": \"WD_ORDER_BY_NUMBER\""), 1);
+    EXPECT_FALSE(QFile::exists(file + ".journal"));
     const int logged = static_cast<int>(Logged().size());
     EXPECT_GE(logged, 4);
     std::unique_ptr<TTrdTable> window = TrdTablesBroker->MakeTable("TRANSLOG", nullptr);
