@@ -872,7 +872,9 @@ std::string Exchange::Impl::txNegdeal(Tx& t, bool repo) {
         negdeals.push_back(d);
         publishNegdeal(negdeals.back());
         const ScFirm* cp = sc.firm(d.cpFirm);
-        return t.ok(M::DealSent, {std::to_string(d.no), cp->latName.empty() ? cp->id : cp->latName});
+        // The firm as the session's language names it.
+        const std::string& name = t.lang == Language::English ? cp->latName : cp->name;
+        return t.ok(M::DealSent, {std::to_string(d.no), name.empty() ? cp->id : name});
     }
     // The trade settles later: it joins both firms' unsettled trades and their planned positions.
     d.status = 'M';
