@@ -1,0 +1,119 @@
+#include "packets/packet_model.h"
+
+#include "core/app_folders.h"
+#include "core/atomic_file.h"
+#include "core/exception.h"
+#include "core/guard.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "core/message_service.h"
+#include "core/publisher.h"
+#include "memtable/memory_table.h"
+#include "packets/packet.h"
+#include "packets/packet_list.h"
+#include "packets/packet_texts.h"
+#include "packets/packet_writer.h"
+#include "tables/param_set.h"
+
+#include <QFile>
+#include <QSet>
+
+namespace {
+
+// DoLoad gives every record a new GUID; the file's own come back, each at most once, since the
+// run journal names records by them.
+void RestoreGuids(TPacket& packet, const TJson& element) {
+    const auto set = element.find("ParamSet");
+    if (set == element.end() || !set->is_array()) return;
+    TBaseParamSet& records = packet.Records();
+    TMemField* field = records.FindField(QStringLiteral("GUID"));
+    if (!field) return;
+    QSet<QString> seen;
+    int row = 0;
+    for (const TJson& record : *set) {
+        if (!record.is_object()) continue;  // DoLoad passes these over too
+        if (row >= records.RecordCount()) break;
+        records.SetRecNo(++row);
+        const QString guid = JsonString(record, "GUID").trimmed();
+        if (!guid.isEmpty() && guid.size() <= field->Length() && !seen.contains(guid)) field->SetAsString(guid);
+        seen.insert(field->AsString());
+    }
+}
+
+}  // namespace
+
+TPacketModel::TPacketModel()
+    : unread_(std::make_unique<TJson>(TJson::object())), publisher_(std::make_unique<TDPublisher>()),
+      packets_(std::make_unique<TPacketList>(publisher_.get())) {}
+
+TPacketModel::~TPacketModel() {
+    if (packets_->Count() > 0) Save();
+}
+
+void TPacketModel::InitFileNames() {
+    SetFileNames(AppFolders->FileName(TAppFolders::fUserRoaming, QStringLiteral("packet.json")));
+}
+
+TPacket* TPacketModel::PacketOfKind(int kind) const { return packets_->FindByKind(kind); }
+
+bool TPacketModel::Init() {
+    packets_->CreatePackets();
+    InitFileNames();
+    const bool loaded = Load();
+    publisher_->Notify(evPacketChanged, 0);
+    return loaded;
+}
+
+bool TPacketModel::Load() {
+    *unread_ = TJson::object();
+    if (FileName().isEmpty() || !QFile::exists(FileName())) return true;
+    TJson json;
+    const bool read = LoadJson(FileName(), json) && json.is_object() && json.contains("DialogParams") &&
+                      json["DialogParams"].is_array();
+    if (!read) {
+        LogError(QStringLiteral("TPacketModel.Load error"), Exception(PacketTexts::ErrorReading(FileName())));
+        try {
+            const QString keptAs = MoveAside(FileName(), QStringLiteral("PacketModel: the packets could not be read."));
+            ShowError(PacketTexts::ModelDamaged(FileName(), keptAs));
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("TPacketModel.Load error"), e);
+            keepFile_ = true;
+            ShowError(PacketTexts::ErrorReading(FileName()));
+        }
+        return false;
+    }
+    SetState(psLoading);
+    for (const TJson& element : json["DialogParams"]) {
+        if (!element.is_object()) continue;
+        TPacket* packet = packets_->FindByTableName(JsonString(element, "Name"));
+        if (!packet) continue;
+        if (!packet->Records().Fields()->Declared()) {
+            (*unread_)[ToStd(packet->TableName())] = element;
+            continue;
+        }
+        packet->Records().DoLoad(element, true);
+        RestoreGuids(*packet, element);
+        packet->Selection.Clear();
+        packet->CurrentIndex = -1;
+    }
+    SetState(psLoaded);
+    return true;
+}
+
+bool TPacketModel::Save() {
+    return Guarded(QStringLiteral("TPacketModel.Save error"), [&] {
+        if (keepFile_) return false;
+        if (FileName().isEmpty()) InitFileNames();
+        TJson elements = TJson::array();
+        for (int i = 0; i < packets_->Count(); ++i) {
+            const TPacket* packet = packets_->At(i);
+            if (!packet) throw Exception(QStringLiteral("packet not assigned"));
+            const auto unread = unread_->find(ToStd(packet->TableName()));
+            elements.push_back(
+                unread != unread_->end() && !packet->Records().Fields()->Declared() ? *unread : PacketElement(*packet));
+        }
+        TJson json = TJson::object();
+        json["DialogParams"] = std::move(elements);
+        return SaveJson(json, FileName());
+    });
+}
