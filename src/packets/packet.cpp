@@ -16,6 +16,8 @@
 #include "packets/packet_writer.h"
 #include "tables/param_sets.h"
 
+#include <utility>
+
 namespace {
 
 TPacketEditor& Editor() {
@@ -292,4 +294,31 @@ bool TPacket::SaveToFile(const QString& fileName) const {
             throw Exception(PacketTexts::WriteFailed(fileName) + QLatin1Char(' ') + ExceptionMessage(e));
         }
     });
+}
+
+// ---- runs ----
+
+namespace {
+
+TPacketRunDialog& RunDialog() {
+    static TPacketRunDialog dialog;
+    return dialog;
+}
+
+}  // namespace
+
+void SetPacketRunDialog(TPacketRunDialog dialog) { RunDialog() = std::move(dialog); }
+
+bool TPacket::ExecuteAll() {
+    RunAll = true;
+    Progress = TOutputProcessInfo{};
+    Progress.Total = Progress.ToRun = RecordCount();
+    return RunDialog() && RunDialog()(*this);
+}
+
+bool TPacket::ExecuteSelected() {
+    RunAll = false;
+    Progress = TOutputProcessInfo{};
+    Progress.Total = Progress.ToRun = CheckedCount();
+    return RunDialog() && RunDialog()(*this);
 }

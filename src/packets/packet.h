@@ -29,8 +29,15 @@ using TPacketEditor = std::function<bool(TTranDialog dialog, int dialogMode, TBa
 // The shell's dialogs; none: Add and Edit change nothing.
 void SetPacketEditor(TPacketEditor editor);
 
-// Record statuses (field TRANSTATUS).
-enum : int { psNotEntered = 0, psEntered = 1, psFailed = 2 };
+// Record statuses (field TRANSTATUS). Unknown: sent, but its answer never came (a lost answer, a
+// halt, a crash); runs skip it until the user says whether it was entered.
+enum : int { psNotEntered = 0, psEntered = 1, psFailed = 2, psUnknown = 3 };
+
+class TPacket;
+// The shell's execution dialog over a packet whose Progress is prepared; true when it closed
+// with OK.
+using TPacketRunDialog = std::function<bool(TPacket& packet)>;
+void SetPacketRunDialog(TPacketRunDialog dialog);
 
 // Events on the model's publisher.
 enum : int32_t { evPacketChanged = 500, evPacketRunDone = 502 };
@@ -92,6 +99,10 @@ public:
     bool IsChecked(int row) const;
     int CheckedCount() const { return Selection.Count(); }
     void SetFocusedRow(int row);
+    // Enter the whole packet, or its checked records, in one run: prepares Progress and opens the
+    // execution dialog; false without one.
+    bool ExecuteAll();
+    bool ExecuteSelected();
 
     // Appends a ".pkt" (JSON, UTF-8) or ".csv" file read whole; raises "wrong file format" for any
     // other extension. False, after telling the user, when the file was refused.
