@@ -1,5 +1,5 @@
 // "info" with resource "infoservice/profitability": a bond's price to its yield and back, by the
-// same simple yield the market's rows show.
+// same simple yield the market's rows show; "batchcalc": that yield for many prices at once.
 #include "profitability.h"
 
 #include "exchange_impl.h"
@@ -24,6 +24,12 @@ double simpleYield(double face, double price, double coupon, double years) {
 double priceForYield(double face, double yield, double coupon, double years) {
     const double y = yield / 200.0;
     return (coupon + face / years - y * face) / (y + 1.0 / years);
+}
+
+double quotedYield(const ScSecurity& s, double price, int64_t daysLeft) {
+    const double face = static_cast<double>(s.faceValue) / static_cast<double>(pow10(s.decimals));
+    const double y = simpleYield(face, price, yearlyCoupon(s), yearsLeft(daysLeft));
+    return std::round(std::clamp(y, -999.0, 999.0) * 100.0) / 100.0;
 }
 
 namespace {
@@ -98,16 +104,15 @@ std::string Exchange::profitability(int64_t sessionId, const std::string& params
         int64_t run = settle->days() - (nc - s->couponPeriod);
         accrued = static_cast<double>(mulDiv(s->couponCents, run, s->couponPeriod)) / 100.0;
     }
-    const double years = yearsLeft(s->maturity->days() - settle->days());
-    const double coupon = yearlyCoupon(*s);
+    const int64_t daysLeft = s->maturity->days() - settle->days();
     double clean = 0, percent = 0;
     if (price) {
         clean = *price - (withAccrued ? accrued : 0.0);
         if (clean <= 0) throw ProtocolError(err::BadParams, "The price must be above the accrued interest.");
-        percent = std::round(std::clamp(simpleYield(face, clean, coupon, years), -999.0, 999.0) * 100.0) / 100.0;
+        percent = quotedYield(*s, clean, daysLeft);
     } else {
         percent = *yield;
-        clean = priceForYield(face, percent, coupon, years);
+        clean = priceForYield(face, percent, yearlyCoupon(*s), yearsLeft(daysLeft));
         if (!std::isfinite(clean) || clean <= 0) throw ProtocolError(err::BadParams, "The yield gives no price.");
     }
     const double answered = price ? *price : std::round((clean + (withAccrued ? accrued : 0.0)) * 10000.0) / 10000.0;
@@ -120,6 +125,26 @@ std::string Exchange::profitability(int64_t sessionId, const std::string& params
     out += ",\"days\":" + jsonString(std::to_string(next.days() - settle->days()));
     out += ",\"facevalue\":" + jsonString(formatScaled(s->faceValue, s->decimals)) + "}";
     return out;
+}
+
+std::string Exchange::batchCalc(int64_t sessionId, const std::vector<YieldItem>& items) {
+    Impl& m = *impl_;
+    std::lock_guard<std::mutex> g(m.mu);
+    m.session(sessionId);
+    std::string out = "{\"items\":[";
+    bool first = true;
+    // Last item first: the terminal must not rely on the order of the answer.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const ScSecurity* s = m.sc.security(trim(it->security));
+        if (!s || !s->isBond() || !s->maturity || s->faceValue <= 0 || it->price <= 0) continue;
+        const int64_t daysLeft = s->maturity->days() - m.settleDate(trim(it->settleCode)).days();
+        if (daysLeft <= 0) continue;
+        const double price = static_cast<double>(it->price) / static_cast<double>(pow10(s->decimals));
+        out += first ? "" : ",";
+        out += "{\"idx\":" + std::to_string(it->idx) + ",\"yield\":" + fixed(quotedYield(*s, price, daysLeft), 2) + "}";
+        first = false;
+    }
+    return out + "]}";
 }
 
 }  // namespace ravo::sim

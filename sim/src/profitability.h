@@ -15,5 +15,8 @@ double yearsLeft(int64_t days);
 // Prices and the face value in currency units.
 double simpleYield(double face, double price, double coupon, double years);
 double priceForYield(double face, double yield, double coupon, double years);
+// The yield the calculator answers, two decimals: of a bond at `price` (currency units, without
+// accrued interest) settled `daysLeft` days before its maturity.
+double quotedYield(const ScSecurity& s, double price, int64_t daysLeft);
 
 }  // namespace ravo::sim

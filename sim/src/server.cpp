@@ -35,6 +35,8 @@ using json = nlohmann::json;
 
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kText = "text/plain; charset=utf-8";
+// The most items one "batchcalc" request may carry.
+constexpr std::size_t kMaxYieldItems = 500;
 
 // Requests nest no deeper than this; deeper texts are refused before they are parsed.
 bool nestedTooDeep(const std::string& body, int limit) {
@@ -381,7 +383,7 @@ void Server::Impl::answer(const std::string& resource, const httplib::Request& r
     Exchange& ex = *exchange;
     static const std::set<std::string> known = {"login",   "logout",      "ver",  "metadata",   "time",    "boards",
                                                 "table",   "read",        "open", "close",      "refresh", "securities",
-                                                "seccurr", "bridgetable", "exec", "beforeexec", "info"};
+                                                "seccurr", "bridgetable", "exec", "beforeexec", "info",    "batchcalc"};
     if (!known.count(resource)) {
         res.status = 404;
         res.set_content(errorBody(err::NoResource, "Resource \"" + shorten(resource, 40) + "\" is not available."),
@@ -452,6 +454,18 @@ void Server::Impl::answer(const std::string& resource, const httplib::Request& r
             return;
         }
         res.set_content(ex.profitability(sid, text(body, "params", 1024)), kJson);
+    } else if (resource == "batchcalc") {
+        const json& list = member(body, "items");
+        if (!list.is_array() || list.size() > kMaxYieldItems)
+            throw ProtocolError(err::BadMember, "Member \"items\" must be a list of at most " +
+                                                    std::to_string(kMaxYieldItems) + " items.");
+        std::vector<Exchange::YieldItem> items;
+        items.reserve(list.size());
+        for (const auto& i : list) {
+            if (!i.is_object()) throw ProtocolError(err::BadMember, "Every item of \"items\" must be an object.");
+            items.push_back({number(i, "idx"), text(i, "security", 64), number(i, "price"), text(i, "settlecode", 64)});
+        }
+        res.set_content(ex.batchCalc(sid, items), kJson);
     } else if (resource == "securities") {
         res.set_content(ex.securities(sid), kText);
     } else if (resource == "seccurr") {

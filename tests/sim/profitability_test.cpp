@@ -135,3 +135,60 @@ TEST_F(SimProfitability, RefusalsComeAsErrorsOfTheProtocol) {
         EXPECT_EQ(parse(r.body), json({{"error", c.error}}));
     }
 }
+
+TEST_F(SimProfitability, BatchCalcAnswersTheBondsLastFirstWithTheCalculatorsYield) {
+    const json items = json::array({
+        {{"idx", 0}, {"security", "UA4000900011"}, {"price", 98540}, {"settlecode", "T0"}},
+        {{"idx", 1}, {"security", "BRST"}, {"price", 123450}, {"settlecode", "T0"}},  // a share
+        {{"idx", 2}, {"security", "NOSUCH"}, {"price", 100000}, {"settlecode", "T0"}},
+        {{"idx", 3}, {"security", "BRSTB1"}, {"price", 100250}, {"settlecode", "T2"}},
+        {{"idx", 4}, {"security", "UA4000900037"}, {"price", 0}, {"settlecode", "T0"}},  // no price
+    });
+    Reply r = client->post("batchcalc", json{{"sessionid", sid}, {"items", items}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    const json answer = parse(r.body);
+    ASSERT_EQ(answer["items"].size(), 2u) << r.body;
+    EXPECT_EQ(answer["items"][0]["idx"], 3);
+    EXPECT_EQ(answer["items"][1]["idx"], 0);
+    // The yield is the calculator's at the same price and the settlement date of the code.
+    EXPECT_DOUBLE_EQ(answer["items"][1]["yield"].get<double>(),
+                     parse(info(calc(tradeDate, "PRICE=985.4000", "UA4000900011")).body)["percent"].get<double>());
+    const double atT2 = answer["items"][0]["yield"].get<double>();
+    const double atT0 = parse(info(calc(tradeDate, "PRICE=1002.5000", "BRSTB1")).body)["percent"].get<double>();
+    EXPECT_NE(atT2, 0);
+    EXPECT_NEAR(atT2, atT0, 0.05) << "two days later, at the same price, the yield barely moves";
+}
+
+TEST_F(SimProfitability, BatchCalcRefusesMoreThanFiveHundredItemsAndMalformedOnes) {
+    auto items = [](int n) {
+        json list = json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back({{"idx", i}, {"security", "UA4000900011"}, {"price", 98540}, {"settlecode", "T0"}});
+        return list;
+    };
+    Reply full = client->post("batchcalc", json{{"sessionid", sid}, {"items", items(500)}});
+    ASSERT_EQ(full.status, 200);
+    EXPECT_EQ(parse(full.body)["items"].size(), 500u);
+
+    struct Case {
+        const char* what;
+        json body;
+        const char* error;
+    } cases[] = {
+        {"501 items", json{{"sessionid", sid}, {"items", items(501)}},
+         "(101) Member \"items\" must be a list of at most 500 items."},
+        {"items not a list", json{{"sessionid", sid}, {"items", json::object()}},
+         "(101) Member \"items\" must be a list of at most 500 items."},
+        {"an item without a price",
+         json{{"sessionid", sid}, {"items", json::array({{{"idx", 0}, {"security", "X"}, {"settlecode", "T0"}}})}},
+         "(101) Member \"price\" is missing."},
+        {"no session", json{{"sessionid", sid + 1}, {"items", items(1)}},
+         "(102) Session is not found or has expired."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reply r = client->post("batchcalc", c.body);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(parse(r.body), json({{"error", c.error}}));
+    }
+}

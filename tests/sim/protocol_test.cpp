@@ -472,7 +472,7 @@ TEST_F(SimProtocol, ErrorsAreCompactCodedAndNamed) {
              R"(,"name":"EXT_ORDERBOOK","params":"EQBRNOPE          N","ver":0})",
          R"({"error":"(202) )", 200},
         {"refresh", R"({"sessionid":)" + std::to_string(sid) + R"(,"tables":{}})", R"({"error":"(101) )", 200},
-        {"batchcalc", R"({"sessionid":1})", R"({"error":"(107) )", 404},
+        {"inforesult", R"({"sessionid":1})", R"({"error":"(107) )", 404},
         {"login/extra", "{}", R"({"error":"(107) )", 404},
     };
     for (const auto& c : cases) {

@@ -108,6 +108,16 @@ public:
     // "info" with "infoservice/profitability": the parameter text "CALC", blanks, then NAME=VALUE
     // pieces parted by character 127 (CDATE, DDATE, PRICE or PA, SECID, FLAG).
     std::string profitability(int64_t sessionId, const std::string& params);
+    // One item of "batchcalc": a price in units of 10^-decimals of the security.
+    struct YieldItem {
+        int64_t idx = 0;
+        std::string security;
+        int64_t price = 0;
+        std::string settleCode;
+    };
+    // "batchcalc": {"items":[{"idx","yield"}]}, the yield of each bond item by the calculator's
+    // formula, settled by its settlement code; items with no yield are left out.
+    std::string batchCalc(int64_t sessionId, const std::vector<YieldItem>& items);
 
     // The login of a live session, for the request log; empty when there is none.
     std::string sessionUser(int64_t sessionId) const;
