@@ -182,8 +182,7 @@ TEST_F(SimProfitability, BatchCalcRefusesMoreThanFiveHundredItemsAndMalformedOne
         {"an item without a price",
          json{{"sessionid", sid}, {"items", json::array({{{"idx", 0}, {"security", "X"}, {"settlecode", "T0"}}})}},
          "(101) Member \"price\" is missing."},
-        {"no session", json{{"sessionid", sid + 1}, {"items", items(1)}},
-         "(102) Session is not found or has expired."},
+        {"no session", json{{"sessionid", sid + 1}, {"items", items(1)}}, "(102) Session is not found or has expired."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
