@@ -29,11 +29,13 @@ bool ExecAndKeepPlace(TfrmBasic& dialog, QWidget* parent) {
 void PaintSidePanel(QWidget& panel, int side) {
     QPalette p = panel.palette();
     if (side == 1 || side == 2)
-        p.setColor(QPalette::Window, ColourOf(side == 1 ? kBuyColour : kSellColour));
+        p.setColor(QPalette::Window, SideColour(side == 1));
     else
         p.setColor(QPalette::Window, panel.window()->palette().color(QPalette::Button));
     panel.setPalette(p);
 }
+
+QColor SideColour(bool buy) { return ColourOf(buy ? kBuyColour : kSellColour); }
 
 bool ExecAtKeptPlace(TfrmBasic& dialog, QWidget* parent) {
     PlaceDialog(dialog, parent);

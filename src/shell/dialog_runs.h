@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QColor;
 class QWidget;
 class TfrmBasic;
 
@@ -18,3 +19,5 @@ bool ExecAndKeepPlace(TfrmBasic& dialog, QWidget* parent);
 bool ExecAtKeptPlace(TfrmBasic& dialog, QWidget* parent);
 // Buy (1) pale green, sell (2) pale red, anything else the dialog's own button face.
 void PaintSidePanel(QWidget& panel, int side);
+// The pale green of a purchase or the pale red of a sale.
+QColor SideColour(bool buy);
