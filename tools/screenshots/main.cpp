@@ -13,11 +13,13 @@
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
 #include "data/value_sets.h"
+#include "net/calc_yield_client.h"
 #include "net/profile.h"
 #include "net/select_boards_model.h"
 #include "net/user.h"
 #include "probe/console_logon.h"
 #include "shell/about_dialog.h"
+#include "shell/calc_yield_result_dialog.h"
 #include "shell/change_pwd_dialog.h"
 #include "shell/confirmation_dialog.h"
 #include "shell/logon_dialog.h"
@@ -400,6 +402,31 @@ bool RenderDealDialogs(const QDir& out) {
     return saved;
 }
 
+// The yields of a packet's entries as the simulator works them out: two bonds and a share that has
+// none.
+bool RenderYieldResults(const QDir& out) {
+    TYieldList items;
+    const auto add = [&](int idx, const char* security, const char* board, char side, int64_t price) {
+        TYieldItem item;
+        item.Idx = idx;
+        item.Security = QString::fromLatin1(security);
+        item.Board = QString::fromLatin1(board);
+        item.BuySell = QLatin1Char(side);
+        item.Price = price;
+        item.SettleCode = QStringLiteral("T0");
+        items.push_back(item);
+    };
+    add(0, "UA4000900011", "BNDS", 'B', 98540);
+    add(1, "BRST", "EQBR", 'S', 123450);
+    add(2, "UA4000900029", "BNDS", 'S', 100120);
+    TCalcYieldClient client;
+    if (!User || !CalcYields(client, User->SessionId(), items).Ok) return false;
+    TdlgCalcYieldResult dialog(items);
+    dialog.show();
+    dialog.adjustSize();
+    return Save(dialog, out, QStringLiteral("yield-results"));
+}
+
 // The profit calculator on a bond's row: its price turned into the yield, the answer shown.
 bool RenderProfitCalculator(const QDir& out) {
     TProfitCalculatorRecord record;
@@ -703,6 +730,7 @@ int main(int argc, char* argv[]) {
             if (!RenderMessageDialogs(out)) code = Fail(QStringLiteral("the message and password dialogs."));
             if (!RenderProfitCalculator(out)) code = Fail(QStringLiteral("the profit calculator."));
             if (!RenderDealDialogs(out)) code = Fail(QStringLiteral("the quote and deal dialogs."));
+            if (!RenderYieldResults(out)) code = Fail(QStringLiteral("the yield results."));
             if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
             if (!RenderTableTools(out)) code = Fail(QStringLiteral("the filter, search and column setup."));
             if (!RenderToolbarsAfterAnInvestor(out, ui, qEnvironmentVariable(variable.constData())))
