@@ -24,7 +24,7 @@ void TPacketRunTest::OpenModel() {
     orders = model->PacketOfKind(1);
 }
 
-void TPacketRunTest::AddOrder(TPacket& packet, int lots, char side, const char* board) {
+void TPacketRunTest::AddOrder(TPacket& packet, int lots, char side, const char* board, int price) {
     AddRecord(packet, {{"SECBOARD", board},
                        {"SECCODE", "PLAG"},
                        {"ACCOUNT", "T010001"},
@@ -32,7 +32,7 @@ void TPacketRunTest::AddOrder(TPacket& packet, int lots, char side, const char* 
                        {"MKTLIMIT", "L"},
                        {"SPLITFLAG", "S"},
                        {"IMMCANCEL", " "},
-                       {"PRICE", 20000},
+                       {"PRICE", price},
                        {"QUANTITY", lots},
                        {"TRANSTATUS", 0}});
 }

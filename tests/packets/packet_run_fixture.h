@@ -18,9 +18,9 @@ protected:
     void TearDown() override;
     // Opens the user's packets (again): a journal left by a cut-off run is replayed.
     void OpenModel();
-    // A limit order of TRADER1's account T010001 for PLAG at 2.0000. A sale beyond the account's
-    // 20 000 securities is refused by the server ("(412) ...").
-    static void AddOrder(TPacket& packet, int lots, char side = 'B', const char* board = "EQBR");
+    // A limit order of TRADER1's account T010001 for PLAG at 2.0000 (or the price given, in units
+    // of 0.0001). A sale beyond the account's 20 000 securities is refused by the server ("(412) ...").
+    static void AddOrder(TPacket& packet, int lots, char side = 'B', const char* board = "EQBR", int price = 20000);
     // The statuses of the rows, "1,2,1".
     static QString Statuses(const TPacket& packet);
     // Runs the event loop until the run ends; false when it did not within the limit.
