@@ -46,6 +46,7 @@ struct TPacketRun::TInFlight {
     std::unique_ptr<TTransaction> Transaction;
     TTransactionRec Rec;
     QDateTime Sent;
+    bool Answered = false;
 };
 
 TPacketRun::TPacketRun(TPacket& packet, QObject* parent) : QObject(parent), packet_(packet), model_(nullptr) {}
@@ -195,18 +196,12 @@ bool TPacketRun::SendLine(int row) {
 void TPacketRun::Answered(const TTransactionRec& rec, bool answered) {
     std::unique_ptr<TInFlight> flight = std::move(inFlight_);
     if (!flight || !running_) return;
-    TTransaction& transaction = *flight->Transaction;
-    try {
-        TTransactionExecutor::TakeAnswer(transaction, rec, answered, flight->Sent, false);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("PacketRun.Answer error"), e);
-    }
     int status = psFailed;
     QString text;
     bool lost = false;
     if (answered) {
         status = rec.Code == 0 ? psEntered : psFailed;
-        text = AnswerOfLine(transaction.ResultMessage, rec.Code);
+        text = AnswerOfLine(AnswerText(rec.Result), rec.Code);
     } else if (rec.Sent || rec.Halted) {
         // The server may have done it: the user looks at the orders before it goes again.
         status = psUnknown;
@@ -219,10 +214,25 @@ void TPacketRun::Answered(const TTransactionRec& rec, bool answered) {
     }
     const int row = packet_.Guid(flight->Row) == flight->Guid ? flight->Row : packet_.FindRecord(flight->Guid);
     LineDone(row, flight->Guid, status, text);
-    if (lost)
-        Finish(reLost);
-    else
-        Next();
+    flight->Rec = rec;
+    flight->Answered = answered;
+    unlogged_ = std::move(flight);
+    if (lost) return Finish(reLost);
+    // The next line goes out first and the log's entry is written while it is on its way; not
+    // when a confirmation would hold the entry back meanwhile.
+    if (packet_.AskConfirmation) LogAnswer();
+    Next();
+    LogAnswer();
+}
+
+void TPacketRun::LogAnswer() {
+    std::unique_ptr<TInFlight> flight = std::move(unlogged_);
+    if (!flight) return;
+    try {
+        TTransactionExecutor::TakeAnswer(*flight->Transaction, flight->Rec, flight->Answered, flight->Sent, false);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("PacketRun.Answer error"), e);
+    }
 }
 
 void TPacketRun::LineDone(int row, const QString& guid, int status, const QString& text) {
@@ -262,6 +272,7 @@ void TPacketRun::LineDone(int row, const QString& guid, int status, const QStrin
 
 void TPacketRun::Finish(TEnd end) {
     if (!running_) return;
+    LogAnswer();
     if (std::unique_ptr<TInFlight> flight = std::move(inFlight_)) {
         const int row = packet_.Guid(flight->Row) == flight->Guid ? flight->Row : packet_.FindRecord(flight->Guid);
         LineDone(row, flight->Guid, psUnknown, PacketRunTexts::OutcomeUnknown(PacketRunTexts::RunCutOffReason()));

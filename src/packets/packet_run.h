@@ -69,6 +69,8 @@ private:
     // recorded, or the run ended).
     bool SendLine(int row);
     void Answered(const TTransactionRec& rec, bool answered);
+    // The last answer into the transaction log, as the execute step logs it.
+    void LogAnswer();
     // A line's outcome into the packet, the journal and the counters.
     void LineDone(int row, const QString& guid, int status, const QString& text);
     void Finish(TEnd end);
@@ -80,6 +82,8 @@ private:
     std::unique_ptr<TBaseParamSet> set_;
     std::unique_ptr<TPacketJournal> journal_;
     std::unique_ptr<TInFlight> inFlight_;
+    // Answered, its log entry not written yet.
+    std::unique_ptr<TInFlight> unlogged_;
     std::unique_ptr<TPacketSender> sender_;
     int index_ = 0;
     bool running_ = false;
