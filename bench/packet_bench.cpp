@@ -122,12 +122,19 @@ int main(int argc, char** argv) {
     TStallWatchdog watchdog(5, static_cast<int>(kStallGoalMs));
     QElapsedTimer clock;
     double runRate = 0;
+    qint64 linesStallMs = 0;
     {
         TPacketRun run(orders);
         watchdog.Start();
         clock.start();
         run.Start();
-        RunEventLoopUntil([&] { return !run.Running(); }, 30 * 60 * 1000, 5);
+        // The stalls of the lines apart from those of the run's end (the files written).
+        RunEventLoopUntil(
+            [&] {
+                if (run.Running() && orders.Progress.Processed < lines) linesStallMs = watchdog.LongestStallMs();
+                return !run.Running();
+            },
+            30 * 60 * 1000, 5);
         const qint64 ms = std::max<qint64>(1, clock.elapsed());
         watchdog.Stop();
         runRate = orders.Progress.Succeeded * 1000.0 / static_cast<double>(ms);
@@ -156,11 +163,11 @@ int main(int argc, char** argv) {
     std::printf(
         "  bare loop: %.0f orders/s (%d orders); packet run: %.0f lines/s (%d lines), %.0f %% (goal %.0f %%)\n"
         "  the execute step in a loop (each answer logged): %.0f orders/s; the run is %.0f %% of it\n"
-        "  longest main-thread stall during the run: %lld ms (goal under %lld ms)\n"
+        "  longest main-thread stall during the run: %lld ms (goal under %lld ms); before its end: %lld ms\n"
         "  Stop: %d line(s) answered after it, the run over in %lld ms\n",
         bareRate, bare, runRate, lines, pct, kRateGoalPct, stepRate, stepPct,
-        static_cast<long long>(watchdog.LongestStallMs()), static_cast<long long>(kStallGoalMs), afterStop,
-        static_cast<long long>(stopMs));
+        static_cast<long long>(watchdog.LongestStallMs()), static_cast<long long>(kStallGoalMs),
+        static_cast<long long>(linesStallMs), afterStop, static_cast<long long>(stopMs));
     results.Add("packet_run_pct", pct);
     results.Add("packet_step_pct", stepPct);
     results.Add("packet_run_stall_ms", static_cast<double>(watchdog.LongestStallMs()));
