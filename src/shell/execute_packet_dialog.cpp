@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QString Text(const char* key, const char* english) {
@@ -79,12 +81,12 @@ TdlgExecutePacket::TdlgExecutePacket(TPacket& packet, QWidget* parent)
     for (QCheckBox* b : {deleteExecuted_, executeAgain_, askConfirmation_, showSuccess_}) optionsLayout->addWidget(b);
     auto* counters = new QGridLayout;
     counters->setHorizontalSpacing(Scale(8));
-    counters->addWidget(doneCaption_, 0, 0);
-    counters->addWidget(done_, 0, 1);
-    counters->addWidget(registeredCaption_, 1, 0);
-    counters->addWidget(registered_, 1, 1);
-    counters->addWidget(errorsCaption_, 2, 0);
-    counters->addWidget(errors_, 2, 1);
+    const std::pair<QLabel*, QLabel*> rows[] = {
+        {doneCaption_, done_}, {registeredCaption_, registered_}, {errorsCaption_, errors_}};
+    for (int row = 0; row < 3; ++row) {
+        counters->addWidget(rows[row].first, row, 0);
+        counters->addWidget(rows[row].second, row, 1);
+    }
     counters->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,5 +1,6 @@
 #include "packet_run_fixture.h"
 
+#include "ravosim/server.h"
 #include "trading/confirmation_model.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,15 @@ void TPacketRunTest::AddOrder(TPacket& packet, int lots, char side, const char* 
                        {"PRICE", price},
                        {"QUANTITY", lots},
                        {"TRANSTATUS", 0}});
+}
+
+void TPacketRunTest::DelayExec(int ms, int count) {
+    ravo::sim::Fault slow;
+    slow.kind = ravo::sim::FaultKind::Delay;
+    slow.resource = "exec";
+    slow.delay = std::chrono::milliseconds(ms);
+    slow.count = count;
+    server->addFault(slow);
 }
 
 QString TPacketRunTest::Statuses(const TPacket& packet) {

@@ -23,6 +23,8 @@ protected:
     static void AddOrder(TPacket& packet, int lots, char side = 'B', const char* board = "EQBR", int price = 20000);
     // The statuses of the rows, "1,2,1".
     static QString Statuses(const TPacket& packet);
+    // The simulator answers "exec" that much later: every request, or the next `count` ones.
+    void DelayExec(int ms, int count = -1);
     // Runs the event loop until the run ends; false when it did not within the limit.
     static bool RunToEnd(TPacketRun& run, int limitMs = 30000);
     // The messages of a kind shown so far.

@@ -159,11 +159,7 @@ TEST_F(PacketRun, DeclinedLineFailsUnsentAndTheRunGoesOn) {
 
 TEST_F(PacketRun, StopEndsTheRunOnceTheLineInFlightIsAnsweredAndTheMainThreadStaysFree) {
     for (int lots = 1; lots <= 5; ++lots) AddOrder(*orders, lots);
-    ravo::sim::Fault slow;
-    slow.kind = ravo::sim::FaultKind::Delay;
-    slow.resource = "exec";
-    slow.delay = std::chrono::milliseconds(300);
-    server->addFault(slow);
+    DelayExec(300);
     TStallWatchdog watchdog;
     watchdog.Start();
     TPacketRun run(*orders);
@@ -230,14 +226,7 @@ TEST_F(PacketRun, RunCutOffWhileTheThirdLineWasInFlightIsReplayedWhenThePacketsO
     // The third request is answered late: the files are taken as a crash would leave them while
     // it is in flight.
     Confirm([this](int n) {
-        if (n == 3) {
-            ravo::sim::Fault slow;
-            slow.kind = ravo::sim::FaultKind::Delay;
-            slow.resource = "exec";
-            slow.delay = std::chrono::milliseconds(1500);
-            slow.count = 1;
-            server->addFault(slow);
-        }
+        if (n == 3) DelayExec(1500, 1);
         return crYes;
     });
     QByteArray fileAtCrash, journalAtCrash;

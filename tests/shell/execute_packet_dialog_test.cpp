@@ -89,11 +89,7 @@ TEST_F(ExecutePacketDialog, RunShowsItsCountersAndTheEnteredOrdersReachTheOrders
 
 TEST_F(ExecutePacketDialog, DuringARunTheButtonStopsItAndTheDialogCanNotBeClosed) {
     for (int lots = 1; lots <= 5; ++lots) AddOrder(*orders, lots);
-    ravo::sim::Fault slow;
-    slow.kind = ravo::sim::FaultKind::Delay;
-    slow.resource = "exec";
-    slow.delay = std::chrono::milliseconds(300);
-    server->addFault(slow);
+    DelayExec(300);
     struct {
         QString Button;
         bool CloseEnabled = true, OptionsEnabled = true, StayedOpen = false, StopEnabledAfter = true;
