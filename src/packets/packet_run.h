@@ -46,7 +46,7 @@ public:
     // Lines of this run already entered that it would send again (ExecuteAgain): asked first.
     int ResendCount() const;
     // Prepares the packet's Progress and starts with the first line on the next turn of the event
-    // loop; false (after telling the user) when there is no model to keep the outcome.
+    // loop; false while a run goes on. Raises when the packet belongs to no model.
     bool Start();
     // Ends the run once the line in flight is answered.
     void Stop();
