@@ -1,6 +1,7 @@
 // The terminal's speed goals in one table. Runs cache_bench, live_bench (1,000 and 10,000 changed
 // rows a second, then --big and --sheet), tables_bench (the ORDERS window, a sort by price),
-// bench_grid (painting) and bench_window (the main window under a busy market) with the
+// bench_grid (painting), bench_window (the main window under a busy market) and packet_bench (a
+// packet run of 10,000 orders) with the
 // simulator in its own process, as a real server, and again in-process beside it; then prints each
 // figure against its goal. Exits 2 when a goal is missed (judged on the own-process figures), 1 when a benchmark
 // could not run.
@@ -65,6 +66,12 @@ const std::vector<TGoal> kGoals = {
     {"re-read and first 100 rows after a version move (100,000 rows)", "orders_reread_ms", 150, TGoal::Below,
      "under 150 ms", "ms", true},
     {"sort by price: the hourglass shown", "sort_hourglass_ms", 100, TGoal::Below, "under 0.1 s", "ms", true},
+    {"packet run of 10,000 immediate-or-cancel orders against a bare signed exec loop", "packet_run_pct", 70,
+     TGoal::AtLeast, "70 % or more", "%", true},
+    {"  the same run against the execute step in a loop (each answer logged)", "packet_step_pct", 0, TGoal::None, "-",
+     "%", true},
+    {"  longest main-thread stall during the run", "packet_run_stall_ms", 50, TGoal::Below, "under 50 ms", "ms", true},
+    {"  lines answered after Stop", "packet_stop_lines", 1, TGoal::AtMost, "1 or less", "lines", true},
 };
 
 bool Met(const TGoal& g, double v) {
@@ -148,6 +155,7 @@ int main(int argc, char** argv) {
         ran = Run(QStringLiteral("bench_grid"), extra, results) && ran;
         ran = Run(QStringLiteral("bench_window"), QStringList{QStringLiteral("--seconds"), seconds} + extra, results) &&
               ran;
+        ran = Run(QStringLiteral("packet_bench"), extra, results) && ran;
         ran = Run(QStringLiteral("tables_bench"),
                   QStringList{QStringLiteral("--trades"), QStringLiteral("0"), QStringLiteral("--no-whole-query")} +
                       extra,

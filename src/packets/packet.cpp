@@ -27,6 +27,7 @@ TPacketEditor& Editor() {
 
 const QString kGuid = QStringLiteral("GUID");
 const QString kStatus = QStringLiteral("TRANSTATUS");
+const QString kText = QStringLiteral("TEXT");
 
 // A value the file reader produced, into the field of its type.
 void WriteValue(TMemField& field, const QVariant& value) {
@@ -137,6 +138,31 @@ void TPacket::SetStatus(int row, int status) {
     if (row < 0 || row >= RecordCount() || !records_->FindField(kStatus)) return;
     records_->SetRecNo(row + 1);
     records_->SetAsInteger(kStatus, status);
+}
+
+QString TPacket::ResultText(int row) const {
+    if (row < 0 || row >= RecordCount() || !records_->FindField(kText)) return QString();
+    records_->SetRecNo(row + 1);
+    return records_->Text(kText);
+}
+
+void TPacket::SetResultText(int row, const QString& text) {
+    TMemField* field = records_->FindField(kText);
+    if (row < 0 || row >= RecordCount() || !field) return;
+    records_->SetRecNo(row + 1);
+    field->SetAsString(field->Length() > 0 ? text.left(field->Length()) : text);
+}
+
+bool TPacket::MarkUnknown(int row, bool entered) {
+    if (Status(row) != psUnknown) return false;
+    SetStatus(row, entered ? psEntered : psNotEntered);
+    Publish();
+    return true;
+}
+
+TPacketModel* TPacket::Model() const {
+    auto* list = dynamic_cast<TPacketList*>(Collection());
+    return list ? list->Model : nullptr;
 }
 
 TDPublisher* TPacket::Publisher() const {

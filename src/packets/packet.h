@@ -18,6 +18,7 @@
 
 class TBaseParamSet;
 class TDPublisher;
+class TPacketModel;
 struct TPacketFileContent;
 struct TPacketKind;
 enum class TParamSetKind;
@@ -75,6 +76,12 @@ public:
     int FindRecord(const QString& guid) const;
     int Status(int row) const;
     void SetStatus(int row, int status);
+    // The server's last answer to a row ("(code) text"), or why it was not sent (field TEXT).
+    QString ResultText(int row) const;
+    void SetResultText(int row, const QString& text);
+    // The user looked at ORDERS: a row whose outcome was unknown is marked entered, or not
+    // entered (so that the next run sends it). False for a row of any other status. Publishes 500.
+    bool MarkUnknown(int row, bool entered);
 
     TInputProcessInfo Options;
     TOutputProcessInfo Progress;
@@ -116,6 +123,8 @@ public:
 
     // The publisher of the model the packet belongs to; null for a packet of its own.
     TDPublisher* Publisher() const;
+    // The model the packet belongs to (its file and run journal); null for a packet of its own.
+    TPacketModel* Model() const;
     void Publish(int32_t eventId = evPacketChanged, intptr_t param = 0) const;
 
     // The status texts of the grid: "Success" for 1, "Error" for 2, empty otherwise.

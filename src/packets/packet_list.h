@@ -9,6 +9,7 @@
 
 class TDPublisher;
 class TPacket;
+class TPacketModel;
 
 class TPacketList : public TDCollection {
 public:
@@ -27,6 +28,8 @@ public:
 
     int CurrentIndex = 0;
     TDPublisher* Publisher() const { return publisher_; }
+    // The model the list belongs to; null for a list of its own.
+    TPacketModel* Model = nullptr;
 
 protected:
     bool IsItemClass(const TDCollectionItem* item) const override;

@@ -3,6 +3,7 @@
 #include "core/app_folders.h"
 #include "core/atomic_file.h"
 #include "core/exception.h"
+#include "core/format.h"
 #include "core/guard.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -10,13 +11,17 @@
 #include "core/publisher.h"
 #include "memtable/memory_table.h"
 #include "packets/packet.h"
+#include "packets/packet_journal.h"
 #include "packets/packet_list.h"
+#include "packets/packet_run_texts.h"
 #include "packets/packet_texts.h"
 #include "packets/packet_writer.h"
 #include "tables/param_set.h"
 
 #include <QFile>
 #include <QSet>
+
+#include <utility>
 
 namespace {
 
@@ -42,16 +47,24 @@ void RestoreGuids(TPacket& packet, const TJson& element) {
 
 }  // namespace
 
-TPacketModel::TPacketModel()
-    : unread_(std::make_unique<TJson>(TJson::object())), publisher_(std::make_unique<TDPublisher>()),
-      packets_(std::make_unique<TPacketList>(publisher_.get())) {}
+TPacketModel::TPacketModel(QString fileName)
+    : ownFileName_(std::move(fileName)), unread_(std::make_unique<TJson>(TJson::object())),
+      publisher_(std::make_unique<TDPublisher>()), packets_(std::make_unique<TPacketList>(publisher_.get())) {
+    packets_->Model = this;
+}
 
 TPacketModel::~TPacketModel() {
     if (packets_->Count() > 0) Save();
 }
 
 void TPacketModel::InitFileNames() {
-    SetFileNames(AppFolders->FileName(TAppFolders::fUserRoaming, QStringLiteral("packet.json")));
+    SetFileNames(!ownFileName_.isEmpty()
+                     ? ownFileName_
+                     : AppFolders->FileName(TAppFolders::fUserRoaming, QStringLiteral("packet.json")));
+}
+
+QString TPacketModel::RunJournalFileName() const {
+    return FileName().isEmpty() ? QString() : FileName() + QStringLiteral(".journal");
 }
 
 TPacket* TPacketModel::PacketOfKind(int kind) const { return packets_->FindByKind(kind); }
@@ -60,6 +73,7 @@ bool TPacketModel::Init() {
     packets_->CreatePackets();
     InitFileNames();
     const bool loaded = Load();
+    ReplayRunJournal();
     publisher_->Notify(evPacketChanged, 0);
     return loaded;
 }
@@ -116,4 +130,41 @@ bool TPacketModel::Save() {
         json["DialogParams"] = std::move(elements);
         return SaveJson(json, FileName());
     });
+}
+
+void TPacketModel::ReplayRunJournal() {
+    const QString name = RunJournalFileName();
+    if (name.isEmpty() || !QFile::exists(name)) return;
+    std::vector<TRunJournalEntry> entries;
+    try {
+        entries = TPacketJournal::Read(name);
+    } catch (const std::exception& e) {
+        // Kept as it is: what it says may still be read by hand.
+        LogError(QStringLiteral("TPacketModel.ReplayRunJournal error"), e);
+        return;
+    }
+    int unknown = 0;
+    for (const TRunJournalEntry& entry : entries) {
+        if (!entry.Done) ++unknown;
+        TPacket* packet = PacketOfKind(entry.Kind);
+        const int row = packet ? packet->FindRecord(entry.Guid) : -1;
+        if (row < 0) continue;
+        if (!entry.Done) {
+            packet->SetStatus(row, psUnknown);
+            packet->SetResultText(row, PacketRunTexts::OutcomeUnknown(PacketRunTexts::RunCutOffReason()));
+        } else if (entry.Deleted) {
+            packet->Records().SetRecNo(row + 1);
+            packet->Records().Delete();
+            packet->Selection.Remove(entry.Guid);
+        } else {
+            packet->SetStatus(row, entry.Status);
+            packet->SetResultText(row, entry.Text);
+        }
+    }
+    Log(Format(QStringLiteral("PacketModel: a cut-off run's journal was replayed: %d lines, %d without an answer."),
+               {static_cast<int>(entries.size()), unknown}),
+        unknown > 0 ? llWarning : llInfo);
+    // The journal goes only once the file holds what it said.
+    if (Save()) TPacketJournal(name).Remove();
+    if (unknown > 0) ShowWarning(PacketRunTexts::RunCutOff(unknown));
 }

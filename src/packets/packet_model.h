@@ -4,7 +4,8 @@
 // Init, saved by Save and when the model goes. Records keep their GUIDs and statuses across a
 // save and a load. A file that can not be read is moved aside (the time in its name) and the
 // user told, so that nothing read from it is ever written over it. A packet whose transaction
-// the server does not describe keeps its records in the file untouched.
+// the server does not describe keeps its records in the file untouched. A run journal found
+// beside the file (a run was cut off) is replayed into the packets when they are loaded.
 
 #include "core/json_fwd.h"
 #include "core/persisted.h"
@@ -17,7 +18,8 @@ class TPacketList;
 
 class TPacketModel : public TPersistedObject {
 public:
-    TPacketModel();
+    // Another file than the user's "packet.json": a packet run that must leave the user's alone.
+    explicit TPacketModel(QString fileName = QString());
     ~TPacketModel() override;
 
     void InitFileNames() override;
@@ -31,8 +33,15 @@ public:
     TPacketList& Packets() const { return *packets_; }
     TDPublisher& Publisher() const { return *publisher_; }
     TPacket* PacketOfKind(int kind) const;
+    // The journal of a run of these packets, beside their file.
+    QString RunJournalFileName() const;
 
 private:
+    // What a run cut off did goes into the packets and the file: a line that went out without an
+    // answer becomes Unknown, and the user is told once to look at the orders.
+    void ReplayRunJournal();
+
+    QString ownFileName_;
     // The file could be neither read nor moved aside: it is left as it is.
     bool keepFile_ = false;
     // The file's elements of packets that can not hold records (the metadata lacks their

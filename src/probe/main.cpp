@@ -14,6 +14,7 @@
 #include "net/profile.h"
 #include "net/user.h"
 #include "probe/console_logon.h"
+#include "probe/packet_probe.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
 #include "tables/trd_table.h"
@@ -202,6 +203,16 @@ int main(int argc, char* argv[]) {
                         "ORDER:SECBOARD=EQBR,SECCODE=BRST,BUYSELL=B,PRICE=1250,QUANTITY=10,ACCOUNT=TRD001. "
                         "Parameters not named keep the server's defaults."),
          QStringLiteral("TRANSACTION:NAME=VALUE,...")});
+    parser.addOption(
+        {QStringLiteral("packet"),
+         QStringLiteral("Enter a packet file (.pkt or .csv, repeatable) as the packet dialog loads it and its "
+                        "execution dialog enters it, confirmations answered yes; one line per packet line is printed. "
+                        "Exit 3 when a line failed or its outcome is unknown."),
+         QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("packet-lines"),
+         QStringLiteral("Enter only these lines of the --packet in the same place (repeatable), e.g. 1,3-5."),
+         QStringLiteral("LIST")});
     parser.addOption({QStringLiteral("key-file"),
                       QStringLiteral("Sign transactions with this key file (signing is off without it)."),
                       QStringLiteral("PATH")});
@@ -255,6 +266,10 @@ int main(int argc, char* argv[]) {
             }
             for (const QString& wanted : parser.values(QStringLiteral("exec")))
                 if (!SendTransaction(wanted)) code = 3;
+            if (parser.isSet(QStringLiteral("packet")) || parser.isSet(QStringLiteral("packet-lines")))
+                if (const int packets = RunPacketFiles(parser.values(QStringLiteral("packet")),
+                                                       parser.values(QStringLiteral("packet-lines"))))
+                    code = packets;
             const int seconds = std::max(0, parser.value(QStringLiteral("seconds")).toInt());
             QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
             app.exec();

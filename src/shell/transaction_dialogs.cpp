@@ -1,7 +1,9 @@
 #include "shell/transaction_dialogs.h"
 
 #include "core/guard.h"
+#include "packets/packet.h"
 #include "shell/change_pwd_dialog.h"
+#include "shell/execute_packet_dialog.h"
 #include "shell/negdeal_dialog.h"
 #include "shell/order_dialog.h"
 #include "shell/profit_calculator_dialog.h"
@@ -20,6 +22,7 @@ TShellTransactionDialogs::TShellTransactionDialogs(QWidget* parent) : parent_(pa
 TShellTransactionDialogs::~TShellTransactionDialogs() {
     SetTransactionDialogs(nullptr);
     SetProfitCalculatorOpener(nullptr);
+    SetPacketRunDialog(nullptr);
 }
 
 bool TShellTransactionDialogs::Has(TTranDialog dialog) const { return openers_.count(dialog) > 0; }
@@ -46,4 +49,5 @@ void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
     dialogs.Register(TTranDialog::RepoQuote, ExecuteRepoQuoteDialog);
     dialogs.Register(TTranDialog::Negdeal, ExecuteNegdealDialog);
     dialogs.Register(TTranDialog::RepoNegdeal, ExecuteRepoNegdealDialog);
+    SetPacketRunDialog(ExecutePacketRunDialog);
 }

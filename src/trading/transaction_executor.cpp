@@ -67,55 +67,68 @@ QString AnswerText(const QString& result) {
     return text;
 }
 
+bool TTransactionExecutor::Prepare(TTransaction& transaction, TTransactionRec& rec, QDateTime& sent) {
+    rec = RequestOf(transaction);
+    QString sign;
+    if (EcpClient && !EcpClient->SignTransaction(rec.TranName, rec.Params, sign)) return false;
+    rec.Sign = sign;
+    // On the exchange's clock, as the status line's time panel and the tables show it.
+    const QDateTime server = SysTime ? SysTime->Time() : QDateTime();
+    sent = server.isValid() ? server : QDateTime::currentDateTime();
+    return true;
+}
+
+bool TTransactionExecutor::TakeAnswer(TTransaction& transaction, const TTransactionRec& rec, bool answered,
+                                      const QDateTime& sent, bool tell) {
+    const QString lines = transaction.Params().ParamsLines();
+    const bool boxes = tell && ResultBoxes();
+    if (!answered) {
+        if (rec.Halted) {
+            // The server refused it in so many words: nothing was done.
+            transaction.ResultMessage = rec.Error;
+            transaction.ResultCode = -1;
+            if (TransLog) TransLog->AddTransaction(rec.TranName, lines, TTransLog::toFailed, rec.Error, sent);
+            if (boxes) ShowError(rec.Error);
+        } else if (rec.Sent) {
+            // The request went out and its answer was lost: the server may have done it. It is
+            // never sent again by itself; the user looks first.
+            const QString outcome = Text("OutcomeUnknownLog", "outcome unknown: the answer was lost");
+            if (TransLog)
+                TransLog->AddTransaction(rec.TranName, lines, TTransLog::toUnknown,
+                                         outcome + QStringLiteral(" (") + rec.Error + QLatin1Char(')'), sent);
+            Log(Format(QStringLiteral("Transaction %s: outcome unknown, the answer was lost (%s)."),
+                       {rec.TranName, rec.Error}),
+                llWarning);
+            if (boxes)
+                ShowError(Format(Text("OutcomeUnknown",
+                                      "The answer of the trading server to the transaction \"%s\" was lost (%s).\n\n"
+                                      "The transaction may have been executed. Look at the orders table before "
+                                      "you send it again."),
+                                 {rec.TranName, rec.Error}));
+        } else if (tell && !rec.Error.isEmpty()) {
+            ShowError(rec.Error);
+        }
+        return false;
+    }
+    transaction.ResultMessage = AnswerText(rec.Result);
+    transaction.ResultCode = rec.Code;
+    if (UkrainianInterface() && rec.TranName == QLatin1String("CHANGE_LANGUAGE") &&
+        rec.Result.contains(QLatin1String("(262)")))
+        transaction.ResultMessage = QStringLiteral("Налаштування мови повідомлень ТС виконано успішно");
+    // The log and the user read the code the same way: only 0 is done.
+    if (TransLog)
+        TransLog->AddTransaction(rec.TranName, lines, rec.Code == 0 ? TTransLog::toSucceeded : TTransLog::toFailed,
+                                 WithoutLeadingCode(transaction.ResultMessage).trimmed(), sent);
+    return true;
+}
+
 bool TTransactionExecutor::Execute(TTransaction& transaction) {
     try {
-        TTransactionRec rec = RequestOf(transaction);
-        QString sign;
-        if (EcpClient && !EcpClient->SignTransaction(rec.TranName, rec.Params, sign)) return false;
-        rec.Sign = sign;
-        // On the exchange's clock, as the status line's time panel and the tables show it.
-        const QDateTime server = SysTime ? SysTime->Time() : QDateTime();
-        const QDateTime sent = server.isValid() ? server : QDateTime::currentDateTime();
-        const QString lines = transaction.Params().ParamsLines();
-        if (!UserClient->ExecuteTransaction(User->SessionId(), rec)) {
-            if (rec.Halted) {
-                // The server refused it in so many words: nothing was done.
-                transaction.ResultMessage = rec.Error;
-                transaction.ResultCode = -1;
-                if (TransLog) TransLog->AddTransaction(rec.TranName, lines, TTransLog::toFailed, rec.Error, sent);
-                if (ResultBoxes()) ShowError(rec.Error);
-            } else if (rec.Sent) {
-                // The request went out and its answer was lost: the server may have done it. It is
-                // never sent again by itself; the user looks first.
-                const QString outcome = Text("OutcomeUnknownLog", "outcome unknown: the answer was lost");
-                if (TransLog)
-                    TransLog->AddTransaction(rec.TranName, lines, TTransLog::toUnknown,
-                                             outcome + QStringLiteral(" (") + rec.Error + QLatin1Char(')'), sent);
-                Log(Format(QStringLiteral("Transaction %s: outcome unknown, the answer was lost (%s)."),
-                           {rec.TranName, rec.Error}),
-                    llWarning);
-                if (ResultBoxes())
-                    ShowError(
-                        Format(Text("OutcomeUnknown",
-                                    "The answer of the trading server to the transaction \"%s\" was lost (%s).\n\n"
-                                    "The transaction may have been executed. Look at the orders table before "
-                                    "you send it again."),
-                               {rec.TranName, rec.Error}));
-            } else if (!rec.Error.isEmpty()) {
-                ShowError(rec.Error);
-            }
-            return false;
-        }
-        transaction.ResultMessage = AnswerText(rec.Result);
-        transaction.ResultCode = rec.Code;
-        if (UkrainianInterface() && rec.TranName == QLatin1String("CHANGE_LANGUAGE") &&
-            rec.Result.contains(QLatin1String("(262)")))
-            transaction.ResultMessage = QStringLiteral("Налаштування мови повідомлень ТС виконано успішно");
-        // The log and the user read the code the same way: only 0 is done.
-        if (TransLog)
-            TransLog->AddTransaction(rec.TranName, lines, rec.Code == 0 ? TTransLog::toSucceeded : TTransLog::toFailed,
-                                     WithoutLeadingCode(transaction.ResultMessage).trimmed(), sent);
-        return true;
+        TTransactionRec rec;
+        QDateTime sent;
+        if (!Prepare(transaction, rec, sent)) return false;
+        const bool answered = UserClient->ExecuteTransaction(User->SessionId(), rec);
+        return TakeAnswer(transaction, rec, answered, sent, true);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Transaction.Execute error"), e);
         ShowError(ExceptionMessage(e));

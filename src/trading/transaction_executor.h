@@ -3,10 +3,12 @@
 // The road of one transaction to the trading server: signed, sent with "exec", its answer read,
 // logged and reported.
 
+#include <QDateTime>
 #include <QString>
 
 class TBaseParamSet;
 class TTransaction;
+struct TTransactionRec;
 
 // What the execute step of a parameter set gives back.
 enum TExecuteResult : int { erSucceeded = 0, erFailed = 1, erAborted = 2 };
@@ -18,6 +20,14 @@ public:
     static bool Execute(TTransaction& transaction);
     // The unsigned check "beforeexec": nothing is logged, the answer is stored as it came.
     static bool BeforeExecute(TTransaction& transaction);
+
+    // Execute in two halves, for a caller that sends the request itself (from a thread of its
+    // own). Prepare: the request, signed, and the moment it goes out; false when it must not go
+    // (signing failed: the user was told). TakeAnswer: what came back into the transaction and the
+    // log, as Execute does; boxes only when `tell`. True when the server answered.
+    static bool Prepare(TTransaction& transaction, TTransactionRec& rec, QDateTime& sent);
+    static bool TakeAnswer(TTransaction& transaction, const TTransactionRec& rec, bool answered, const QDateTime& sent,
+                           bool tell);
 };
 
 // Confirms (when asked to), builds, signs, sends, reports and logs a parameter set.

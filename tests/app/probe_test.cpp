@@ -299,3 +299,45 @@ TEST_F(Probe, ExecTakesAReservedParameterNameWithAnEmptyValue) {
     EXPECT_TRUE(QString::fromUtf8(probe.readAllStandardOutput()).startsWith("exec NEGDEAL: code 0: "))
         << err.toStdString();
 }
+
+// A packet file is entered line by line as the execution dialog enters it, into a packet of the
+// probe's own: the lines picked go, each printed with its status and the server's answer.
+TEST_F(Probe, PacketFilesAreEnteredLineByLineAndAFailedLineExitsThree) {
+    const QString csv = home.Path() + "/orders.csv";
+    WriteFileBytes(csv,
+                   "SECCODE;SECBOARD;ACCOUNT;BUYSELL;MKTLIMIT;PRICE;QUANTITY;CLIENTCODE;BROKERREF;ACTIVATIONTIME;"
+                   "SPLITFLAG;IMMCANCEL;PRICEYIELDENTERTYPE;MMORDER;MFO;P_ACCNT;P_CODE\r\n"
+                   "PLAG;EQBR;T010001;B;L;1.9;1;;;;S;;;;;;\r\n"
+                   "PLAG;EQBR;T010001;S;L;1.9;5000;;;;S;;;;;;\r\n"
+                   "PLAG;EQBR;T010001;B;L;1.9;2;;;;S;;;;;;\r\n");
+    const QString pkt = home.Path() + "/order.pkt";
+    WriteFileBytes(pkt, R"({"DialogParams": [{"Name": "ORDER", "ParamSet": [
+        {"SECCODE": "PLAG", "SECBOARD": "EQBR", "ACCOUNT": "T010001", "BUYSELL": "B", "MKTLIMIT": "L",
+         "PRICE": 19000, "QUANTITY": 3, "SPLITFLAG": "S"}]}]})");
+    QProcess probe;
+    RunProbe(probe, {"--seconds", "0", "--packet", csv, "--packet-lines", "1-2", "--packet", pkt});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    EXPECT_EQ(probe.exitCode(), 3) << err.toStdString();
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString() << err.toStdString();
+    EXPECT_TRUE(lines[1].startsWith("line 1: entered: (205) ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("line 2: failed: (412) ")) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "line 3: not entered");
+    EXPECT_TRUE(lines[5].startsWith("line 1: entered: (205) ")) << lines[5].toStdString();
+    // The user's packets are not touched; the probe's keep the statuses and no journal is left.
+    const QString folder = home.DataHome() + "/RAVO/RAVO Quillet/Profiles/TRADER1/";
+    EXPECT_FALSE(QFile::exists(folder + "packet.json"));
+    EXPECT_TRUE(ReadFileBytes(folder + "probe-packet.json").contains("\"TRANSTATUS\": 1"));
+    EXPECT_FALSE(QFile::exists(folder + "probe-packet.json.journal"));
+
+    // Lines that all go in exit 0; a list naming no line of the file is refused.
+    QProcess again;
+    RunProbe(again, {"--seconds", "0", "--packet", pkt});
+    ASSERT_TRUE(again.waitForFinished(60000));
+    EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+    QProcess wrong;
+    RunProbe(wrong, {"--seconds", "0", "--packet", pkt, "--packet-lines", "2"});
+    ASSERT_TRUE(wrong.waitForFinished(60000));
+    EXPECT_EQ(wrong.exitCode(), 1) << wrong.readAllStandardError().toStdString();
+}
