@@ -39,6 +39,12 @@ QString WrittenName(const QString& name) {
     return IsReserved(name) ? QLatin1Char('"') + name + QLatin1Char('"') : name;
 }
 
+QString BareName(const QString& name) {
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
 QString QuoteText(const QString& text) {
     QString out = text;
     out.replace(QLatin1Char('\''), QStringLiteral("''"));

@@ -12,5 +12,7 @@ bool IsValidSqlName(const QString& name);
 void CheckSqlName(const QString& name);
 // A field's name as SQL writes it: reserved names in double quotes.
 QString WrittenName(const QString& name);
+// A name without the double quotes a reserved name is written in ("\"VALUE\"" gives VALUE).
+QString BareName(const QString& name);
 // Doubles single quotes for a text inside an SQL string literal.
 QString QuoteText(const QString& text);

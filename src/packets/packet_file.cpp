@@ -6,6 +6,7 @@
 #include "memtable/date_time_text.h"
 #include "memtable/memory_table.h"
 #include "meta/metadata.h"
+#include "meta/sql_names.h"
 #include "meta/transaction.h"
 #include "packets/file_text.h"
 #include "packets/packet.h"
@@ -26,12 +27,6 @@ namespace {
 constexpr int kListedErrors = 20;
 // Day counts up to the last day of the year 9999.
 constexpr double kMaxDayCount = 2958466;
-
-QString Bare(const QString& name) {
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-        return name.mid(1, name.size() - 2);
-    return name;
-}
 
 }  // namespace
 
@@ -84,10 +79,10 @@ TPacketFileReader::TPacketFileReader(const TPacket& packet, const QString& fileN
         field.Type = f->DataType();
         field.Length = f->Length();
         if (transaction)
-            if (const TMDFieldItem* p = transaction->params.Find(Bare(f->Name()))) field.Param = *p;
+            if (const TMDFieldItem* p = transaction->params.Find(BareName(f->Name()))) field.Param = *p;
         layout->Fields.push_back(field);
         // A column names the field in double quotes first: VALUE is the deal's "VALUE".
-        const QString column = Bare(f->Name()).toUpper();
+        const QString column = BareName(f->Name()).toUpper();
         if (!layout->ByColumn.contains(column) || f->Name().startsWith(QLatin1Char('"')))
             layout->ByColumn.insert(column, i);
     }

@@ -54,7 +54,7 @@ TPacketModel::TPacketModel(QString fileName)
 }
 
 TPacketModel::~TPacketModel() {
-    if (packets_->Count() > 0) Save();
+    if (SaveWhenDestroyed && packets_->Count() > 0) Save();
 }
 
 void TPacketModel::InitFileNames() {

@@ -30,6 +30,9 @@ public:
     // Atomically; false after logging and telling the user.
     bool Save() override;
 
+    // Off: the model goes without writing the file (a caller that saves when all went well).
+    bool SaveWhenDestroyed = true;
+
     TPacketList& Packets() const { return *packets_; }
     TDPublisher& Publisher() const { return *publisher_; }
     TPacket* PacketOfKind(int kind) const;

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "memtable/date_time_text.h"
 #include "meta/metadata.h"
+#include "meta/sql_names.h"
 #include "net/profile.h"
 
 #include <QLocale>
@@ -41,12 +42,7 @@ const QString kGuid = QStringLiteral("GUID");
 bool IsGuid(const TBaseMemField& field) { return field.Name() == kGuid; }
 
 // The JSON member of a field: its name without the double quotes of a reserved word.
-std::string MemberName(const TBaseMemField& field) {
-    QString name = field.Name();
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-        name = name.mid(1, name.size() - 2);
-    return ToStd(name);
-}
+std::string MemberName(const TBaseMemField& field) { return ToStd(BareName(field.Name())); }
 
 double DayCount(const TBaseMemField& field) { return field.IsNull() ? 0 : DateTimeToDayCount(field.AsDateTime()); }
 

@@ -47,6 +47,15 @@ public:
     virtual void FillTransaction(TTransaction& transaction) const;
     // Completes the set after a table row was copied into it.
     virtual void Prepare() {}
+    // Prepare in two steps, for a caller that reads off the main thread: the server table and the
+    // parameters Prepare would read (false when it reads nothing from the server), then Prepare
+    // with the records that read gave.
+    virtual bool PrepareRead(QString& table, QString& params) const {
+        (void)table;
+        (void)params;
+        return false;
+    }
+    virtual void PrepareFrom(const QStringList& records) { (void)records; }
 
     // The current record of another table copied field by field (errors logged).
     void AssignRecord(const TMemTable& source);

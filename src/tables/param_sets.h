@@ -69,6 +69,8 @@ public:
     void Init() override;
     // Takes the order's values from the server table ONEORDER by ORDERNO.
     void Prepare() override;
+    bool PrepareRead(QString& table, QString& params) const override;
+    void PrepareFrom(const QStringList& records) override;
 };
 
 class TWdOrdersParamSet : public TBaseParamSet {

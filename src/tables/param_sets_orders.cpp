@@ -4,6 +4,7 @@
 #include "data/mem_table_reader.h"
 #include "meta/metadata.h"
 #include "net/user.h"
+#include "net/user_client.h"
 #include "tables/param_sets.h"
 
 namespace {
@@ -58,6 +59,21 @@ void TEditOrderParamSet::Init() {
 }
 
 void TEditOrderParamSet::Prepare() {
+    QString table, params;
+    if (!PrepareRead(table, params) || !UserClient || !User) return;
+    QStringList records;
+    // A failed read leaves the set as the row filled it.
+    if (UserClient->LoadTableRecords(User->SessionId(), table, params, records)) PrepareFrom(records);
+}
+
+bool TEditOrderParamSet::PrepareRead(QString& table, QString& params) const {
+    if (!FindField(QStringLiteral("ORDERNO")) || !CurrentRecord()) return false;
+    table = QStringLiteral("ONEORDER");
+    params = QString::number(AsInt64(QStringLiteral("ORDERNO"))).rightJustified(12, QLatin1Char('0'));
+    return true;
+}
+
+void TEditOrderParamSet::PrepareFrom(const QStringList& records) {
     try {
         if (!FindField(QStringLiteral("ORDERNO")) || !CurrentRecord()) return;
         const QString table = QStringLiteral("ONEORDER");
@@ -67,8 +83,7 @@ void TEditOrderParamSet::Prepare() {
             return;
         }
         std::unique_ptr<TMemTable> order(raw);
-        const QString key = QString::number(AsInt64(QStringLiteral("ORDERNO"))).rightJustified(12, QLatin1Char('0'));
-        MakeMemTable(table, key, *order);
+        FillMemTable(MetaData, table, records, *order);
         if (order->RecordCount() != 1) return;
         order->SetRecNo(1);
         for (const char* name : {"BUYSELL", "SECBOARD", "SECCODE", "PRICE", "QUANTITY", "ACCOUNT", "CLIENTCODE",
