@@ -1,5 +1,7 @@
 #include "shell/action_catalogue.h"
 
+#include "tables/trd_table.h"
+
 #include <cstring>
 #include <utility>
 
@@ -142,8 +144,7 @@ const std::vector<TActionEntry>& ActionCatalogue() {
         {"Negdealbook", "Tables.Books", "Negotiated Deal &Book", "", B, "NEGDEALBOOK", Book},
         {"RepoNegdealbook", "Tables.Books", "Repo Negotiated Deal &Book", "", B, "REPONEGDEALBOOK", ""},
         // Transactions.
-        // The packet commands and the received report's view have no transaction behind them in
-        // this version: they say so rather than name an unknown transaction.
+        // Saving rows to packets is no transaction: the main actions bind it themselves.
         {"SaveToPacket", "Action", "&Save to Packet", "Ctrl+Shift+F2", S, "", ""},
         {"SaveAllToPacket", "Action", "Save &All to Packet", "Ctrl+Shift+F3", S, "", ""},
         {"OrderPacket", "Action", "Order Pac&ket...", "Ctrl+F2", X, "", ""},
@@ -236,6 +237,15 @@ const std::vector<TActionEntry>& ActionCatalogue() {
          "QuoteFromBook,ExtRepoQuoteFromBook"},
     };
     return catalogue;
+}
+
+TActionParams ActionParamsOf(const TActionEntry& entry) {
+    TActionParams params;
+    for (const QString& item : QString::fromLatin1(entry.Params).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        if (eq > 0) params.push_back({item.left(eq), item.mid(eq + 1)});
+    }
+    return params;
 }
 
 const TActionEntry* FindActionEntry(const char* name) {

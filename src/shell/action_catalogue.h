@@ -5,6 +5,8 @@
 
 #include <vector>
 
+struct TActionParam;
+
 enum class TActionKind {
     Simple,   // a command of the window (session, view, tools, data, window, grid, help)
     Menu,     // a placeholder whose visibility carries a role's menu
@@ -27,5 +29,7 @@ struct TActionEntry {
 // Every action of the main window, in menu order within each category.
 const std::vector<TActionEntry>& ActionCatalogue();
 const TActionEntry* FindActionEntry(const char* name);
+// The values an action takes from the row, as its Params name them ("NAME=%FIELD").
+std::vector<TActionParam> ActionParamsOf(const TActionEntry& entry);
 // The action's picture in the main image list (views/images); -1 for none.
 int ActionImageIndex(const char* name);

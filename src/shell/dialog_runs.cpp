@@ -20,6 +20,13 @@ void PlaceDialog(TfrmBasic& dialog, QWidget* parent) {
         CenterOnScreen(dialog);
 }
 
+int ExecResultAtKeptPlace(TfrmBasic& dialog, QWidget* parent) {
+    PlaceDialog(dialog, parent);
+    const int result = dialog.exec();
+    if (auto* main = dynamic_cast<TfrmMain*>(parent)) dialog.SavePosition(main->Dialogs());
+    return result;
+}
+
 bool ExecAndKeepPlace(TfrmBasic& dialog, QWidget* parent) {
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (auto* main = dynamic_cast<TfrmMain*>(parent)) dialog.SavePosition(main->Dialogs());

@@ -13,6 +13,8 @@ class TfrmBasic;
 
 // Where the main window (the parent) last had the dialog; centred on the screen without one.
 void PlaceDialog(TfrmBasic& dialog, QWidget* parent);
+// Placed where it was last, shown modally, its place kept: the dialog's result.
+int ExecResultAtKeptPlace(TfrmBasic& dialog, QWidget* parent);
 // Shows the dialog modally, then keeps its place with the main window; true when it closed with OK.
 bool ExecAndKeepPlace(TfrmBasic& dialog, QWidget* parent);
 // Both: placed where it was last, shown, its place kept.

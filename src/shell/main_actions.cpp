@@ -6,6 +6,7 @@
 #include "net/alert_monitor.h"
 #include "shell/action_catalogue.h"
 #include "shell/action_looks.h"
+#include "shell/packet_store.h"
 #include "tables/param_set.h"
 #include "tables/param_sets.h"
 #include "tables/table_broker.h"
@@ -24,15 +25,6 @@
 #include <QWidget>
 
 namespace {
-
-TActionParams ParamsOf(const TActionEntry& entry) {
-    TActionParams params;
-    for (const QString& item : QString::fromLatin1(entry.Params).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int eq = item.indexOf(QLatin1Char('='));
-        if (eq > 0) params.push_back({item.left(eq), item.mid(eq + 1)});
-    }
-    return params;
-}
 
 QString CaptionOf(const TActionEntry& entry) {
     return GetText(QStringLiteral("Main"), QString::fromLatin1(entry.Name) + QStringLiteral(".Caption"),
@@ -55,6 +47,14 @@ TMainActions::TMainActions(QWidget* owner, TSheets& sheets) : QObject(owner), sh
             });
             a->setProperty("bound", true);
         }
+    for (const bool all : {false, true})
+        if (QAction* a = Find(all ? QStringLiteral("SaveAllToPacket") : QStringLiteral("SaveToPacket"))) {
+            connect(a, &QAction::triggered, this, [this, all, owner] {
+                Guarded(QStringLiteral("SaveToPacket error"),
+                        [&] { SaveRowsToPacket(sheets_.ActiveWindow(), all, owner); });
+            });
+            a->setProperty("bound", true);
+        }
 }
 
 void TMainActions::UsTerminateExecute() { UsTradeDealExecute(QStringLiteral("UsTerminate"), true); }
@@ -70,7 +70,7 @@ void TMainActions::UsTradeDealExecute(const QString& name, bool terminate) {
         std::unique_ptr<TBaseParamSet> set = NewParamSet(TParamSetKind::Negdeal);
         if (!entry || !set) return;
         set->Init();
-        table->FillParams(ParamsOf(*entry), set.get(), 0);
+        table->FillParams(ActionParamsOf(*entry), set.get(), 0);
         Transactions->UsTradeDeal(*set, terminate);
     });
 }
@@ -130,7 +130,7 @@ TTableWindow* TMainActions::Browse(const TActionEntry& entry) {
         std::unique_ptr<TBaseParamSet> params = TrdTablesBroker->MakeTableParamSet(code);
         TTableWindow* current = sheets_.ActiveWindow();
         if (params && *entry.Params && current && current->Table())
-            current->Table()->FillParams(ParamsOf(entry), params.get(), 0);
+            current->Table()->FillParams(ActionParamsOf(entry), params.get(), 0);
         if (TTableWindow* open = sheets_.List().FindWindow(code, params.get())) {
             sheets_.ActivateWindow(open, true);
             shown = open;
@@ -175,7 +175,7 @@ void TMainActions::Execute(const TActionEntry& entry) {
                 return;
             }
             std::unique_ptr<TBaseParamSet> set = Transactions->CreateParamSet(name, repoRow);
-            TActionParams params = ParamsOf(entry);
+            TActionParams params = ActionParamsOf(entry);
             if (table) table->AddRowParams(name, params);
             if (set && !params.empty() && table) {
                 table->FillParams(params, set.get(), 0);

@@ -6,6 +6,7 @@
 #include "shell/execute_packet_dialog.h"
 #include "shell/negdeal_dialog.h"
 #include "shell/order_dialog.h"
+#include "shell/packet_dialog.h"
 #include "shell/profit_calculator_dialog.h"
 #include "shell/quote_dialog.h"
 #include "shell/repo_dialogs.h"
@@ -23,6 +24,7 @@ TShellTransactionDialogs::~TShellTransactionDialogs() {
     SetTransactionDialogs(nullptr);
     SetProfitCalculatorOpener(nullptr);
     SetPacketRunDialog(nullptr);
+    SetPacketEditor(nullptr);
 }
 
 bool TShellTransactionDialogs::Has(TTranDialog dialog) const { return openers_.count(dialog) > 0; }
@@ -32,6 +34,15 @@ void TShellTransactionDialogs::Open(TTranDialog dialog, TBaseParamSet* set, int 
     if (it == openers_.end()) return;
     const TOpener opener = it->second;  // the dialog may register again while it runs
     Guarded(QStringLiteral("TransactionDialog.Open"), [&] { opener(parent_, set, dialogMode); });
+}
+
+bool TShellTransactionDialogs::Edit(TTranDialog dialog, TBaseParamSet& set, int dialogMode) {
+    auto it = openers_.find(dialog);
+    if (it == openers_.end()) return false;
+    const TOpener opener = it->second;
+    bool ok = false;
+    Guarded(QStringLiteral("TransactionDialog.Edit"), [&] { ok = opener(parent_, &set, dialogMode); });
+    return ok;
 }
 
 void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
@@ -50,4 +61,9 @@ void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs) {
     dialogs.Register(TTranDialog::Negdeal, ExecuteNegdealDialog);
     dialogs.Register(TTranDialog::RepoNegdeal, ExecuteRepoNegdealDialog);
     SetPacketRunDialog(ExecutePacketRunDialog);
+    dialogs.Register(TTranDialog::Packet,
+                     [](QWidget* parent, TBaseParamSet*, int) { return ShowPacketDialog(0, parent); });
+    SetPacketEditor([&dialogs](TTranDialog dialog, int dialogMode, TBaseParamSet& set) {
+        return dialogs.Edit(dialog, set, dialogMode);
+    });
 }

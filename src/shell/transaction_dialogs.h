@@ -19,6 +19,8 @@ public:
 
     bool Has(TTranDialog dialog) const override;
     void Open(TTranDialog dialog, TBaseParamSet* set, int dialogMode) override;
+    // Opens the dialog over the set for a packet's line; true when the user closed it with OK.
+    bool Edit(TTranDialog dialog, TBaseParamSet& set, int dialogMode);
     void Register(TTranDialog dialog, TOpener opener) { openers_[dialog] = std::move(opener); }
 
 private:
@@ -26,5 +28,6 @@ private:
     std::map<TTranDialog, TOpener> openers_;
 };
 
-// Every dialog this terminal has, registered with the main window's table.
+// Every dialog this terminal has, registered with the main window's table; the packets' lines
+// are edited in them too.
 void RegisterTransactionDialogs(TShellTransactionDialogs& dialogs);

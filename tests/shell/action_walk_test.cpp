@@ -1,6 +1,5 @@
 // Every command of the action table and the main window's table tools, calculator and help reach
-// something of their own: none answers that it is not in this version (packets aside, which come
-// later).
+// something of their own: none answers that it is not in this version.
 
 #include "shell/main_window.h"
 #include "table_fixture.h"
@@ -64,7 +63,7 @@ TEST_F(TTablesTest, NoCommandOfTheDialogsAnswersThatItIsNotAvailable) {
     QStringList missing;
     for (int i = 1; i <= TTransactions::Count; ++i) {
         const QString name = QString::fromLatin1(TTransactions::Entry(i).Name);
-        if (name.isEmpty() || name.contains(QLatin1String("Packet"))) continue;
+        if (name.isEmpty()) continue;
         messages.Messages.clear();
         std::unique_ptr<TBaseParamSet> set = transactions.CreateParamSet(name);
         transactions.Execute(name, set.get());
@@ -84,7 +83,8 @@ TEST_F(TTablesTest, NoCommandOfTheDialogsAnswersThatItIsNotAvailable) {
     }
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
     // The walk reached the dialogs themselves.
-    for (const char* dialog : {"TdlgSendMessage", "TdlgChangePwd", "TdlgWdOrders", "TdlgProfitCalculator"})
+    for (const char* dialog :
+         {"TdlgSendMessage", "TdlgChangePwd", "TdlgWdOrders", "TdlgProfitCalculator", "TdlgPacket"})
         EXPECT_TRUE(closer.Opened.contains(QString::fromLatin1(dialog)))
             << dialog << " " << closer.Opened.join(' ').toStdString();
 }

@@ -17,13 +17,16 @@
 #include "shell/logon_dialog.h"
 #include "shell/main_window.h"
 #include "shell/network_dialog.h"
+#include "shell/packet_dialog.h"
 #include "shell/profit_calculator_dialog.h"
 #include "shell/select_boards_dialog.h"
 #include "shell/server_info_dialog.h"
 #include "shell/setup_dialog.h"
+#include "shell/store_packet_dialog.h"
 #include "shell/trd_acc_info_dialog.h"
 #include "shell/value_set_edit_dialog.h"
 #include "shell/value_sets_dialog.h"
+#include "shell/work_progress_dialog.h"
 #include "shown_texts.h"
 #include "table_fixture.h"
 #include "trading/trd_acc_info_model.h"
@@ -212,6 +215,15 @@ TEST_F(LanguageSwitch, EveryDialogFollowsTheLanguageWhileOpen) {
          {"dlgLookup"}},
         {"security finder", [&window](auto&) { return new TFinderToolbar(window.Model(), nullptr); }, {}},
         {"sheets bar", [](auto&) { return new TSheetsToolbar; }, {}},
+        // The grids' columns are the server's parameters.
+        {"packet",
+         [](auto&) { return new TdlgPacket([](const QString&) { return true; }); },
+         {"Grid1", "Grid2", "Grid3", "Grid4", "Grid5"}},
+        // The message names the table, the security and the board.
+        {"saving orders to a packet",
+         [](auto&) { return new TdlgStoreOrdersToPacket(2, QString(), QString(), QStringLiteral("Orders")); },
+         {"labHintMessage"}},
+        {"work under way", [](auto&) { return new TdlgWorkProgress(QString(), nullptr); }, {}},
     };
     for (const TWindowCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -251,11 +251,16 @@ const std::vector<TAsked>& Asked() {
     return asked;
 }
 
-// The placeholders of a format, in order: what Format and FormatPlural fill.
+// The placeholders of a format, in order: what Format and FormatPlural fill. A plural group
+// becomes one of its forms, so a form's placeholders count once, however many forms the
+// language has.
 QStringList Placeholders(const QString& text) {
+    static const QRegularExpression group(QStringLiteral(R"re(%\[([^;\]]*)[^\]]*\])re"));
     static const QRegularExpression placeholder(QStringLiteral(R"re(%(?:\[|[-+0-9.:]*[sdfegxunm]))re"));
+    QString resolved = text;
+    resolved.replace(group, QStringLiteral("%[\\1"));
     QStringList found;
-    for (auto it = placeholder.globalMatch(text); it.hasNext();) found << it.next().captured();
+    for (auto it = placeholder.globalMatch(resolved); it.hasNext();) found << it.next().captured();
     return found;
 }
 

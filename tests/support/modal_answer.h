@@ -4,6 +4,7 @@
 // modal window of that class (another one showing first is left alone).
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,4 +30,16 @@ inline void DropModalAnswers() {
     for (QTimer* poll :
          QApplication::instance()->findChildren<QTimer*>(QStringLiteral("ModalAnswer"), Qt::FindDirectChildrenOnly))
         delete poll;
+}
+
+// The next file dialog answered with a file, as if the user chose it.
+inline void AnswerFileDialog(const QString& path) {
+    AnswerNextModal(
+        [path](QWidget* w) {
+            auto* files = qobject_cast<QFileDialog*>(w);
+            if (!files) return;
+            files->selectFile(path);
+            static_cast<QDialog*>(files)->accept();  // the dialog's own check of the name runs
+        },
+        "QFileDialog");
 }

@@ -136,6 +136,16 @@ bool TMainContext::HasTag(const QString& tag) const {
     return tag.isEmpty() || record_.Tags.contains(tag);
 }
 
+bool TMainContext::HasRight(const QString& right) const {
+    if (!working_) return false;
+    if (right == QLatin1String("ORD")) return ORD;
+    if (right == QLatin1String("NEG")) return NEG;
+    if (right == QLatin1String("QUO")) return QUO;
+    if (right == QLatin1String("RQUO")) return RQUO;
+    if (right == QLatin1String("TRF")) return TRF;
+    return false;
+}
+
 bool TMainContext::Allowed(const QString& name) const { return rights_.Allowed && rights_.Allowed(name); }
 
 QAction* TMainContext::Ruled(const QString& name) {
@@ -183,7 +193,7 @@ void TMainContext::EnableIfAllowed(const QString& names, bool condition) {
 void TMainContext::RebuildRights(bool working, const TContextRights& rights) {
     working_ = working;
     rights_ = rights;
-    TA = TRF = ORD = QUO = RQUO = NEG = RNEG = REP = WDALL = false;
+    TA = TRF = ORD = QUO = RQUO = NEG = RNEG = REP = WDALL = PACKETS = false;
     // Nothing of the last user's rights stays: every ruled action starts shown and disabled.
     for (QAction* a : index_) {
         a->setVisible(true);
@@ -192,7 +202,8 @@ void TMainContext::RebuildRights(bool working, const TContextRights& rights) {
     if (!working) {
         Show(QStringLiteral("TraderActions,TraderTables,ViewerTables,OrdersActions,QuotesActions,NegdealsActions,"
                             "RecvNegdealsActions,ReportsActions,RecvReportsActions,ClearingActions,ViewerSendMessage,"
-                            "RavoTransferSec,RavoTransferNoParams,OrderPacket,SaveToPacket,CheckMark,ExchangeReports"),
+                            "RavoTransferSec,RavoTransferNoParams,OrderPacket,SaveToPacket,SaveAllToPacket,CheckMark,"
+                            "ExchangeReports"),
              false, false);
         UpdateGroups();
         return;
@@ -224,10 +235,11 @@ void TMainContext::RebuildRights(bool working, const TContextRights& rights) {
     Show(QStringLiteral("ReportsActions,RecvReportsActions,ClearingActions"), REP, REP);
 
     // Action groups.
-    const bool packets = ORD || QUO || NEG || TRF;
-    Show(QStringLiteral("OrderPacket,SaveToPacket"), packets, false);
-    if (packets) EnableIfAllowed(QStringLiteral("OrderPacket,SaveToPacket"), true);
-    Show(QStringLiteral("RavoTransferNoParams"), packets, packets && TRF);
+    PACKETS = ORD || QUO || NEG || TRF;
+    // Saving every row goes with saving one: the roles name only the one.
+    Show(QStringLiteral("OrderPacket,SaveToPacket,SaveAllToPacket"), PACKETS, false);
+    if (PACKETS) EnableIfAllowed(QStringLiteral("OrderPacket"), true);
+    Show(QStringLiteral("RavoTransferNoParams"), PACKETS, PACKETS && TRF);
     // The toolbar's forms of the entries (OrderFromToolbar and the like) go with their families,
     // so a group whose items are all hidden is hidden too.
     const QString orders = QStringLiteral(
@@ -341,6 +353,11 @@ void TMainContext::UpdateActions() {
         on("UsTradesAccept", K("USTRADES") && T("CpWait"));
     }
     on("RavoTransferNoParams", true);
+    // The rows of these tables go into packets.
+    const bool packetRows =
+        PACKETS && Allowed(QStringLiteral("SaveToPacket")) && (K("ORDERS") || K("QUOTES") || K("NEGDEALS"));
+    Enable(QStringLiteral("SaveToPacket"), packetRows);
+    Enable(QStringLiteral("SaveAllToPacket"), packetRows);
     on("RavoTransferSec", T("Tranfers"));
     Enable(QStringLiteral("ViewMessage"), K("BCMESSAGES") && R());
     Enable(QStringLiteral("TrdAccInfo"),

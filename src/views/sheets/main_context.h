@@ -82,6 +82,11 @@ public:
     // After every selection change.
     void UpdateActions();
 
+    // Whether the user may enter a kind of transaction now: "ORD" orders, "NEG" negotiated deals,
+    // "QUO" quotes, "RQUO" repo quotes, "TRF" asset withdrawals (false for any other name and
+    // outside work).
+    bool HasRight(const QString& right) const;
+
     // Names the rules asked for that the action list lacks (each a rule that does nothing).
     QStringList UnknownNames() const { return unknown_.values(); }
 
@@ -118,5 +123,5 @@ private:
     bool working_ = false;
     TContextRights rights_;
     bool TA = false, TRF = false, ORD = false, QUO = false, RQUO = false, NEG = false, RNEG = false, REP = false,
-         WDALL = false;
+         WDALL = false, PACKETS = false;
 };

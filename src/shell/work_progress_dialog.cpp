@@ -1,0 +1,94 @@
+#include "shell/work_progress_dialog.h"
+
+#include "core/translator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TdlgWorkProgress::TdlgWorkProgress(const QString& text, QWidget* parent)
+    : TfrmBasic(parent), text_(text), label_(new QLabel(this)), bar_(new QProgressBar(this)),
+      cancel_(new QPushButton(this)) {
+    setObjectName(QStringLiteral("dlgWorkProgress"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint);
+    setWindowModality(Qt::ApplicationModal);
+    label_->setObjectName(QStringLiteral("labText"));
+    bar_->setObjectName(QStringLiteral("Progress"));
+    cancel_->setObjectName(QStringLiteral("btnCancel"));
+    bar_->setRange(0, 0);  // busy until the first report
+    bar_->setMinimumWidth(Scale(300));
+    connect(cancel_, &QPushButton::clicked, this, &TdlgWorkProgress::CancelForm);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel_);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(label_);
+    root->addWidget(bar_);
+    root->addLayout(buttons);
+    Initialize();
+}
+
+TdlgWorkProgress::~TdlgWorkProgress() {
+    cancelled_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+void TdlgWorkProgress::Translate(bool) {
+    setWindowTitle(GetText(QStringLiteral("WorkProgress"), QStringLiteral("Caption"), QStringLiteral("Please wait")));
+    label_->setText(text_);
+    cancel_->setText(GetText(QStringLiteral("Base"), QStringLiteral("Cancel.Caption"), QStringLiteral("Cancel")));
+}
+
+bool TdlgWorkProgress::Run(TWork work) {
+    cancelled_ = false;
+    error_ = nullptr;
+    running_ = true;
+    cancel_->setEnabled(true);
+    worker_ = std::thread([this, work = std::move(work)] {
+        try {
+            work(
+                [this](qint64 done, qint64 total) {
+                    QMetaObject::invokeMethod(
+                        this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
+                },
+                cancelled_);
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this] { Finished(); }, Qt::QueuedConnection);
+    });
+    exec();
+    if (worker_.joinable()) worker_.join();
+    running_ = false;
+    if (error_) std::rethrow_exception(error_);
+    return !cancelled_;
+}
+
+void TdlgWorkProgress::ShowProgress(qint64 done, qint64 total) {
+    if (total <= 0) return;
+    // The bar counts in thousandths: totals in bytes pass an int's range.
+    bar_->setRange(0, 1000);
+    bar_->setValue(static_cast<int>(std::min<qint64>(done, total) * 1000 / total));
+}
+
+void TdlgWorkProgress::Finished() {
+    if (worker_.joinable()) worker_.join();
+    running_ = false;
+    QDialog::done(cancelled_ ? QDialog::Rejected : QDialog::Accepted);
+}
+
+void TdlgWorkProgress::CancelForm() {
+    if (!running_) {
+        QDialog::reject();
+        return;
+    }
+    if (cancelled_.exchange(true)) return;
+    cancel_->setEnabled(false);
+    if (OnCancel) OnCancel();
+}
+
+// Escape and the window's close button cancel the work; the window stays until it has ended.
+void TdlgWorkProgress::reject() { CancelForm(); }

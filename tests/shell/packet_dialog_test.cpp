@@ -1,0 +1,380 @@
+// The packet dialog over the user's packets: what its grids show of every status, Add and Edit
+// through the real order dialog, Delete of the checked lines or else the focused one, a file
+// loaded and saved back through its commands, and the lines handed to the run.
+
+#include "packet_fixture.h"
+#include "transaction_dialogs_fixture.h"
+
+#include "data/classifier.h"
+#include "packets/packet_model.h"
+#include "shell/dialog_runs.h"
+#include "shell/order_dialog.h"
+#include "shell/packet_dialog.h"
+#include "shell/packet_grid_model.h"
+#include "shell/work_progress_dialog.h"
+#include "support/locale_scope.h"
+#include "support/modal_answer.h"
+#include "tables/param_set.h"
+#include "trading/order_model.h"
+#include "typed_number.h"
+#include "views/controls/drawing.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+class PacketDialog : public TTransactionDialogsTest {
+protected:
+    void SetUp() override {
+        TTransactionDialogsTest::SetUp();
+        QDir().mkpath(File(QString()));
+    }
+    void TearDown() override {
+        SetPacketRunDialog(nullptr);
+        dialog.reset();
+        TTransactionDialogsTest::TearDown();
+    }
+    // The dialog over the user's packets, every kind allowed unless told otherwise.
+    TdlgPacket& Open(TPacketRights rights = [](const QString&) { return true; }) {
+        dialog = std::make_unique<TdlgPacket>(std::move(rights), window.get());
+        dialog->show();
+        return *dialog;
+    }
+    TPacket& Packet(int kind) const { return *dialog->Model().PacketOfKind(kind); }
+    QVariant Shown(int kind, int row, const char* column, int role = Qt::DisplayRole) const {
+        TPacketGridModel* model = dialog->GridModel(kind);
+        const int c = model->ColumnOf(QString::fromLatin1(column));
+        EXPECT_GE(c, 0) << column;
+        return model->data(model->index(row, c), role);
+    }
+    QString Text(int kind, int row, const char* column) const { return Shown(kind, row, column).toString(); }
+    QColor Background(int kind, int row, const char* column) const {
+        return Shown(kind, row, column, Qt::BackgroundRole).value<QColor>();
+    }
+    // Clicks the line's check box as the user does.
+    void ClickCheck(int kind, int row) const {
+        QTableView* grid = dialog->Grid(kind);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 0)).center());
+    }
+    void Focus(int kind, int row) const {
+        QTableView* grid = dialog->Grid(kind);
+        grid->setCurrentIndex(grid->model()->index(row, 2));
+    }
+    QString File(const QString& name) const { return home.Path() + QStringLiteral("/files/") + name; }
+    static QString Quantities(const TPacket& packet) {
+        QStringList q;
+        for (int row = 0; row < packet.RecordCount(); ++row) q << Cell(packet, row, "QUANTITY");
+        return q.join(',');
+    }
+    // Orders of PLAG with quantities 1 to n.
+    static void FillOrders(TPacket& packet, int n) {
+        for (int q = 1; q <= n; ++q)
+            AddRecord(packet, {{"SECCODE", "PLAG"}, {"SECBOARD", "EQBR"}, {"BUYSELL", "B"}, {"QUANTITY", q}});
+        packet.Publish();
+    }
+    std::unique_ptr<TdlgPacket> dialog;
+};
+
+}  // namespace
+
+TEST_F(PacketDialog, EveryStatusShowsItsTextAndColourBesideTheServersAnswer) {
+    TdlgPacket& d = Open([](const QString& right) { return right == "ORD" || right == "NEG"; });
+    EXPECT_EQ(d.windowTitle(), "Enter Packet");
+    // The tabs follow the user's rights.
+    QTabWidget* tabs = d.Tabs();
+    ASSERT_EQ(tabs->count(), 5);
+    EXPECT_EQ(tabs->tabText(0), "Orders");
+    const bool allowed[] = {true, true, false, false, false};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(tabs->isTabEnabled(i), allowed[i]) << i;
+    d.ShowKind(3);
+    EXPECT_EQ(tabs->currentIndex(), 0) << "a kind not allowed gives way to the first allowed";
+
+    TPacket& orders = Packet(1);
+    for (int status = psNotEntered; status <= psUnknown; ++status)
+        AddRecord(orders, {{"SECCODE", "PLAG"},
+                           {"SECBOARD", "EQBR"},
+                           {"BUYSELL", status % 2 ? "S" : "B"},
+                           {"MKTLIMIT", "L"},
+                           {"PRICE", 32000},
+                           {"QUANTITY", 1500},
+                           {"TRANSTATUS", status}});
+    orders.Records().SetRecNo(3);
+    orders.Records().SetAsString("TEXT", "(412) Not enough money.");
+    orders.Publish();
+
+    ASSERT_EQ(d.Grid(1)->model()->rowCount(), 4);
+    struct TStatus {
+        const char* Text;
+        QColor Fill, Ink;
+    };
+    const TStatus statuses[] = {{"", QColor(), QColor()},
+                                {"Success", ColourOf(0x9EFB00), QColor(Qt::black)},
+                                {"Error", ColourOf(0x052BFF), QColor(Qt::white)},
+                                {"Unknown", QColor(), QColor()}};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Text(1, row, "TRANSTATUS"), statuses[row].Text);
+        EXPECT_EQ(Background(1, row, "TRANSTATUS"), statuses[row].Fill);
+        EXPECT_EQ(Shown(1, row, "TRANSTATUS", Qt::ForegroundRole).value<QColor>(), statuses[row].Ink);
+        EXPECT_EQ(Background(1, row, "BUYSELL"), SideColour(row % 2 == 0));
+    }
+    EXPECT_EQ(ColourOf(0x9EFB00), QColor(0x00, 0xFB, 0x9E)) << "red in the low byte";
+    EXPECT_EQ(Text(1, 2, "TEXT"), "(412) Not enough money.");
+    EXPECT_EQ(Text(1, 0, "TEXT"), "");
+
+    // The board by its name, the price by the security's decimals, enumerations by their names
+    // with the long caption as the hint, amounts grouped and on the right.
+    EXPECT_EQ(Text(1, 0, "SECBOARD"), Classifier->Boards().Find("EQBR")->DisplayName());
+    EXPECT_NE(Text(1, 0, "SECBOARD"), "EQBR");
+    EXPECT_EQ(Text(1, 0, "PRICE"), "3.2000");
+    EXPECT_EQ(Text(1, 0, "QUANTITY"), "1 500");
+    EXPECT_EQ(Shown(1, 0, "QUANTITY", Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(Text(1, 0, "BUYSELL"), "Buy");
+    EXPECT_EQ(Text(1, 1, "BUYSELL"), "Sell");
+    EXPECT_EQ(Text(1, 0, "MKTLIMIT"), "Limit");
+    EXPECT_EQ(Shown(1, 0, "MKTLIMIT", Qt::ToolTipRole).toString(), "Limit order");
+    EXPECT_FALSE(Shown(1, 0, "QUANTITY", Qt::ToolTipRole).isValid()) << "numbers have no hint";
+
+    // The columns: no caption over the check boxes, the kind's widths scaled.
+    TPacketGridModel* model = d.GridModel(1);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "");
+    EXPECT_EQ(model->headerData(model->ColumnOf("TRANSTATUS"), Qt::Horizontal, Qt::DisplayRole).toString(), "Status");
+    EXPECT_EQ(model->headerData(model->ColumnOf("TEXT"), Qt::Horizontal, Qt::DisplayRole).toString(), "Result");
+    QHeaderView* header = d.Grid(1)->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(model->ColumnOf("PRICE")), d.Scale(100));
+    EXPECT_EQ(header->sectionSize(model->ColumnOf("CLIENTCODE")), d.Scale(120));
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Fixed);
+
+    // A deal shows its price or its amount, as it was entered.
+    TPacket& deals = Packet(2);
+    AddRecord(
+        deals,
+        {{"SECCODE", "PLAG"}, {"SECBOARD", "EQN2"}, {"ENTRYTYPE", "V"}, {"PRICE", 10000}, {"\"VALUE\"", 12345.5}});
+    AddRecord(
+        deals,
+        {{"SECCODE", "PLAG"}, {"SECBOARD", "EQN2"}, {"ENTRYTYPE", " "}, {"PRICE", 10000}, {"\"VALUE\"", 12345.5}});
+    deals.Publish();
+    EXPECT_EQ(Text(2, 0, "PRICE"), "");
+    EXPECT_EQ(Text(2, 0, "\"VALUE\""), "12 345.50");
+    EXPECT_EQ(Text(2, 1, "PRICE"), "1.0000");
+    EXPECT_EQ(Text(2, 1, "\"VALUE\""), "");
+    EXPECT_TRUE(d.Grid(2)->isColumnHidden(d.GridModel(2)->ColumnOf("REFUNDRATE")));
+}
+
+TEST_F(PacketDialog, ALineWhoseAnswerNeverCameIsMarkedByTheUser) {
+    TdlgPacket& d = Open();
+    TPacket& orders = Packet(1);
+    FillOrders(orders, 3);
+    QAction* entered = d.Action("acMarkEntered");
+    QAction* notEntered = d.Action("acMarkNotEntered");
+    EXPECT_FALSE(entered->isVisible()) << "nothing to mark";
+    orders.SetStatus(1, psUnknown);
+    orders.SetStatus(2, psUnknown);
+    orders.Publish();
+    EXPECT_TRUE(entered->isVisible());
+    Focus(1, 0);
+    EXPECT_FALSE(entered->isEnabled()) << "the focused line was answered";
+
+    Focus(1, 1);
+    ASSERT_TRUE(entered->isEnabled());
+    entered->trigger();
+    EXPECT_EQ(orders.Status(1), psEntered);
+    EXPECT_TRUE(messages.Messages.empty());
+
+    // Marked not entered it would go out again: the user is asked first.
+    ClickCheck(1, 2);
+    ASSERT_TRUE(notEntered->isEnabled());
+    messages.Answer = TMessageAnswer::No;
+    notEntered->trigger();
+    EXPECT_EQ(orders.Status(2), psUnknown);
+    messages.Answer = TMessageAnswer::Yes;
+    notEntered->trigger();
+    EXPECT_EQ(orders.Status(2), psNotEntered);
+    ASSERT_EQ(messages.Messages.size(), 2u);
+    EXPECT_TRUE(messages.Messages.back().Text.startsWith("Mark 1 line as not entered?"))
+        << messages.Messages.back().Text.toStdString();
+    EXPECT_FALSE(entered->isVisible());
+}
+
+TEST_F(PacketDialog, AddAndEditGoThroughTheOrderDialogAndSendNothing) {
+    TdlgPacket& d = Open();
+    TPacket& orders = Packet(1);
+    const int sent = Requests("exec");
+    AnswerNextModal(
+        [](QWidget* w) {
+            auto* form = qobject_cast<TdlgOrder*>(w);
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->OkButton()->text(), "To packet");
+            TOrderModel& m = form->Model();
+            m.SetSide(TOrderModel::sdSell);
+            m.SetBoard("EQBR");
+            m.SetSecurity("PLAG");
+            m.SetAccount("T010001");
+            TypeNumber(form->PriceEdit(), 20000, 4);
+            TypeNumber(form->QuantityEdit(), 7, 0);
+            form->OkButton()->click();
+            if (form->isVisible()) form->reject();
+        },
+        "TdlgOrder");
+    d.Action("acAdd")->trigger();
+    ASSERT_EQ(orders.RecordCount(), 1) << messages.Texts().join('\n').toStdString();
+    EXPECT_EQ(Cell(orders, 0, "PRICE"), "20000");
+    EXPECT_EQ(Cell(orders, 0, "QUANTITY"), "7");
+    EXPECT_EQ(Cell(orders, 0, "BUYSELL"), "S");
+    EXPECT_EQ(Cell(orders, 0, "ACCOUNT"), "T010001");
+    EXPECT_EQ(d.Grid(1)->model()->rowCount(), 1);
+    const QString guid = orders.Guid(0);
+    EXPECT_FALSE(guid.isEmpty());
+    orders.SetStatus(0, psFailed);
+
+    // A double click opens the line in the dialog; it keeps its GUID and status.
+    AnswerNextModal(
+        [](QWidget* w) {
+            auto* form = qobject_cast<TdlgOrder*>(w);
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->Model().Price(), 20000);
+            EXPECT_EQ(form->Model().Quantity(), 7);
+            TypeNumber(form->QuantityEdit(), 9, 0);
+            form->OkButton()->click();
+            if (form->isVisible()) form->reject();
+        },
+        "TdlgOrder");
+    QTableView* grid = d.Grid(1);
+    const QPoint cell = grid->visualRect(grid->model()->index(0, 3)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    ASSERT_EQ(orders.RecordCount(), 1);
+    EXPECT_EQ(Cell(orders, 0, "QUANTITY"), "9");
+    EXPECT_EQ(Text(1, 0, "QUANTITY"), "9");
+    EXPECT_EQ(orders.Guid(0), guid);
+    EXPECT_EQ(orders.Status(0), psFailed);
+    EXPECT_EQ(Requests("exec"), sent) << "a packet's line is not sent";
+}
+
+TEST_F(PacketDialog, DeleteTakesTheCheckedLinesOrElseTheFocusedOne) {
+    TdlgPacket& d = Open();
+    TPacket& orders = Packet(1);
+    FillOrders(orders, 4);
+    QAction* edit = d.Action("acEdit");
+    QAction* remove = d.Action("acDelete");
+    EXPECT_FALSE(remove->isEnabled()) << "nothing checked or focused";
+
+    ClickCheck(1, 2);
+    EXPECT_EQ(Shown(1, 2, "SELECTED", Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    Focus(1, 0);
+    EXPECT_TRUE(edit->isEnabled());
+    ClickCheck(1, 3);
+    EXPECT_FALSE(edit->isEnabled()) << "two checked";
+    ClickCheck(1, 3);
+    messages.Answer = TMessageAnswer::No;
+    remove->trigger();
+    EXPECT_EQ(Quantities(orders), "1,2,3,4");
+    messages.Answer = TMessageAnswer::Yes;
+    remove->trigger();
+    EXPECT_EQ(messages.Messages.back().Text, "Delete 1 record?");
+    EXPECT_EQ(Quantities(orders), "1,2,4") << "the checked line, not the focused one";
+
+    Focus(1, 0);
+    remove->trigger();
+    EXPECT_EQ(Quantities(orders), "2,4");
+    EXPECT_EQ(d.Grid(1)->model()->rowCount(), 2);
+
+    // Ctrl+A checks every line.
+    d.Grid(1)->setFocus();
+    QTest::keyClick(d.Grid(1), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(orders.CheckedCount(), 2);
+    EXPECT_EQ(Shown(1, 1, "SELECTED", Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    remove->trigger();
+    EXPECT_EQ(messages.Messages.back().Text, "Delete 2 records?");
+    EXPECT_EQ(orders.RecordCount(), 0);
+    EXPECT_FALSE(d.Action("acClear")->isEnabled());
+}
+
+TEST_F(PacketDialog, AnOrderFileLoadedThroughTheDialogIsSavedBackByteForByte) {
+    LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QByteArray file =
+        "SECCODE;SECBOARD;ACCOUNT;BUYSELL;MKTLIMIT;PRICE;QUANTITY;CLIENTCODE;BROKERREF;ACTIVATIONTIME;SPLITFLAG;"
+        "IMMCANCEL;PRICEYIELDENTERTYPE;MMORDER;MFO;P_ACCNT;P_CODE\r\n"
+        "PLAG;EQBR;T010001;B;L;3.2;100;;;;S;N;P;;;;;;\r\n"
+        "BRST;EQBR;T010001;S;L;12.345;50;;\"Ref;A\";;S;N;P;;;;;;\r\n"
+        "KRPE;EQBR;T010002;B;L;46.1;10;C0100001;Клієнт Петренко;;S;N;P;;;;;;\r\n"
+        "RVIF;EQBR;T010001;B;L;123.45;1;;;30.12.1899 10:30:00;S;N;P;;;;;;\r\n"
+        "PLAG;EQBR;T010001;S;M;0;7;;;;S;Y;P;;;;;;\r\n";
+    WriteFileBytes(File("orders.csv"), file);
+    TdlgPacket& d = Open();
+    TPacket& orders = Packet(1);
+    AnswerFileDialog(File("orders.csv"));
+    d.Action("acLoad")->trigger();
+    ASSERT_EQ(orders.RecordCount(), 5) << messages.Texts().join('\n').toStdString();
+    EXPECT_EQ(d.Grid(1)->model()->rowCount(), 5);
+    EXPECT_EQ(Text(1, 1, "BROKERREF"), "Ref;A");
+    EXPECT_EQ(Text(1, 2, "BROKERREF"), "Клієнт Петренко");
+    EXPECT_EQ(Text(1, 3, "PRICE"), "123.45");
+    EXPECT_EQ(Cell(orders, 3, "ACTIVATIONTIME"), "30.12.1899 10:30:00");
+
+    AnswerFileDialog(File("again.csv"));
+    d.Action("acSave")->trigger();
+    EXPECT_EQ(ReadFileBytes(File("again.csv")), file);
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+}
+
+TEST_F(PacketDialog, TheRunGetsTheCheckedLinesOrTheWholePacket) {
+    TdlgPacket& d = Open();
+    TPacket& orders = Packet(1);
+    FillOrders(orders, 5);
+    struct TRun {
+        int ToRun, Total;
+        bool All;
+    };
+    std::vector<TRun> runs;
+    SetPacketRunDialog([&runs](TPacket& p) {
+        runs.push_back({p.Progress.ToRun, p.Progress.Total, p.RunAll});
+        return true;
+    });
+    QAction* selected = d.Action("acEnterSelectedOrders");
+    EXPECT_EQ(selected->text(), "Enter Selected Orders");
+    EXPECT_FALSE(selected->isEnabled());
+    ClickCheck(1, 1);
+    ClickCheck(1, 3);
+    ASSERT_TRUE(selected->isEnabled());
+    selected->trigger();
+    d.Action("acEnterWholePacket")->trigger();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].ToRun, 2);
+    EXPECT_FALSE(runs[0].All);
+    EXPECT_EQ(runs[1].ToRun, 5);
+    EXPECT_TRUE(runs[1].All);
+}
+
+TEST_F(PacketDialog, WorkOffTheMainThreadEndsOnCancelAndRaisesWhatItRaised) {
+    std::atomic<bool> aborted{false};
+    {
+        TdlgWorkProgress progress("Reading", window.get());
+        progress.OnCancel = [&aborted] { aborted = true; };
+        AnswerNextModal([](QWidget* w) { static_cast<TdlgWorkProgress*>(w)->CancelButton()->click(); },
+                        "TdlgWorkProgress");
+        bool sawCancel = false;
+        EXPECT_FALSE(progress.Run([&](const TdlgWorkProgress::TProgress& report, const std::atomic<bool>& cancel) {
+            report(1, 10);
+            while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            sawCancel = true;
+        }));
+        EXPECT_TRUE(sawCancel);
+        EXPECT_TRUE(aborted);
+    }
+    TdlgWorkProgress progress("Reading", window.get());
+    EXPECT_TRUE(progress.Run([](const TdlgWorkProgress::TProgress&, const std::atomic<bool>&) {}));
+    EXPECT_THROW(progress.Run([](const TdlgWorkProgress::TProgress&, const std::atomic<bool>&) {
+        throw std::runtime_error("unreadable");
+    }),
+                 std::runtime_error);
+}
