@@ -5,10 +5,13 @@
 #include "core/guard.h"
 #include "core/message_service.h"
 #include "core/translator.h"
+#include "net/user.h"
 #include "packets/packet.h"
 #include "packets/packet_file.h"
 #include "packets/packet_list.h"
 #include "packets/packet_model.h"
+#include "packets/packet_yields.h"
+#include "shell/calc_yield_result_dialog.h"
 #include "shell/dialog_runs.h"
 #include "shell/main_window.h"
 #include "shell/packet_file_dialog.h"
@@ -138,7 +141,7 @@ TdlgPacket::TdlgPacket(TPacketRights rights, QWidget* parent)
     bar_->addSeparator();
     MakeAction("acEnterWholePacket", nullptr);
     MakeAction("acEnterSelectedOrders", nullptr);
-    MakeAction("acCalcYield", nullptr);
+    MakeAction("acCalcYield", &TdlgPacket::CalcYield);
     bar_->addSeparator();
     MakeAction("acMarkEntered", nullptr);
     MakeAction("acMarkNotEntered", nullptr);
@@ -157,8 +160,6 @@ TdlgPacket::TdlgPacket(TPacketRights rights, QWidget* parent)
     on("acEnterSelectedOrders", [](TPacket& p) { p.ExecuteSelected(); });
     on("acMarkEntered", [this](TPacket&) { Mark(true); });
     on("acMarkNotEntered", [this](TPacket&) { Mark(false); });
-    // The yield of a packet's entries is not asked of the server in this version.
-    Action("acCalcYield")->setVisible(false);
 
     close_->setAutoDefault(false);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
@@ -181,7 +182,8 @@ TdlgPacket::TdlgPacket(TPacketRights rights, QWidget* parent)
 }
 
 TdlgPacket::~TdlgPacket() {
-    // The grids go before the packets they ask.
+    // The grids go before the packets they ask, and tell them nothing as they go.
+    syncing_ = true;
     for (QTableView* grid : grids_) grid->setModel(nullptr);
     Unsubscribe(&model_->Publisher(), evPacketChanged);
     model_.reset();  // saves "packet.json"
@@ -362,8 +364,37 @@ void TdlgPacket::Mark(bool entered) {
                                           {static_cast<int>(rows.size())}, static_cast<qint64>(rows.size()),
                                           static_cast<qint64>(rows.size()))))
         return;
-    for (int row : rows) packet->SetStatus(row, entered ? psEntered : psNotEntered);
-    packet->Publish();
+    for (int row : rows) packet->MarkUnknown(row, entered);
+}
+
+void TdlgPacket::CalcYield() {
+    TPacket* packet = Current();
+    if (!packet || packet->Kind() > 3 || packet->RecordCount() == 0) return;
+    TYieldList items = PacketYieldItems(*packet);
+    TCalcYieldClient client;
+    const int32_t session = User ? User->SessionId() : 0;
+    TCalcYieldOutcome outcome;
+    TdlgWorkProgress progress(Text("Calculating", "Calculating the yields..."), this);
+    progress.OnCancel = [&client] { client.Abort(); };
+    const bool ran = progress.Run([&](const TdlgWorkProgress::TProgress& report, const std::atomic<bool>&) {
+        outcome = CalcYields(client, session, items, [&report](std::size_t done, std::size_t total) {
+            report(static_cast<qint64>(done), static_cast<qint64>(total));
+        });
+    });
+    if (!ran) return;
+    if (!outcome.Ok) {
+        if (!outcome.Error.isEmpty()) ShowError(outcome.Error);
+        ShowError(outcome.Failure);
+        return;
+    }
+    TdlgCalcYieldResult results(items, this);
+    const int row = results.Execute();
+    QTableView* grid = Grid(packet->Kind());
+    if (row < 0 || row >= packet->RecordCount() || !grid) return;
+    const QModelIndex picked = grid->model()->index(row, std::max(grid->currentIndex().column(), 1));
+    grid->setCurrentIndex(picked);
+    grid->scrollTo(picked);
+    grid->setFocus();
 }
 
 void TdlgPacket::UpdateActions() {
@@ -377,6 +408,8 @@ void TdlgPacket::UpdateActions() {
     Action("acDelete")->setEnabled(packet && (checked >= 1 || (checked == 0 && focused)));
     for (const char* name : {"acClear", "acSave", "acEnterWholePacket"}) Action(name)->setEnabled(count > 0);
     Action("acEnterSelectedOrders")->setEnabled(checked > 0);
+    // Orders, deals and quotes have a yield.
+    Action("acCalcYield")->setVisible(packet && packet->Kind() <= 3);
     Action("acCalcYield")->setEnabled(count > 0 && packet->Kind() <= 3);
     // Only while some line waits for the user to say whether it was entered.
     bool unknown = false;

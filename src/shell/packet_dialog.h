@@ -60,6 +60,8 @@ private:
     // whose answer never came.
     std::vector<int> UnknownTargets() const;
     void Mark(bool entered);
+    // The yields of the entries asked of the server; the one the user picks is shown.
+    void CalcYield();
     QAction* MakeAction(const char* name, void (TdlgPacket::*handler)());
 
     TPacketRights rights_;

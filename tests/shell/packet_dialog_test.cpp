@@ -7,6 +7,7 @@
 
 #include "data/classifier.h"
 #include "packets/packet_model.h"
+#include "shell/calc_yield_result_dialog.h"
 #include "shell/dialog_runs.h"
 #include "shell/order_dialog.h"
 #include "shell/packet_dialog.h"
@@ -377,4 +378,50 @@ TEST_F(PacketDialog, WorkOffTheMainThreadEndsOnCancelAndRaisesWhatItRaised) {
         throw std::runtime_error("unreadable");
     }),
                  std::runtime_error);
+}
+
+TEST_F(PacketDialog, TheYieldsOfTheEntriesComeFromTheServerAndThePickedOneIsShown) {
+    TdlgPacket& d = Open();
+    QAction* yield = d.Action("acCalcYield");
+    for (int kind = 1; kind <= 5; ++kind) {
+        d.ShowKind(kind);
+        EXPECT_EQ(yield->isVisible(), kind <= 3) << kind;
+    }
+    d.ShowKind(1);
+    EXPECT_FALSE(yield->isEnabled()) << "an empty packet";
+    TPacket& orders = Packet(1);
+    AddRecord(orders, {{"SECCODE", "UA4000900011"}, {"SECBOARD", "BNDS"}, {"BUYSELL", "B"}, {"PRICE", 98540}});
+    AddRecord(orders, {{"SECCODE", "BRST"}, {"SECBOARD", "EQBR"}, {"BUYSELL", "S"}, {"PRICE", 123450}});
+    AddRecord(orders, {{"SECCODE", "UA4000900029"}, {"SECBOARD", "BNDS"}, {"BUYSELL", "S"}, {"PRICE", 100120}});
+    orders.Publish();
+    Focus(1, 0);
+    ASSERT_TRUE(yield->isEnabled());
+
+    // The share has no yield; the second bond is picked and shown in the packet.
+    int listed = -1;
+    AnswerNextModal(
+        [&listed](QWidget* w) {
+            auto* results = static_cast<TdlgCalcYieldResult*>(w);
+            listed = results->Grid()->model()->rowCount();
+            results->Grid()->setCurrentIndex(results->Grid()->model()->index(1, 0));
+            results->findChild<QPushButton*>("btnSelect")->click();
+        },
+        "TdlgCalcYieldResult");
+    yield->trigger();
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(d.Grid(1)->currentIndex().row(), 2);
+    EXPECT_EQ(orders.CurrentIndex, 2);
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+
+    // Nothing to show: the user is told, the packet stays as it was.
+    orders.Records().SetRecNo(1);
+    orders.Records().Delete();
+    orders.Records().SetRecNo(2);
+    orders.Records().Delete();
+    orders.Publish();
+    yield->trigger();
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(messages.Messages[0].Text, NoYieldText());
+    EXPECT_EQ(orders.RecordCount(), 1);
 }
