@@ -19,9 +19,12 @@
 #include "shell/work_progress_dialog.h"
 #include "views/sheets/main_context.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -224,8 +227,19 @@ void TdlgPacket::BuildGrid(int index) {
     header->setSectionsClickable(false);
     header->setSectionsMovable(false);
     header->setHighlightSections(false);
+    // The kind's widths, widened to what the caption, the lines loaded and every status need: a
+    // trader reads them whole.
+    const QFontMetrics metrics = grid->fontMetrics();
+    int statusWidth = 0;
+    for (int status : {psEntered, psFailed, psUnknown})
+        statusWidth = std::max(statusWidth, metrics.horizontalAdvance(model->StatusCellText(status)) + Scale(10));
+    QAbstractItemView* view = grid;
     for (int c = 0; c < model->columnCount(); ++c) {
-        header->resizeSection(c, Scale(model->ColumnWidth(c)));
+        int width = Scale(model->ColumnWidth(c));
+        if (c > 0) width = std::max({width, header->sectionSizeHint(c), view->sizeHintForColumn(c)});
+        if (model->ColumnName(c).compare(QLatin1String("TRANSTATUS"), Qt::CaseInsensitive) == 0)
+            width = std::max(width, statusWidth);
+        header->resizeSection(c, width);
         grid->setColumnHidden(c, model->ColumnHidden(c));
     }
     header->setSectionResizeMode(0, QHeaderView::Fixed);

@@ -112,14 +112,15 @@ bool TPacketGridModel::EntryTypeHides(bool value) const {
     return value ? type != QLatin1String("V") : !type.isEmpty();
 }
 
+QString TPacketGridModel::StatusCellText(int status) {
+    if (status == psUnknown)
+        return GetText(QStringLiteral("OrderPacket"), QStringLiteral("StatusUnknown"), QStringLiteral("Unknown"));
+    return TPacket::StatusText(status);
+}
+
 QString TPacketGridModel::Text(int row, const TColumn& column, const TMemField& field) const {
     const QString& name = column.Name;
-    if (name == kStatus) {
-        const int status = packet_.Status(row);
-        if (status == psUnknown)
-            return GetText(QStringLiteral("OrderPacket"), QStringLiteral("StatusUnknown"), QStringLiteral("Unknown"));
-        return TPacket::StatusText(status);
-    }
+    if (name == kStatus) return StatusCellText(packet_.Status(row));
     if (field.IsNull()) return QString();
     if (name == QLatin1String("SECBOARD")) {
         const QString code = field.AsString().trimmed();

@@ -29,6 +29,8 @@ public:
     TPacket& Packet() const { return packet_; }
     // The packet's column names, then "TEXT" for the answers.
     QString ColumnName(int column) const;
+    // The status column's text of a status: "Success", "Error", "Unknown" or empty.
+    static QString StatusCellText(int status);
     int ColumnOf(const QString& name) const;
     // The width the kind gives the column, in pixels before scaling.
     int ColumnWidth(int column) const;

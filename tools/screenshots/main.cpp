@@ -17,6 +17,7 @@
 #include "net/profile.h"
 #include "net/select_boards_model.h"
 #include "net/user.h"
+#include "packets/packet.h"
 #include "probe/console_logon.h"
 #include "shell/about_dialog.h"
 #include "shell/calc_yield_result_dialog.h"
@@ -27,6 +28,7 @@
 #include "shell/message_dialog.h"
 #include "shell/negdeal_dialog.h"
 #include "shell/order_dialog.h"
+#include "shell/packet_dialog.h"
 #include "shell/profit_calculator_dialog.h"
 #include "shell/quote_dialog.h"
 #include "shell/repo2params_dialog.h"
@@ -35,6 +37,7 @@
 #include "shell/send_message_dialog.h"
 #include "shell/server_info_dialog.h"
 #include "shell/setup_dialog.h"
+#include "shell/store_packet_dialog.h"
 #include "shell/value_set_edit_dialog.h"
 #include "shell/value_sets_dialog.h"
 #include "shell/view_message_dialog.h"
@@ -80,6 +83,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -427,6 +431,45 @@ bool RenderYieldResults(const QDir& out) {
     return Save(dialog, out, QStringLiteral("yield-results"));
 }
 
+// The packet dialog over four orders, one of each status with the server's answers, and the
+// question of saving orders to the packet.
+bool RenderPacketDialogs(const QDir& out) {
+    bool saved = true;
+    {
+        TdlgPacket dialog([](const QString&) { return true; });
+        dialog.ShowKind(1);
+        TPacket* packet = dialog.Current();
+        QFile file(out.filePath(QStringLiteral("orders.csv")));
+        if (!packet || !file.open(QIODevice::WriteOnly)) return false;
+        file.write(packet->CsvColumns().chopped(1).toUtf8() + "\r\n" +
+                   "BRST;EQBR;T010001;B;L;12.1;10;;desk 7;;;;;;;;\r\n"
+                   "BRST;EQBR;T010001;B;L;12.1003;10;;;;;;;;;;\r\n"
+                   "KRPE;EQBR;T010001;S;L;46.5;5;;;;;;;;;;\r\n"
+                   "PLAG;EQBR;T010001;S;L;3.215;20;;;;;;;;;;\r\n");
+        file.close();
+        if (!packet->LoadFromFile(file.fileName()) || packet->RecordCount() < 4) return false;
+        file.remove();
+        packet->SetStatus(0, psEntered);
+        packet->SetResultText(0, QStringLiteral("(205) Order #1000129 entered."));
+        packet->SetStatus(1, psFailed);
+        packet->SetResultText(
+            1, QStringLiteral("(350) The price must be positive and a multiple of the price step 0.0050."));
+        packet->SetStatus(2, psUnknown);
+        packet->SetChecked(3, true);
+        packet->Publish();
+        dialog.resize(dialog.sizeHint().expandedTo(QSize(1100, 360)));
+        dialog.show();
+        saved = Save(dialog, out, QStringLiteral("packet-dialog")) && saved;
+    }
+    {
+        TdlgStoreOrdersToPacket dialog(1, QStringLiteral("BRST"), QStringLiteral("EQBR"), QStringLiteral("Orders"));
+        dialog.show();
+        dialog.adjustSize();
+        saved = Save(dialog, out, QStringLiteral("store-to-packet")) && saved;
+    }
+    return saved;
+}
+
 // The profit calculator on a bond's row: its price turned into the yield, the answer shown.
 bool RenderProfitCalculator(const QDir& out) {
     TProfitCalculatorRecord record;
@@ -731,6 +774,7 @@ int main(int argc, char* argv[]) {
             if (!RenderProfitCalculator(out)) code = Fail(QStringLiteral("the profit calculator."));
             if (!RenderDealDialogs(out)) code = Fail(QStringLiteral("the quote and deal dialogs."));
             if (!RenderYieldResults(out)) code = Fail(QStringLiteral("the yield results."));
+            if (!RenderPacketDialogs(out)) code = Fail(QStringLiteral("the packet dialogs."));
             if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
             if (!RenderTableTools(out)) code = Fail(QStringLiteral("the filter, search and column setup."));
             if (!RenderToolbarsAfterAnInvestor(out, ui, qEnvironmentVariable(variable.constData())))
