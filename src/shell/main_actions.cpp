@@ -37,24 +37,13 @@ TMainActions::TMainActions(QWidget* owner, TSheets& sheets) : QObject(owner), sh
     for (const TActionEntry& entry : ActionCatalogue()) list_.push_back(Make(entry, owner));
     BindSheetCommands();
     BindTableTools();
-    for (const bool terminate : {true, false})
-        if (QAction* a = Find(terminate ? QStringLiteral("UsTerminate") : QStringLiteral("UsCorrection"))) {
-            connect(a, &QAction::triggered, this, [this, terminate] {
-                if (terminate)
-                    UsTerminateExecute();
-                else
-                    UsCorrectionExecute();
-            });
-            a->setProperty("bound", true);
-        }
+    Bind("UsTerminate", [this] { UsTerminateExecute(); });
+    Bind("UsCorrection", [this] { UsCorrectionExecute(); });
     for (const bool all : {false, true})
-        if (QAction* a = Find(all ? QStringLiteral("SaveAllToPacket") : QStringLiteral("SaveToPacket"))) {
-            connect(a, &QAction::triggered, this, [this, all, owner] {
-                Guarded(QStringLiteral("SaveToPacket error"),
-                        [&] { SaveRowsToPacket(sheets_.ActiveWindow(), all, owner); });
-            });
-            a->setProperty("bound", true);
-        }
+        Bind(all ? "SaveAllToPacket" : "SaveToPacket", [this, all, owner] {
+            Guarded(QStringLiteral("SaveToPacket error"),
+                    [&] { SaveRowsToPacket(sheets_.ActiveWindow(), all, owner); });
+        });
 }
 
 void TMainActions::UsTerminateExecute() { UsTradeDealExecute(QStringLiteral("UsTerminate"), true); }
@@ -191,51 +180,45 @@ void TMainActions::Execute(const TActionEntry& entry) {
 void TMainActions::BindSheetCommands() {
     TSheets* sheets = &sheets_;
     TSheetList* list = &sheets_.List();
-    const auto on = [this](const char* name, auto&& handler) {
-        if (QAction* a = Find(QString::fromLatin1(name))) {
-            connect(a, &QAction::triggered, this, handler);
-            a->setProperty("bound", true);
-        }
-    };
-    on("NewSheet", [sheets] { sheets->NewSheet(QString(), -1); });
-    on("NextSheet", [list] { list->Next(); });
-    on("PrevSheet", [list] { list->Prev(); });
-    on("FirstSheet", [list] { list->First(); });
-    on("LastSheet", [list] { list->Last(); });
-    on("BackSheet", [list] { list->Back(); });
-    on("SetupSheets", [sheets] { sheets->ExecuteSetup(); });
-    on("CopyWindow", [sheets] { sheets->CopyWindow(sheets->ActiveWindow()); });
-    on("CloseWindow", [sheets] { sheets->CloseWindow(sheets->ActiveWindow()); });
-    on("WindowHeaderTop", [sheets] { sheets->SetCaptionLeft(sheets->ActiveWindow(), false); });
-    on("WindowHeaderLeft", [sheets] { sheets->SetCaptionLeft(sheets->ActiveWindow(), true); });
-    on("ColumnsFitAll", [sheets] {
+    Bind("NewSheet", [sheets] { sheets->NewSheet(QString(), -1); });
+    Bind("NextSheet", [list] { list->Next(); });
+    Bind("PrevSheet", [list] { list->Prev(); });
+    Bind("FirstSheet", [list] { list->First(); });
+    Bind("LastSheet", [list] { list->Last(); });
+    Bind("BackSheet", [list] { list->Back(); });
+    Bind("SetupSheets", [sheets] { sheets->ExecuteSetup(); });
+    Bind("CopyWindow", [sheets] { sheets->CopyWindow(sheets->ActiveWindow()); });
+    Bind("CloseWindow", [sheets] { sheets->CloseWindow(sheets->ActiveWindow()); });
+    Bind("WindowHeaderTop", [sheets] { sheets->SetCaptionLeft(sheets->ActiveWindow(), false); });
+    Bind("WindowHeaderLeft", [sheets] { sheets->SetCaptionLeft(sheets->ActiveWindow(), true); });
+    Bind("ColumnsFitAll", [sheets] {
         if (TTableWindow* w = sheets->ActiveWindow()) sheets->SetFitWidth(w, !w->FitWidth);
     });
-    on("TileWindows", [sheets] {
+    Bind("TileWindows", [sheets] {
         if (sheets->Pager() && sheets->Pager()->ActivePage())
             sheets->Pager()->ActivePage()->ArrangeWindows(TArrangeMode::Tile);
     });
-    on("CascadeWindows", [sheets] {
+    Bind("CascadeWindows", [sheets] {
         if (sheets->Pager() && sheets->Pager()->ActivePage())
             sheets->Pager()->ActivePage()->ArrangeWindows(TArrangeMode::Cascade);
     });
-    on("GoToWindow", [sheets, list] {
+    Bind("GoToWindow", [sheets, list] {
         TdlgGoToWindow dialog(sheets->Pager() ? sheets->Pager()->window() : nullptr, *list);
         if (dialog.exec() == QDialog::Accepted && dialog.Chosen()) sheets->ActivateWindow(dialog.Chosen(), true);
     });
-    on("CopyCell", [sheets] {
+    Bind("CopyCell", [sheets] {
         if (TTableWindow* w = sheets->ActiveWindow(); w && w->Table()) w->Table()->CopyCell();
     });
-    on("ExportToClipboard", [sheets] {
+    Bind("ExportToClipboard", [sheets] {
         if (TTableWindow* w = sheets->ActiveWindow(); w && w->Table()) w->Table()->CopyTable();
     });
     const auto sort = [sheets](int direction) {
         if (TRavoGridView* grid = TSheets::GridOf(sheets->ActiveWindow())) grid->SetPopupSort(direction);
     };
-    on("SortAscending", [sort] { sort(1); });
-    on("SortDesceding", [sort] { sort(2); });
-    on("SortNothing", [sort] { sort(0); });
-    on("HeaderColumnFilter", [sheets] {
+    Bind("SortAscending", [sort] { sort(1); });
+    Bind("SortDesceding", [sort] { sort(2); });
+    Bind("SortNothing", [sort] { sort(0); });
+    Bind("HeaderColumnFilter", [sheets] {
         if (TRavoGridView* grid = TSheets::GridOf(sheets->ActiveWindow())) grid->ClickPopupFilter();
     });
 }

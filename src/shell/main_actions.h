@@ -5,6 +5,7 @@
 // transaction on, groups run their default item, and the sheet and window commands act on the
 // sheets.
 
+#include <QAction>
 #include <QObject>
 #include <QString>
 
@@ -48,6 +49,14 @@ private:
     void UsCorrectionExecute();
     void UsTradeDealExecute(const QString& name, bool terminate);
     QAction* Make(const TActionEntry& entry, QWidget* owner);
+    // The catalogue's action of that name runs the handler; it counts as bound.
+    template <class THandler>
+    void Bind(const char* name, THandler handler) {
+        if (QAction* a = Find(QString::fromLatin1(name))) {
+            connect(a, &QAction::triggered, this, handler);
+            a->setProperty("bound", true);
+        }
+    }
     TSheets& sheets_;
     std::vector<QAction*> list_;
 };

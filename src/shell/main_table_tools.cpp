@@ -16,16 +16,10 @@
 void TMainActions::BindTableTools() {
     TSheets* sheets = &sheets_;
     QWidget* owner = qobject_cast<QWidget*>(parent());
-    const auto on = [this](const char* name, auto&& handler) {
-        if (QAction* a = Find(QString::fromLatin1(name))) {
-            connect(a, &QAction::triggered, this, handler);
-            a->setProperty("bound", true);
-        }
-    };
     const auto search = [sheets, owner](const QString& text) {
         ShowSearch(text, nullptr, owner, [sheets] { return sheets->ActiveWindow(); });
     };
-    on("TableFind", [search] { search(QString()); });
+    Bind("TableFind", [search] { search(QString()); });
     // A character typed in a grid starts the search with it.
     sheets_.OnSearchTyped = [this, search](TTableWindow*, const QString& text) {
         if (QAction* find = Find(QStringLiteral("TableFind")); find && find->isEnabled()) search(text);
@@ -34,10 +28,10 @@ void TMainActions::BindTableTools() {
     const auto setup = [sheets, owner](int page) {
         ExecuteBrowseSetup(sheets->ActiveWindow(), page, owner, [sheets](TTableWindow& w) { sheets->ApplyLook(w); });
     };
-    on("SetupStyles", [setup] { setup(0); });
-    on("EditColumns", [setup] { setup(1); });
+    Bind("SetupStyles", [setup] { setup(0); });
+    Bind("EditColumns", [setup] { setup(1); });
 
-    on("FilterColumn", [sheets] {
+    Bind("FilterColumn", [sheets] {
         TTableWindow* window = sheets->ActiveWindow();
         TRavoGridView* grid = TSheets::GridOf(window);
         if (!grid || !window->Table() || window->CurrentColumn < 0 ||
@@ -52,7 +46,7 @@ void TMainActions::BindTableTools() {
     const auto clear = [sheets] {
         if (TRavoGridView* grid = TSheets::GridOf(sheets->ActiveWindow())) grid->ClearFilters();
     };
-    on("FilterClear", clear);
+    Bind("FilterClear", clear);
     if (QAction* active = Find(QStringLiteral("FilterActive"))) active->setCheckable(true);
-    on("FilterActive", clear);
+    Bind("FilterActive", clear);
 }
