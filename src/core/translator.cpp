@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 TTranslator* Translator = nullptr;
 IProfileLanguage* ProfileLanguage = nullptr;
@@ -123,10 +125,23 @@ void TTranslator::Serve(bool on) {
     // Installing and removing send the application the language-change event, which reaches
     // every window; Qt holds its lock meanwhile, so no thread reads the tables while they change.
     serving_ = on;
-    if (on)
+    if (on) {
+        // Qt's own texts (the file dialog, the standard buttons) from Qt's translations, when they
+        // are installed; the tables, installed after them, are asked first.
+        static const char* const kQtFiles[] = {nullptr, "qtbase_ru", "qtbase_uk"};
+        const int index = languages_.Index();
+        qt_ = std::make_unique<QTranslator>();
+        if (index > 0 && index < 3 &&
+            qt_->load(QString::fromLatin1(kQtFiles[index]), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qt_.get());
+        else
+            qt_.reset();
         QCoreApplication::installTranslator(served_.get());
-    else
+    } else {
         QCoreApplication::removeTranslator(served_.get());
+        if (qt_) QCoreApplication::removeTranslator(qt_.get());
+        qt_.reset();
+    }
 }
 
 QString TTranslator::Translate(const QString& group, const QString& key) const {

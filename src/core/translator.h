@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+class QTranslator;
 class TTableTranslator;
 class TTranslator;
 
@@ -97,6 +98,7 @@ private:
     TLanguages languages_;
     TConstants constants_;
     std::unique_ptr<TTableTranslator> served_;
+    std::unique_ptr<QTranslator> qt_;
     bool serving_ = false;
 };
 

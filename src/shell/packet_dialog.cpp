@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -142,12 +143,21 @@ TdlgPacket::TdlgPacket(TPacketRights rights, QWidget* parent)
     MakeAction("acLoad", &TdlgPacket::LoadFile);
     MakeAction("acSave", &TdlgPacket::SaveFile);
     bar_->addSeparator();
-    MakeAction("acEnterWholePacket", nullptr);
-    MakeAction("acEnterSelectedOrders", nullptr);
     MakeAction("acCalcYield", &TdlgPacket::CalcYield);
-    bar_->addSeparator();
-    MakeAction("acMarkEntered", nullptr);
-    MakeAction("acMarkNotEntered", nullptr);
+    // The run's commands sit with Close below the grid: one bar of them all does not fit a
+    // dialog of normal width in Russian or Ukrainian.
+    auto* buttons = new QHBoxLayout;
+    for (const char* name : {"acEnterWholePacket", "acEnterSelectedOrders", "", "acMarkEntered", "acMarkNotEntered"}) {
+        if (!*name) {
+            buttons->addSpacing(Scale(16));
+            continue;
+        }
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("btn") + QString::fromLatin1(name + 2));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setDefaultAction(MakeAction(name, nullptr, false));
+        buttons->addWidget(button);
+    }
     // Each runs on the packet of the tab shown, asked when the command comes.
     const auto on = [this](const char* name, auto&& work) {
         connect(Action(name), &QAction::triggered, this, [this, name, work] {
@@ -166,7 +176,6 @@ TdlgPacket::TdlgPacket(TPacketRights rights, QWidget* parent)
 
     close_->setAutoDefault(false);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(close_);
     auto* root = new QVBoxLayout(this);
@@ -192,11 +201,11 @@ TdlgPacket::~TdlgPacket() {
     model_.reset();  // saves "packet.json"
 }
 
-QAction* TdlgPacket::MakeAction(const char* name, void (TdlgPacket::*handler)()) {
+QAction* TdlgPacket::MakeAction(const char* name, void (TdlgPacket::*handler)(), bool onBar) {
     auto* action = new QAction(this);
     action->setObjectName(QString::fromLatin1(name));
     if (handler) connect(action, &QAction::triggered, this, handler);
-    bar_->addAction(action);
+    if (onBar) bar_->addAction(action);
     actions_.push_back(action);
     return action;
 }

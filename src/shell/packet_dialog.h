@@ -62,7 +62,8 @@ private:
     void Mark(bool entered);
     // The yields of the entries asked of the server; the one the user picks is shown.
     void CalcYield();
-    QAction* MakeAction(const char* name, void (TdlgPacket::*handler)());
+    // On the bar above the grids unless told otherwise.
+    QAction* MakeAction(const char* name, void (TdlgPacket::*handler)(), bool onBar = true);
 
     TPacketRights rights_;
     std::unique_ptr<TPacketModel> model_;

@@ -13,10 +13,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QToolBar>
 
@@ -398,6 +401,27 @@ TEST(LanguageTables, QtsOwnEditMenuReadsInTheLanguage) {
                 << TLanguages::NameOf(language).toStdString() << ": " << a->text().toStdString();
         }
         EXPECT_TRUE(SharedMnemonics(menu->actions()).isEmpty());
+    }
+    FreeAndNil(Translator);
+}
+
+// Qt's own dialogs (the file dialog the packet and the desktop are loaded with) read in the
+// language too: their texts come from Qt's translations, which the setup installs.
+TEST(LanguageTables, QtsOwnFileDialogReadsInTheLanguage) {
+    Translator = ObjectFactory().CreateObject<TTranslator>().release();
+    for (const int language : {1, 2}) {
+        Translator->Languages().SetIndex(language);
+        QFileDialog dialog(nullptr, QString(), QDir::tempPath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        QStringList texts;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+        for (const QAbstractButton* button : dialog.findChildren<QPushButton*>()) texts << button->text();
+        texts.removeAll(QString());
+        ASSERT_GE(texts.size(), 4);
+        for (const QString& text : texts)
+            EXPECT_EQ(ForeignPart(QString(text).remove(QLatin1Char('&')), language), QString())
+                << TLanguages::NameOf(language).toStdString() << ": " << text.toStdString();
     }
     FreeAndNil(Translator);
 }

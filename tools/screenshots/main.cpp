@@ -13,16 +13,20 @@
 #include "data/tables_refresh.h"
 #include "data/trade_data.h"
 #include "data/value_sets.h"
+#include "memtable/memory_table.h"
 #include "net/calc_yield_client.h"
 #include "net/profile.h"
 #include "net/select_boards_model.h"
 #include "net/user.h"
 #include "packets/packet.h"
+#include "packets/packet_model.h"
+#include "packets/packet_run.h"
 #include "probe/console_logon.h"
 #include "shell/about_dialog.h"
 #include "shell/calc_yield_result_dialog.h"
 #include "shell/change_pwd_dialog.h"
 #include "shell/confirmation_dialog.h"
+#include "shell/execute_packet_dialog.h"
 #include "shell/logon_dialog.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
@@ -80,6 +84,7 @@
 #include "views/sheets/table_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -457,7 +462,7 @@ bool RenderPacketDialogs(const QDir& out) {
         packet->SetStatus(2, psUnknown);
         packet->SetChecked(3, true);
         packet->Publish();
-        dialog.resize(dialog.sizeHint().expandedTo(QSize(1100, 360)));
+        // At the size it opens with.
         dialog.show();
         saved = Save(dialog, out, QStringLiteral("packet-dialog")) && saved;
     }
@@ -468,6 +473,57 @@ bool RenderPacketDialogs(const QDir& out) {
         saved = Save(dialog, out, QStringLiteral("store-to-packet")) && saved;
     }
     return saved;
+}
+
+// The execution dialog in the middle of a run of orders far below the market, every fortieth of
+// them refused for its price; the run is stopped once the picture is taken.
+bool RenderPacketRun(const QDir& out) {
+    TPacketModel model;
+    model.Init();
+    TPacket* packet = model.PacketOfKind(1);
+    if (!packet) return false;
+    TBaseParamSet& records = packet->Records();
+    records.Clear();
+    constexpr int kLines = 3000;
+    for (int i = 0; i < kLines; ++i) {
+        records.Append();
+        for (const auto& [name, value] :
+             {std::pair{"SECBOARD", "EQBR"}, std::pair{"SECCODE", "PLAG"}, std::pair{"ACCOUNT", "T010001"},
+              std::pair{"BUYSELL", "B"}, std::pair{"MKTLIMIT", "L"}, std::pair{"SPLITFLAG", "S"},
+              std::pair{"IMMCANCEL", "N"}}) {
+            TMemField* field = records.FindField(QString::fromLatin1(name));
+            if (field && field->DataType() == mftChar)
+                field->SetAsChar(QLatin1Char(value[0]));
+            else if (field)
+                field->SetAsString(QString::fromLatin1(value));
+        }
+        records.SetAsInt64(QStringLiteral("PRICE"), i % 40 == 7 ? 10003 : 10000);
+        records.SetAsInt64(QStringLiteral("QUANTITY"), 1);
+        records.SetAsInteger(QStringLiteral("TRANSTATUS"), psNotEntered);
+        records.SetAsString(QStringLiteral("GUID"), TBaseParamSet::NewGuid());
+    }
+    packet->RunAll = true;
+    packet->Progress = TOutputProcessInfo{};
+    packet->Progress.Total = packet->Progress.ToRun = packet->RecordCount();
+    TdlgExecutePacket dialog(*packet);
+    dialog.AskConfirmationBox()->setChecked(false);
+    dialog.DeleteExecutedBox()->setChecked(false);
+    dialog.show();
+    dialog.adjustSize();
+    dialog.StartStop();
+    QElapsedTimer clock;
+    clock.start();
+    while (packet->Progress.Processed < kLines / 3 && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const QPixmap picture = dialog.grab();
+    if (dialog.Run()) dialog.Run()->Stop();
+    while (dialog.Run() && dialog.Run()->Running() && clock.elapsed() < 90000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    records.Clear();
+    const QString file = out.filePath(QStringLiteral("packet-run.png"));
+    if (packet->Progress.Processed < kLines / 3 || !picture.save(file)) return false;
+    std::printf("%s\n", file.toUtf8().constData());
+    return true;
 }
 
 // The profit calculator on a bond's row: its price turned into the yield, the answer shown.
@@ -777,6 +833,7 @@ int main(int argc, char* argv[]) {
             if (!RenderPacketDialogs(out)) code = Fail(QStringLiteral("the packet dialogs."));
             if (!RenderValueSets(out)) code = Fail(QStringLiteral("the data sets."));
             if (!RenderTableTools(out)) code = Fail(QStringLiteral("the filter, search and column setup."));
+            if (!RenderPacketRun(out)) code = Fail(QStringLiteral("the packet run."));
             if (!RenderToolbarsAfterAnInvestor(out, ui, qEnvironmentVariable(variable.constData())))
                 code = Fail(QStringLiteral("the toolbars after an investor."));
         }
