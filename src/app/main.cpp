@@ -5,6 +5,7 @@
 #include "core/guarded_application.h"
 #include "core/log.h"
 #include "core/message_service.h"
+#include "core/quit_signals.h"
 #include "core/version.h"
 #include "shell/dialog_logon_ui.h"
 #include "shell/dialog_message_service.h"
@@ -46,10 +47,22 @@ int main(int argc, char* argv[]) {
     TTrdTable::PutOnClipboard = [](const QString& text) { QApplication::clipboard()->setText(text); };
 
     std::unique_ptr<TfrmMain> mainWindow;
+    TQuitSignals quitSignals;
+    QObject::connect(&quitSignals, &TQuitSignals::Requested, &app, [&mainWindow] {
+        if (mainWindow && mainWindow->isVisible())
+            mainWindow->QuitOnSignal();
+        else
+            QCoreApplication::exit(0);
+    });
     Builder().ShowMainWindow = [&mainWindow, quitAfterMs] {
         if (!mainWindow) {
             mainWindow = std::make_unique<TfrmMain>();
-            mainWindow->LogOn = [] { return Builder().ExecuteLoginDlg(); };
+            mainWindow->LogOn = [] {
+                const bool logged = Builder().ExecuteLoginDlg();
+                // The database library took the quit signals at its first use.
+                TQuitSignals::Install();
+                return logged;
+            };
             mainWindow->LogOff = [] { Builder().ExecuteLogout(); };
             mainWindow->AutoLogonAtStart = quitAfterMs < 0;
             mainWindow->Terminate = [] { QCoreApplication::exit(0); };

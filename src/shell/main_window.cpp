@@ -488,6 +488,20 @@ void TfrmMain::CloseAll() {
     close();
 }
 
+void TfrmMain::QuitOnSignal() {
+    if (closing_) return;
+    if (!model_->CanClose()) {
+        QTimer::singleShot(200, this, &TfrmMain::QuitOnSignal);
+        return;
+    }
+    Log(QStringLiteral("MainWindow: closing on a signal."), llInfo);
+    if (User && User->IsLogged()) {
+        EndWork();
+        if (LogOff) LogOff();
+    }
+    CloseAll();
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         if (!model_->CanClose()) {

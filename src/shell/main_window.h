@@ -70,6 +70,9 @@ public:
     bool StartupCheck();
     // Every other form cancelled (last made first), the sheets closed, the window closed.
     void CloseAll();
+    // A quit signal (the desktop's log-out, Ctrl+C, kill): logged off and closed as by the user,
+    // without the question; once the log-on's tables are in when they are loading.
+    void QuitOnSignal();
     bool Closing() const { return closing_; }
     // The waiting panel over the window area; an empty text is the loading text.
     void ShowWait(const QString& text);

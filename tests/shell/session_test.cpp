@@ -5,6 +5,7 @@
 #include "app/builder.h"
 #include "core/app_folders.h"
 #include "core/log.h"
+#include "core/quit_signals.h"
 #include "core/translator.h"
 #include "core/user_mutex.h"
 #include "logon_fixture.h"
@@ -38,6 +39,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
+
+#include <csignal>
 
 namespace {
 
@@ -174,6 +177,28 @@ TEST_F(Session, LogOnThroughTheDialogsWorkAndTheLayoutComesBack) {
     OpenLog();
     EXPECT_FALSE(text.contains("\tERROR\t")) << text.toStdString();
     EXPECT_TRUE(text.contains("Starting Work Mode."));
+}
+
+// The desktop's log-out or Ctrl+C: logged off and closed, the layout kept, nothing asked.
+TEST_F(Session, AQuitSignalLogsOffAndClosesWithoutAsking) {
+    TfrmMain window;
+    Wire(window);
+    window.show();
+    LogOnWindow(window);
+    TQuitSignals quit;
+    QObject::connect(&quit, &TQuitSignals::Requested, &window, &TfrmMain::QuitOnSignal);
+    ASSERT_TRUE(Profile->ConfirmQuit());
+    messages.Answer = TMessageAnswer::No;
+    const QString layout = AppFolders->FileName(TAppFolders::fUserRoaming, "layout.json");
+    QFile::remove(layout);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    QElapsedTimer wait;
+    wait.start();
+    while (window.isVisible() && wait.elapsed() < 10000) Run(20);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(User->IsLogged());
+    EXPECT_TRUE(QFile::exists(layout));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join("\n").toStdString();
 }
 
 TEST_F(Session, AWrongPasswordKeepsTheUserOut) {
