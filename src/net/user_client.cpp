@@ -60,12 +60,30 @@ void TUserClient::Failed(const QString& context, const std::exception& e) {
 void TUserClient::OnNetworkError(TNetErrorKind kind, int method, const QByteArray& body, const QString& resource,
                                  const QString& message) {
     TNetworkClient::OnNetworkError(kind, method, body, resource, message);
-    networkMessage_ = message;
+    // What happened in the user's language; the network library's own words follow for support.
+    const QString lead = NetErrorLead(kind);
+    const QString shown = lead.isEmpty() ? message : lead + QStringLiteral(" (") + message + QLatin1Char(')');
+    networkMessage_ = shown;
     if (IsTransaction(resource)) return;  // reported once, with what it means for the transaction
     if (resource == QLatin1String("login"))
-        ShowError(LoginFailureMsg() + QStringLiteral("\n\n") + message);
+        ShowError(LoginFailureMsg() + QStringLiteral("\n\n") + shown);
     else
-        ShowError(message);
+        ShowError(shown);
+}
+
+QString NetErrorLead(TNetErrorKind kind) {
+    switch (kind) {
+    case TNetErrorKind::ConnectTimeout:
+        return GetText(QStringLiteral("Consts"), QStringLiteral("NetConnectTimeout"),
+                       QStringLiteral("The trading server did not accept the connection in time."));
+    case TNetErrorKind::ReadTimeout:
+        return GetText(QStringLiteral("Consts"), QStringLiteral("NetReadTimeout"),
+                       QStringLiteral("The trading server did not answer in time."));
+    case TNetErrorKind::SocketError:
+        return GetText(QStringLiteral("Consts"), QStringLiteral("NetUnreachable"),
+                       QStringLiteral("The trading server can not be reached."));
+    default: return QString();
+    }
 }
 
 void TUserClient::OnError(const QString& resource, const QString& errorText) {

@@ -38,6 +38,9 @@ struct TTransactionRec {
 // "yyyy-mm-dd" optionally followed by " hh:nn:ss"; an invalid text gives a null date-time.
 QDateTime ParseServerDateTime(const QString& text);
 
+// What a failed request means, in the user's language; empty for the kinds without a general meaning.
+QString NetErrorLead(TNetErrorKind kind);
+
 class TUserClient : public TNetworkClient {
 public:
     TUserClient();

@@ -119,7 +119,8 @@ TEST(Pipeline, NoServerIsASocketErrorAndNothingRaises) {
     TLoginRec rec;
     EXPECT_FALSE(user->ExecuteLogin(rec));
     ASSERT_EQ(messages.Messages.size(), 1u);
-    EXPECT_TRUE(messages.Messages[0].Text.startsWith("Error logging on server.\n\n"))
+    EXPECT_TRUE(
+        messages.Messages[0].Text.startsWith("Error logging on server.\n\nThe trading server can not be reached. ("))
         << messages.Messages[0].Text.toStdString();
 }
 
