@@ -42,6 +42,8 @@ namespace {
 
 const QString kGroup = QStringLiteral("OrderPacket");
 const QString kBaseGroup = QStringLiteral("BaseOrderPacket");
+// The main thread's share of a file's append between two paints.
+constexpr int kAppendSliceMs = 10;
 
 QString Text(const char* key, const char* english) {
     return GetText(kGroup, QString::fromLatin1(key), QString::fromLatin1(english));
@@ -445,23 +447,35 @@ void TdlgPacket::UpdateActions() {
 }
 
 void TdlgPacket::LoadFile() {
+    if (!Current()) return;
+    const QString file = ChoosePacketFile(this, false);
+    if (!file.isEmpty()) Load(file);
+}
+
+void TdlgPacket::Load(const QString& file) {
     TPacket* packet = Current();
     if (!packet) return;
-    const QString file = ChoosePacketFile(this, false);
-    if (file.isEmpty()) return;
     Guarded(QStringLiteral("TdlgPacket.Load"), [&] {
         const TPacketFileReader reader(*packet, file);  // raises "wrong file format"
         TPacketFileContent content;
-        TdlgWorkProgress progress(Format(Text("Loading", "Reading \"%s\"..."), {QFileInfo(file).fileName()}), this);
-        const bool read = progress.Run([&](const TdlgWorkProgress::TProgress& report, const std::atomic<bool>& cancel) {
+        int next = 0;
+        const auto read = [&](const TdlgWorkProgress::TProgress& report, const std::atomic<bool>& cancel) {
             content = reader.Read(report, &cancel);
-        });
-        if (!read) {
+        };
+        // The lines go in a slice at a time: the first are shown while the rest follow.
+        const auto append = [&](const TdlgWorkProgress::TProgress& report) {
+            if (content.Refused()) return false;
+            next = packet->AppendSlice(content, next, kAppendSliceMs);
+            report(next, content.RecordCount());
+            return next >= 0 && next < content.RecordCount();
+        };
+        TdlgWorkProgress progress(Format(Text("Loading", "Reading \"%s\"..."), {QFileInfo(file).fileName()}), this);
+        if (!progress.Run(read, append)) {
             content = TPacketFileContent();
             content.FileName = file;
             content.Cancelled = true;
         }
-        packet->Append(content);
+        if (content.Refused()) packet->Append(content);  // says why, appends nothing
     });
 }
 

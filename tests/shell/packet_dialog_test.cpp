@@ -22,10 +22,12 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 
 #include <stdexcept>
 #include <thread>
@@ -377,6 +379,40 @@ TEST_F(PacketDialog, WorkOffTheMainThreadEndsOnCancelAndRaisesWhatItRaised) {
     EXPECT_THROW(progress.Run([](const TdlgWorkProgress::TProgress&, const std::atomic<bool>&) {
         throw std::runtime_error("unreadable");
     }),
+                 std::runtime_error);
+}
+
+TEST_F(PacketDialog, WhatTheWorkMadeGoesInOnTheMainThreadAStepAtATimePastCancel) {
+    TdlgWorkProgress progress("Reading", window.get());
+    int made = 0;
+    std::vector<bool> steps;
+    bool shownWithoutCancel = true;
+    qint64 reported = 0;
+    EXPECT_TRUE(progress.Run([&](const TdlgWorkProgress::TProgress&, const std::atomic<bool>&) { made = 3; },
+                             [&](const TdlgWorkProgress::TProgress& report) {
+                                 steps.push_back(QThread::currentThread() == qApp->thread());
+                                 shownWithoutCancel = shownWithoutCancel && progress.isVisible() &&
+                                                      !progress.CancelButton()->isEnabled();
+                                 progress.CancelForm();  // too late: what was read goes in whole
+                                 report(static_cast<qint64>(steps.size()), made);
+                                 reported = progress.findChild<QProgressBar*>("Progress")->value();
+                                 return static_cast<int>(steps.size()) < made;
+                             }));
+    EXPECT_EQ(steps, std::vector<bool>(3, true)) << "after the work, on the main thread";
+    EXPECT_TRUE(shownWithoutCancel);
+    EXPECT_EQ(reported, 1000);
+
+    // Cancelled while working: no step. A step that raises: raised here.
+    AnswerNextModal([](QWidget* w) { static_cast<TdlgWorkProgress*>(w)->CancelButton()->click(); }, "TdlgWorkProgress");
+    int stepped = 0;
+    EXPECT_FALSE(progress.Run(
+        [](const TdlgWorkProgress::TProgress&, const std::atomic<bool>& cancel) {
+            while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        [&](const TdlgWorkProgress::TProgress&) { return ++stepped < 3; }));
+    EXPECT_EQ(stepped, 0);
+    EXPECT_THROW(progress.Run([](const TdlgWorkProgress::TProgress&, const std::atomic<bool>&) {},
+                              [](const TdlgWorkProgress::TProgress&) -> bool { throw std::runtime_error("full"); }),
                  std::runtime_error);
 }
 
