@@ -12,6 +12,7 @@
 #include "packets/packet_model.h"
 #include "packets/packet_yields.h"
 #include "shell/calc_yield_result_dialog.h"
+#include "shell/column_widths.h"
 #include "shell/dialog_runs.h"
 #include "shell/main_window.h"
 #include "shell/packet_file_dialog.h"
@@ -238,16 +239,15 @@ void TdlgPacket::BuildGrid(int index) {
     header->setSectionsClickable(false);
     header->setSectionsMovable(false);
     header->setHighlightSections(false);
-    // The kind's widths, widened to what the caption, the lines loaded and every status need: a
-    // trader reads them whole.
+    // The kind's widths, widened to what the caption, every status and the lines need: a trader
+    // reads them whole. Lines loaded later widen what they need too.
     const QFontMetrics metrics = grid->fontMetrics();
     int statusWidth = 0;
     for (int status : {psEntered, psFailed, psUnknown})
         statusWidth = std::max(statusWidth, metrics.horizontalAdvance(model->StatusCellText(status)) + Scale(10));
-    QAbstractItemView* view = grid;
     for (int c = 0; c < model->columnCount(); ++c) {
         int width = Scale(model->ColumnWidth(c));
-        if (c > 0) width = std::max({width, header->sectionSizeHint(c), view->sizeHintForColumn(c)});
+        if (c > 0) width = std::max(width, header->sectionSizeHint(c));
         if (model->ColumnName(c).compare(QLatin1String("TRANSTATUS"), Qt::CaseInsensitive) == 0)
             width = std::max(width, statusWidth);
         header->resizeSection(c, width);
@@ -255,6 +255,9 @@ void TdlgPacket::BuildGrid(int index) {
     }
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->setStretchLastSection(true);
+    WidenColumnsToRows(*grid, 0, model->rowCount() - 1);
+    connect(model, &QAbstractItemModel::rowsInserted, grid,
+            [grid](const QModelIndex&, int first, int last) { WidenColumnsToRows(*grid, first, last); });
     const int kind = packet->Kind();
     grid->OnSelectAll = [this] {
         if (TPacket* p = Current()) Guarded(QStringLiteral("TdlgPacket.SelectAll"), [&] { p->SelectAll(); });

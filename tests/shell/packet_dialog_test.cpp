@@ -330,6 +330,45 @@ TEST_F(PacketDialog, AnOrderFileLoadedThroughTheDialogIsSavedBackByteForByte) {
     EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
 }
 
+TEST_F(PacketDialog, LinesLoadedAfterTheDialogOpenedWidenTheColumnsTheyNeed) {
+    LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
+    TdlgPacket& d = Open();
+    QTableView* grid = d.Grid(1);
+    TPacketGridModel* model = d.GridModel(1);
+    QHeaderView* header = grid->horizontalHeader();
+    const int board = model->ColumnOf("SECBOARD"), reference = model->ColumnOf("BROKERREF");
+    const int account = model->ColumnOf("ACCOUNT");
+    // What the user set stays.
+    header->resizeSection(account, d.Scale(400));
+    const int boardBefore = header->sectionSize(board), referenceBefore = header->sectionSize(reference);
+
+    const QByteArray header17 =
+        "SECCODE;SECBOARD;ACCOUNT;BUYSELL;MKTLIMIT;PRICE;QUANTITY;CLIENTCODE;BROKERREF;ACTIVATIONTIME;SPLITFLAG;"
+        "IMMCANCEL;PRICEYIELDENTERTYPE;MMORDER;MFO;P_ACCNT;P_CODE\r\n";
+    WriteFileBytes(File("wide.csv"), header17 +
+                                         "PLAG;EQBR;T010001;B;L;3.2;100;;Клієнт Петренко О.П.;;S;N;P;;;;;;\r\n"
+                                         "UA4000900011;BNDS;T010001;S;L;98.54;1;;;;S;N;P;;;;;;\r\n"
+                                         "BRST;EQBR;T010001;B;L;12.345;50;;REF-1;;S;N;P;;;;;;\r\n");
+    d.Load(File("wide.csv"));
+    ASSERT_EQ(model->rowCount(), 3) << messages.Texts().join('\n').toStdString();
+    EXPECT_GT(header->sectionSize(board), boardBefore) << "the boards' names are wider than the kind's width";
+    EXPECT_GT(header->sectionSize(reference), referenceBefore);
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int c = 1; c < model->columnCount() - 1; ++c) {
+            if (grid->isColumnHidden(c)) continue;
+            EXPECT_GE(header->sectionSize(c), grid->sizeHintForIndex(model->index(row, c)).width())
+                << row << ' ' << model->ColumnName(c).toStdString() << ": "
+                << model->index(row, c).data().toString().toStdString();
+        }
+    EXPECT_EQ(header->sectionSize(account), d.Scale(400)) << "never narrowed";
+
+    // A line added later widens its columns too.
+    const int widened = header->sectionSize(reference);
+    AddRecord(Packet(1), {{"SECCODE", "PLAG"}, {"SECBOARD", "EQBR"}, {"BROKERREF", "ЗАМОВЛЕННЯ ШВИДКЕ-77"}});
+    Packet(1).Publish();
+    EXPECT_GT(header->sectionSize(reference), widened);
+}
+
 TEST_F(PacketDialog, TheRunGetsTheCheckedLinesOrTheWholePacket) {
     TdlgPacket& d = Open();
     TPacket& orders = Packet(1);
