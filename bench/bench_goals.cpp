@@ -1,10 +1,10 @@
 // The terminal's speed goals in one table. Runs cache_bench, live_bench (1,000 and 10,000 changed
 // rows a second, then --big and --sheet), tables_bench (the ORDERS window, a sort by price),
-// bench_grid (painting), bench_window (the main window under a busy market) and packet_bench (a
-// packet run of 10,000 orders) with the
-// simulator in its own process, as a real server, and again in-process beside it; then prints each
-// figure against its goal. Exits 2 when a goal is missed (judged on the own-process figures), 1 when a benchmark
-// could not run.
+// bench_grid (painting), bench_window (the main window under a busy market) and packet_bench (the
+// packet dialog over a 10,000-line file, and a packet run of 10,000 orders) with the simulator in
+// its own process, as a real server, and again in-process beside it; then prints each figure
+// against its goal. Exits 2 when a goal is missed (judged on the own-process figures), 1 when a
+// benchmark could not run.
 //   build/bin/bench_goals [--seconds N] [--own-process-only]   (N: seconds per live rate, default 20)
 
 #include "bench_support.h"
@@ -72,6 +72,16 @@ const std::vector<TGoal> kGoals = {
      "%", true},
     {"  longest main-thread stall during the run", "packet_run_stall_ms", 50, TGoal::Below, "under 50 ms", "ms", true},
     {"  lines answered after Stop", "packet_stop_lines", 1, TGoal::AtMost, "1 or less", "lines", true},
+    {"10,000-line order file loaded in the packet dialog: first rows shown", "packet_load_first_ms", 300, TGoal::Below,
+     "under 300 ms", "ms", true},
+    {"  every row shown", "packet_load_all_ms", 2000, TGoal::Below, "under 2 s", "ms", true},
+    {"  longest main-thread stall during the load", "packet_load_stall_ms", 50, TGoal::Below, "under 50 ms", "ms",
+     true},
+    {"packet dialog opened over 10,000 records: shown", "packet_open_ms", 0, TGoal::None, "-", "ms", true},
+    {"  longest main-thread stall during the open", "packet_open_stall_ms", 50, TGoal::Below, "under 50 ms", "ms",
+     true},
+    {"  closed: the main thread held while its packets are saved", "packet_close_ms", 50, TGoal::Below, "under 50 ms",
+     "ms", true},
 };
 
 bool Met(const TGoal& g, double v) {

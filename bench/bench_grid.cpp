@@ -5,6 +5,7 @@
 
 #include "app/builder.h"
 #include "bench_cache.h"
+#include "bench_gui_application.h"
 #include "bench_logon.h"
 #include "bench_server.h"
 #include "bench_support.h"
@@ -12,7 +13,6 @@
 #include "cache/cache_queries.h"
 #include "cache/cache_snapshot.h"
 #include "cache/cache_workers.h"
-#include "core/guarded_application.h"
 #include "meta/sql_names.h"
 #include "tables/param_set.h"
 #include "tables/table_broker.h"
@@ -108,8 +108,7 @@ void Report(const char* what, const TFigures& f, double goal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    TGuardedApplication<QApplication> app(argc, argv);
+    TBenchGuiApplication app(argc, argv);
     const TBenchArgs args(argc, argv);
     const TBenchResults results(args);
     const int orders = args.Int("--orders", 100000);

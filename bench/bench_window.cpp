@@ -5,10 +5,10 @@
 //   build/bin/bench_window [--seconds N] [--in-process] [--results FILE]   (default 20 s)
 
 #include "app/builder.h"
+#include "bench_gui_application.h"
 #include "bench_logon.h"
 #include "bench_server.h"
 #include "bench_support.h"
-#include "core/guarded_application.h"
 #include "shell/main_window.h"
 #include "support/stall_watchdog.h"
 #include "tables/param_set.h"
@@ -45,8 +45,7 @@ std::unique_ptr<TBaseParamSet> BookOf(const QString& board, const QString& secur
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    TGuardedApplication<QApplication> app(argc, argv);
+    TBenchGuiApplication app(argc, argv);
     const TBenchArgs args(argc, argv);
     const TBenchResults results(args);
     const int seconds = std::max(5, args.Int("--seconds", 20));

@@ -9,6 +9,7 @@
 #include "core/quoted_value.h"
 #include "core/translator.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -147,8 +148,34 @@ struct TDateTimeParts {
     QTime time;  // invalid when it gives no time
 };
 
+// Two, or four, decimal digits at a position; -1 for anything else.
+int DigitsAt(const QString& text, qsizetype at, int count) {
+    int n = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9') return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// "dd.mm.yyyy hh:nn:ss", the form the terminal writes (packet files hold thousands of them), read
+// without the general parser; nothing when the text is not exactly in that form.
+std::optional<TDateTimeParts> ReadWrittenForm(const QString& text) {
+    if (text.size() != 19 || text.at(2) != u'.' || text.at(5) != u'.' || text.at(10) != u' ' || text.at(13) != u':' ||
+        text.at(16) != u':')
+        return std::nullopt;
+    const int day = DigitsAt(text, 0, 2), month = DigitsAt(text, 3, 2), year = DigitsAt(text, 6, 4);
+    const int hour = DigitsAt(text, 11, 2), minute = DigitsAt(text, 14, 2), second = DigitsAt(text, 17, 2);
+    if (std::min({day, month, year, hour, minute, second}) < 0) return std::nullopt;
+    TDateTimeParts parts{QDate(year, month, day), QTime(hour, minute, second)};
+    if (!parts.date.isValid() || !parts.time.isValid()) return std::nullopt;
+    return parts;
+}
+
 TDateTimeParts ReadParts(const QString& value) {
     const QString text = value.trimmed();
+    if (const std::optional<TDateTimeParts> written = ReadWrittenForm(text)) return *written;
     for (const TDateTimeForm& form : kDateTimeForms) {
         const QString dateFormat = QString::fromLatin1(form.date);
         const QString timeFormat = QString::fromLatin1(form.time);

@@ -16,6 +16,9 @@
 #include "packets/packet_writer.h"
 #include "tables/param_sets.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -28,6 +31,8 @@ TPacketEditor& Editor() {
 const QString kGuid = QStringLiteral("GUID");
 const QString kStatus = QStringLiteral("TRANSTATUS");
 const QString kText = QStringLiteral("TEXT");
+// Records of a ".pkt" handed to the set's reader at a time when appended in slices.
+constexpr int kPktSliceRecords = 200;
 
 // A value the file reader produced, into the field of its type.
 void WriteValue(TMemField& field, const QVariant& value) {
@@ -280,33 +285,65 @@ bool TPacket::LoadFromFile(const QString& fileName) {
 }
 
 bool TPacket::Append(const TPacketFileContent& content) {
-    const bool csv = IsCsvFileName(content.FileName);
-    bool appended = false;
     if (content.Cancelled) {
         // Nothing to tell: the user asked for it.
     } else if (!content.Errors.isEmpty()) {
-        LogError(csv ? QStringLiteral("TPacket.LoadFromCSV error") : QStringLiteral("TPacket.Load error"),
+        LogError(IsCsvFileName(content.FileName) ? QStringLiteral("TPacket.LoadFromCSV error")
+                                                 : QStringLiteral("TPacket.Load error"),
                  Exception(content.Errors.constFirst()));
         ShowError(PacketTexts::Refused(content.FileName) + QLatin1Char('\n') + content.Errors.join(QLatin1Char('\n')));
     } else {
-        appended =
-            Guarded(csv ? QStringLiteral("TPacket.LoadFromCSV error") : QStringLiteral("TPacket.Load error"), [&] {
-                if (content.ParamSets) {
-                    records_->DoLoad(*content.ParamSets, false);
-                    return;
-                }
-                TMemField* guid = records_->FindField(kGuid);
-                if (!guid) throw Exception(QStringLiteral("no field GUID"));
-                for (const TPacketRecordValues& record : content.Records) {
-                    records_->Append();
-                    for (const TPacketFieldValue& value : record)
-                        WriteValue(*records_->Fields()->Field(value.Field), value.Value);
-                    guid->SetAsString(TBaseParamSet::NewGuid());
-                }
-            });
+        return AppendSlice(content, 0, -1) >= 0;
     }
     Publish();
-    return appended;
+    return false;
+}
+
+int TPacket::AppendSlice(const TPacketFileContent& content, int from, int budgetMs) {
+    if (content.Refused()) {
+        Append(content);
+        return -1;
+    }
+    int next = std::max(0, from);
+    const bool appended = Guarded(IsCsvFileName(content.FileName) ? QStringLiteral("TPacket.LoadFromCSV error")
+                                                                  : QStringLiteral("TPacket.Load error"),
+                                  [&] { AppendRecords(content, next, budgetMs); });
+    Publish();
+    return appended ? next : -1;
+}
+
+void TPacket::AppendRecords(const TPacketFileContent& content, int& next, int budgetMs) {
+    const int total = content.RecordCount();
+    if (content.ParamSets && next == 0 && budgetMs < 0) {
+        records_->DoLoad(*content.ParamSets, false);
+        next = total;
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const int from = next;
+    // One record at least, then while the time lasts.
+    const auto more = [&] { return next < total && (next == from || budgetMs < 0 || clock.elapsed() < budgetMs); };
+    if (content.ParamSets) {
+        // The set's own reader, over a few records at a time.
+        const TJson& all = content.ParamSets->at("ParamSet");
+        while (more()) {
+            const int end = std::min(total, next + kPktSliceRecords);
+            TJson slice = {{"ParamSet", TJson::array()}};
+            for (int i = next; i < end; ++i) slice["ParamSet"].push_back(all[static_cast<size_t>(i)]);
+            records_->DoLoad(slice, false);
+            next = end;
+        }
+        return;
+    }
+    TMemField* guid = records_->FindField(kGuid);
+    if (!guid) throw Exception(QStringLiteral("no field GUID"));
+    for (; more(); ++next) {
+        records_->Append();
+        for (const TPacketFieldValue& value : content.Records[static_cast<size_t>(next)])
+            WriteValue(*records_->Fields()->Field(value.Field), value.Value);
+        guid->SetAsString(TBaseParamSet::NewGuid());
+    }
 }
 
 bool TPacket::SaveToFile(const QString& fileName) const {

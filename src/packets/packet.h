@@ -117,6 +117,11 @@ public:
     // Appends what TPacketFileReader read (on the main thread); refused content appends nothing and
     // tells the user. Publishes 500 either way.
     bool Append(const TPacketFileContent& content);
+    // The same a slice at a time, so that the main thread paints and answers between slices: the
+    // records from `from` on for about `budgetMs` (one at least; all when negative), then 500. The
+    // record to go on from (the content's record count when all are in), or -1 when nothing more
+    // goes in: refused content (told as Append tells it), or a failure (logged).
+    int AppendSlice(const TPacketFileContent& content, int from, int budgetMs);
     // Writes the packet as ".pkt" or ".csv" at once; nothing for an empty name. False after telling
     // the user when the file could not be written.
     bool SaveToFile(const QString& fileName) const;
@@ -138,6 +143,8 @@ protected:
 private:
     // The row Edit works on, or -1.
     int EditRow() const;
+    // Appends from the record `next` on for about `budgetMs`, moving `next` past what went in.
+    void AppendRecords(const TPacketFileContent& content, int& next, int budgetMs);
     const TPacketKind& kind_;
     std::unique_ptr<TBaseParamSet> records_;
 };

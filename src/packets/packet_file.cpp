@@ -56,9 +56,18 @@ struct TPacketFileReader::TLayout {
     std::vector<TField> Fields;
     // A file column's name (upper case, no quotes) to its field.
     QHash<QString, int> ByColumn;
+    int PriceField = -1;
     int PriceDecimalsField = -1;
     // Upper-case security codes to their price decimals.
     QHash<QString, int> Decimals;
+
+    // A column of the file's header, looked up once for all its lines.
+    struct TColumn {
+        QString Name;  // as the header gives it
+        QString Upper;
+        int Field = -1;  // into Fields; -1: no field of that name
+    };
+    TColumn Column(const QString& name) const;
 
     TPacketFileContent ReadCsv(const TPacketReadProgress& progress, const std::atomic<bool>* cancel) const;
     TPacketFileContent ReadPkt(const TPacketReadProgress& progress, const std::atomic<bool>* cancel) const;
@@ -86,6 +95,7 @@ TPacketFileReader::TPacketFileReader(const TPacket& packet, const QString& fileN
         if (!layout->ByColumn.contains(column) || f->Name().startsWith(QLatin1Char('"')))
             layout->ByColumn.insert(column, i);
     }
+    layout->PriceField = layout->ByColumn.value(QStringLiteral("PRICE"), -1);
     if (const TMemField* f = fields.FindField(QStringLiteral("PRICEDECIMALS"))) layout->PriceDecimalsField = f->Index();
     if (layout->Csv && Classifier) {
         const TSecurities& securities = Classifier->Securities();
@@ -93,6 +103,14 @@ TPacketFileReader::TPacketFileReader(const TPacket& packet, const QString& fileN
             layout->Decimals.insert(securities.At(i)->Code().toUpper(), securities.At(i)->Decimals());
     }
     layout_ = std::move(layout);
+}
+
+TPacketFileReader::TLayout::TColumn TPacketFileReader::TLayout::Column(const QString& name) const {
+    TColumn column;
+    column.Name = name;
+    column.Upper = name.toUpper();
+    column.Field = ByColumn.value(column.Upper, -1);
+    return column;
 }
 
 TPacketFileReader::~TPacketFileReader() = default;
@@ -155,7 +173,7 @@ class TCsvLine {
 public:
     TCsvLine(const TPacketFileReader::TLayout& layout, int line) : layout_(layout), line_(line) {}
 
-    void Put(const QString& column, const QString& value);
+    void Put(const TPacketFileReader::TLayout::TColumn& column, const QString& value);
     // The line's price, once its security is known.
     void PutPrice(const QString& security);
 
@@ -202,17 +220,17 @@ void TCsvLine::PutInteger(const TPacketFileReader::TLayout::TField& field, const
     Values.push_back({field.Index, QVariant::fromValue<qint64>(*number)});
 }
 
-void TCsvLine::Put(const QString& column, const QString& value) {
-    const QString name = column.toUpper();
+void TCsvLine::Put(const TPacketFileReader::TLayout::TColumn& to, const QString& value) {
+    const QString& name = to.Upper;
     if (name == QLatin1String("PRICE")) {
         price_ = value;
         return;
     }
     if (name == QLatin1String("SECCODE")) secCode_ = value.trimmed();
     if (name == QLatin1String("SECBOARD")) secBoard_ = value.trimmed();
-    const auto at = layout_.ByColumn.constFind(name);
-    if (at == layout_.ByColumn.constEnd()) return;
-    const TPacketFileReader::TLayout::TField& field = layout_.Fields[static_cast<size_t>(*at)];
+    if (to.Field < 0) return;
+    const QString& column = to.Name;
+    const TPacketFileReader::TLayout::TField& field = layout_.Fields[static_cast<size_t>(to.Field)];
     // An empty value makes the field empty, as an empty field was written.
     if (value.isEmpty()) {
         Values.push_back({field.Index, QVariant()});
@@ -282,8 +300,8 @@ void TCsvLine::Put(const QString& column, const QString& value) {
 }
 
 void TCsvLine::PutPrice(const QString& security) {
-    const auto price = layout_.ByColumn.constFind(QStringLiteral("PRICE"));
-    if (!price_ || price_->trimmed().isEmpty() || price == layout_.ByColumn.constEnd()) return;
+    const int price = layout_.PriceField;
+    if (!price_ || price_->trimmed().isEmpty() || price < 0) return;
     const QString& value = *price_;
     const auto number = PacketCsv::ReadDecimal(value);
     if (!number) {
@@ -305,7 +323,7 @@ void TCsvLine::PutPrice(const QString& security) {
     case PacketCsv::TScale::TooLarge: Errors << PacketTexts::TooWide(line_, value, QStringLiteral("PRICE"), 19); return;
     case PacketCsv::TScale::Ok: break;
     }
-    const TPacketFileReader::TLayout::TField& field = layout_.Fields[static_cast<size_t>(*price)];
+    const TPacketFileReader::TLayout::TField& field = layout_.Fields[static_cast<size_t>(price)];
     CheckParam(field, QString::number(units));
     if (field.Type == mftDouble || field.Type == mftSingle)
         Values.push_back({field.Index, static_cast<double>(units)});
@@ -335,6 +353,8 @@ TPacketFileContent TPacketFileReader::TLayout::ReadCsv(const TPacketReadProgress
         if (rows.Unclosed()) content.Errors << PacketTexts::Unclosed(rows.Unclosed());
         return content;
     }
+    std::vector<TColumn> columns;
+    for (const QString& name : header.Values) columns.push_back(Column(name));
     QStringList errors;
     PacketCsv::TRow row;
     int read = 0;
@@ -346,8 +366,8 @@ TPacketFileContent TPacketFileReader::TLayout::ReadCsv(const TPacketReadProgress
         }
         if (progress && ++read % 1000 == 0) progress(rows.Position(), total);
         TCsvLine line(*this, row.Line);
-        const qsizetype count = std::min(header.Values.size(), row.Values.size());
-        for (qsizetype i = 0; i < count; ++i) line.Put(header.Values[i], row.Values[i]);
+        const size_t count = std::min(columns.size(), static_cast<size_t>(row.Values.size()));
+        for (size_t i = 0; i < count; ++i) line.Put(columns[i], row.Values[static_cast<qsizetype>(i)]);
         // A line without its security or board is no entry.
         if (line.SecCode().isEmpty() || line.SecBoard().isEmpty()) continue;
         line.PutPrice(line.SecCode());

@@ -12,6 +12,7 @@
 #include "packets/packet_model.h"
 #include "packets/packet_yields.h"
 #include "shell/calc_yield_result_dialog.h"
+#include "shell/column_widths.h"
 #include "shell/dialog_runs.h"
 #include "shell/main_window.h"
 #include "shell/packet_file_dialog.h"
@@ -42,6 +43,8 @@ namespace {
 
 const QString kGroup = QStringLiteral("OrderPacket");
 const QString kBaseGroup = QStringLiteral("BaseOrderPacket");
+// The main thread's share of a file's append between two paints.
+constexpr int kAppendSliceMs = 10;
 
 QString Text(const char* key, const char* english) {
     return GetText(kGroup, QString::fromLatin1(key), QString::fromLatin1(english));
@@ -236,16 +239,15 @@ void TdlgPacket::BuildGrid(int index) {
     header->setSectionsClickable(false);
     header->setSectionsMovable(false);
     header->setHighlightSections(false);
-    // The kind's widths, widened to what the caption, the lines loaded and every status need: a
-    // trader reads them whole.
+    // The kind's widths, widened to what the caption, every status and the lines need: a trader
+    // reads them whole. Lines loaded later widen what they need too.
     const QFontMetrics metrics = grid->fontMetrics();
     int statusWidth = 0;
     for (int status : {psEntered, psFailed, psUnknown})
         statusWidth = std::max(statusWidth, metrics.horizontalAdvance(model->StatusCellText(status)) + Scale(10));
-    QAbstractItemView* view = grid;
     for (int c = 0; c < model->columnCount(); ++c) {
         int width = Scale(model->ColumnWidth(c));
-        if (c > 0) width = std::max({width, header->sectionSizeHint(c), view->sizeHintForColumn(c)});
+        if (c > 0) width = std::max(width, header->sectionSizeHint(c));
         if (model->ColumnName(c).compare(QLatin1String("TRANSTATUS"), Qt::CaseInsensitive) == 0)
             width = std::max(width, statusWidth);
         header->resizeSection(c, width);
@@ -253,6 +255,9 @@ void TdlgPacket::BuildGrid(int index) {
     }
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->setStretchLastSection(true);
+    WidenColumnsToRows(*grid, 0, model->rowCount() - 1);
+    connect(model, &QAbstractItemModel::rowsInserted, grid,
+            [grid](const QModelIndex&, int first, int last) { WidenColumnsToRows(*grid, first, last); });
     const int kind = packet->Kind();
     grid->OnSelectAll = [this] {
         if (TPacket* p = Current()) Guarded(QStringLiteral("TdlgPacket.SelectAll"), [&] { p->SelectAll(); });
@@ -445,23 +450,35 @@ void TdlgPacket::UpdateActions() {
 }
 
 void TdlgPacket::LoadFile() {
+    if (!Current()) return;
+    const QString file = ChoosePacketFile(this, false);
+    if (!file.isEmpty()) Load(file);
+}
+
+void TdlgPacket::Load(const QString& file) {
     TPacket* packet = Current();
     if (!packet) return;
-    const QString file = ChoosePacketFile(this, false);
-    if (file.isEmpty()) return;
     Guarded(QStringLiteral("TdlgPacket.Load"), [&] {
         const TPacketFileReader reader(*packet, file);  // raises "wrong file format"
         TPacketFileContent content;
-        TdlgWorkProgress progress(Format(Text("Loading", "Reading \"%s\"..."), {QFileInfo(file).fileName()}), this);
-        const bool read = progress.Run([&](const TdlgWorkProgress::TProgress& report, const std::atomic<bool>& cancel) {
+        int next = 0;
+        const auto read = [&](const TdlgWorkProgress::TProgress& report, const std::atomic<bool>& cancel) {
             content = reader.Read(report, &cancel);
-        });
-        if (!read) {
+        };
+        // The lines go in a slice at a time: the first are shown while the rest follow.
+        const auto append = [&](const TdlgWorkProgress::TProgress& report) {
+            if (content.Refused()) return false;
+            next = packet->AppendSlice(content, next, kAppendSliceMs);
+            report(next, content.RecordCount());
+            return next >= 0 && next < content.RecordCount();
+        };
+        TdlgWorkProgress progress(Format(Text("Loading", "Reading \"%s\"..."), {QFileInfo(file).fileName()}), this);
+        if (!progress.Run(read, append)) {
             content = TPacketFileContent();
             content.FileName = file;
             content.Cancelled = true;
         }
-        packet->Append(content);
+        if (content.Refused()) packet->Append(content);  // says why, appends nothing
     });
 }
 

@@ -44,6 +44,9 @@ public:
     // The commands by name: acAdd, acEdit, acDelete, acClear, acLoad, acSave, acEnterWholePacket,
     // acEnterSelectedOrders, acCalcYield, acMarkEntered, acMarkNotEntered.
     QAction* Action(const char* name) const;
+    // Appends a ".pkt" or ".csv" file to the packet shown, read off the main thread under a
+    // progress window (acLoad after the file dialog).
+    void Load(const QString& file);
 
 private:
     void BuildGrid(int index);

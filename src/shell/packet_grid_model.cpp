@@ -239,13 +239,22 @@ Qt::ItemFlags TPacketGridModel::flags(const QModelIndex& index) const {
 }
 
 void TPacketGridModel::Refresh() {
-    if (rows_ != packet_.RecordCount()) {
+    const int count = packet_.RecordCount();
+    if (count < rows_) {
         beginResetModel();
-        rows_ = packet_.RecordCount();
+        rows_ = count;
         endResetModel();
         return;
     }
-    if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+    // Lines come at the end (added, or a file's appended a slice at a time): one insertion for all
+    // of them keeps the grid's place and focus, and tells what to widen for.
+    const int old = rows_;
+    if (count > old) {
+        beginInsertRows(QModelIndex(), old, count - 1);
+        rows_ = count;
+        endInsertRows();
+    }
+    if (old > 0) emit dataChanged(index(0, 0), index(old - 1, columnCount() - 1));
 }
 
 void TPacketGridModel::Retranslate() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }

@@ -35,7 +35,8 @@ public:
     // The width the kind gives the column, in pixels before scaling.
     int ColumnWidth(int column) const;
     bool ColumnHidden(int column) const;
-    // After the packet changed: all rows again when their number changed, else every cell.
+    // After the packet changed: more lines are inserted at the end, fewer make all rows again;
+    // the cells of the lines there were are asked again.
     void Refresh();
     // The captions again in the language now active.
     void Retranslate();

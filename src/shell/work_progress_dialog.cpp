@@ -6,7 +6,14 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kStepPauseMs = 5;
+
+}  // namespace
 
 TdlgWorkProgress::TdlgWorkProgress(const QString& text, QWidget* parent)
     : TfrmBasic(parent), text_(text), label_(new QLabel(this)), bar_(new QProgressBar(this)),
@@ -41,9 +48,13 @@ void TdlgWorkProgress::Translate(bool) {
     cancel_->setText(GetText(QStringLiteral("Base"), QStringLiteral("Cancel.Caption"), QStringLiteral("Cancel")));
 }
 
-bool TdlgWorkProgress::Run(TWork work) {
+bool TdlgWorkProgress::Run(TWork work) { return Run(std::move(work), nullptr); }
+
+bool TdlgWorkProgress::Run(TWork work, TStep step) {
     cancelled_ = false;
     error_ = nullptr;
+    step_ = std::move(step);
+    stepping_ = false;
     running_ = true;
     cancel_->setEnabled(true);
     worker_ = std::thread([this, work = std::move(work)] {
@@ -63,6 +74,8 @@ bool TdlgWorkProgress::Run(TWork work) {
     exec();
     if (worker_.joinable()) worker_.join();
     running_ = false;
+    stepping_ = false;
+    step_ = nullptr;
     if (error_) std::rethrow_exception(error_);
     return !cancelled_;
 }
@@ -76,11 +89,35 @@ void TdlgWorkProgress::ShowProgress(qint64 done, qint64 total) {
 
 void TdlgWorkProgress::Finished() {
     if (worker_.joinable()) worker_.join();
+    if (step_ && !cancelled_ && !error_) {
+        stepping_ = true;
+        cancel_->setEnabled(false);
+        QTimer::singleShot(0, this, &TdlgWorkProgress::Step);
+        return;
+    }
     running_ = false;
     QDialog::done(cancelled_ ? QDialog::Rejected : QDialog::Accepted);
 }
 
+void TdlgWorkProgress::Step() {
+    bool more = false;
+    try {
+        more = step_([this](qint64 done, qint64 total) { ShowProgress(done, total); });
+    } catch (...) {
+        error_ = std::current_exception();
+    }
+    // A short pause, not a zero timer: the views lay out and paint what the step changed before
+    // the next one (a chain of zero timers would run every step first).
+    if (more) {
+        QTimer::singleShot(kStepPauseMs, this, &TdlgWorkProgress::Step);
+        return;
+    }
+    running_ = false;
+    QDialog::done(QDialog::Accepted);
+}
+
 void TdlgWorkProgress::CancelForm() {
+    if (stepping_) return;
     if (!running_) {
         QDialog::reject();
         return;

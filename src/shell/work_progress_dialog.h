@@ -27,9 +27,16 @@ public:
     TdlgWorkProgress(const QString& text, QWidget* parent);
     ~TdlgWorkProgress() override;
 
+    // Called on the main thread again and again until it returns false.
+    using TStep = std::function<bool(const TProgress& progress)>;
+
     // Runs the work and waits for its end with the window shown; true when it ran to its end
     // without Cancel. What the work raised is raised here, on the main thread.
     bool Run(TWork work);
+    // The same; then, unless cancelled, `step` on the main thread with the window still shown and
+    // Cancel off, the program painting and answering between steps (what the work made goes in
+    // a piece at a time).
+    bool Run(TWork work, TStep step);
     // Called on the main thread when the user cancels (to abort a request under way).
     std::function<void()> OnCancel;
 
@@ -44,6 +51,7 @@ protected:
 private:
     void ShowProgress(qint64 done, qint64 total);
     void Finished();
+    void Step();
 
     QString text_;
     QLabel* label_;
@@ -52,5 +60,7 @@ private:
     std::atomic<bool> cancelled_{false};
     std::thread worker_;
     std::exception_ptr error_;
+    TStep step_;
     bool running_ = false;
+    bool stepping_ = false;  // the steps on the main thread: past cancelling
 };

@@ -3,6 +3,7 @@
 #include "packet_fixture.h"
 
 #include "core/exception.h"
+#include "packets/packet_file.h"
 #include "packets/packet_kinds.h"
 
 #include <QFile>
@@ -34,6 +35,57 @@ TEST_F(PacketFile, APacketFileLoadedTwiceAppendsTwiceWithNewGuids) {
     TQuotesPacket quotes;
     ASSERT_TRUE(quotes.LoadFromFile(FilePath("two.pkt")));
     EXPECT_EQ(quotes.RecordCount(), 0);
+}
+
+TEST_F(PacketFile, AFileAppendedASliceAtATimeGivesWhatItGivesWhole) {
+    TOrdersPacket source;
+    const char* securities[] = {"PLAG", "BRST", "RVIF", "UA4000900011"};
+    for (int i = 0; i < 450; ++i)
+        AddRecord(source, {{"SECCODE", securities[i % 4]},
+                           {"SECBOARD", i % 4 == 3 ? "BNDS" : "EQBR"},
+                           {"ACCOUNT", "T010001"},
+                           {"BUYSELL", i % 2 ? "S" : "B"},
+                           {"PRICE", 10000 + i},
+                           {"QUANTITY", i + 1},
+                           {"BROKERREF", QStringLiteral("REF-%1").arg(i)}});
+    for (const char* name : {"many.pkt", "many.csv"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(source.SaveToFile(FilePath(name)));
+        TOrdersPacket whole;
+        ASSERT_TRUE(whole.LoadFromFile(FilePath(name)));
+        ASSERT_EQ(whole.RecordCount(), 450);
+
+        // No time to spare: each slice takes what it must, one record (or one part of a ".pkt") at
+        // least, and goes on from where the last one stopped.
+        TOrdersPacket sliced;
+        AddRecord(sliced, {{"SECCODE", "KRPE"}, {"SECBOARD", "EQBR"}});
+        const TPacketFileContent content = TPacketFileReader(sliced, FilePath(name)).Read();
+        int next = 0, slices = 0;
+        while (next < content.RecordCount()) {
+            const int from = next;
+            next = sliced.AppendSlice(content, next, 0);
+            ASSERT_GT(next, from);
+            ++slices;
+        }
+        EXPECT_GT(slices, 1);
+        ASSERT_EQ(sliced.RecordCount(), 451) << "appended after the record there was";
+        QSet<QString> guids;
+        for (int row = 0; row < 450; ++row) {
+            guids.insert(sliced.Guid(row + 1));
+            for (const char* field : {"SECCODE", "SECBOARD", "BUYSELL", "PRICE", "QUANTITY", "BROKERREF"})
+                ASSERT_EQ(Cell(sliced, row + 1, field), Cell(whole, row, field)) << row << ' ' << field;
+        }
+        EXPECT_EQ(guids.size(), 450);
+        EXPECT_FALSE(guids.contains(QString()));
+    }
+    EXPECT_TRUE(messages.Messages.empty()) << Errors().toStdString();
+
+    // A refused file goes no further than its first slice, and is told once.
+    TOrdersPacket refused;
+    const QString bad = WriteFile("bad.csv", "SECCODE;SECBOARD;QUANTITY\r\nPLAG;EQBR;many\r\n");
+    EXPECT_EQ(refused.AppendSlice(TPacketFileReader(refused, bad).Read(), 0, 10), -1);
+    EXPECT_EQ(refused.RecordCount(), 0);
+    EXPECT_EQ(messages.Messages.size(), 1u);
 }
 
 TEST_F(PacketFile, OnlyPktAndCsvNamesAreFiles) {

@@ -22,10 +22,12 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 
 #include <stdexcept>
 #include <thread>
@@ -328,6 +330,45 @@ TEST_F(PacketDialog, AnOrderFileLoadedThroughTheDialogIsSavedBackByteForByte) {
     EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
 }
 
+TEST_F(PacketDialog, LinesLoadedAfterTheDialogOpenedWidenTheColumnsTheyNeed) {
+    LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
+    TdlgPacket& d = Open();
+    QTableView* grid = d.Grid(1);
+    TPacketGridModel* model = d.GridModel(1);
+    QHeaderView* header = grid->horizontalHeader();
+    const int board = model->ColumnOf("SECBOARD"), reference = model->ColumnOf("BROKERREF");
+    const int account = model->ColumnOf("ACCOUNT");
+    // What the user set stays.
+    header->resizeSection(account, d.Scale(400));
+    const int boardBefore = header->sectionSize(board), referenceBefore = header->sectionSize(reference);
+
+    const QByteArray header17 =
+        "SECCODE;SECBOARD;ACCOUNT;BUYSELL;MKTLIMIT;PRICE;QUANTITY;CLIENTCODE;BROKERREF;ACTIVATIONTIME;SPLITFLAG;"
+        "IMMCANCEL;PRICEYIELDENTERTYPE;MMORDER;MFO;P_ACCNT;P_CODE\r\n";
+    WriteFileBytes(File("wide.csv"), header17 +
+                                         "PLAG;EQBR;T010001;B;L;3.2;100;;Клієнт Петренко О.П.;;S;N;P;;;;;;\r\n"
+                                         "UA4000900011;BNDS;T010001;S;L;98.54;1;;;;S;N;P;;;;;;\r\n"
+                                         "BRST;EQBR;T010001;B;L;12.345;50;;REF-1;;S;N;P;;;;;;\r\n");
+    d.Load(File("wide.csv"));
+    ASSERT_EQ(model->rowCount(), 3) << messages.Texts().join('\n').toStdString();
+    EXPECT_GT(header->sectionSize(board), boardBefore) << "the boards' names are wider than the kind's width";
+    EXPECT_GT(header->sectionSize(reference), referenceBefore);
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int c = 1; c < model->columnCount() - 1; ++c) {
+            if (grid->isColumnHidden(c)) continue;
+            EXPECT_GE(header->sectionSize(c), grid->sizeHintForIndex(model->index(row, c)).width())
+                << row << ' ' << model->ColumnName(c).toStdString() << ": "
+                << model->index(row, c).data().toString().toStdString();
+        }
+    EXPECT_EQ(header->sectionSize(account), d.Scale(400)) << "never narrowed";
+
+    // A line added later widens its columns too.
+    const int widened = header->sectionSize(reference);
+    AddRecord(Packet(1), {{"SECCODE", "PLAG"}, {"SECBOARD", "EQBR"}, {"BROKERREF", "ЗАМОВЛЕННЯ ШВИДКЕ-77"}});
+    Packet(1).Publish();
+    EXPECT_GT(header->sectionSize(reference), widened);
+}
+
 TEST_F(PacketDialog, TheRunGetsTheCheckedLinesOrTheWholePacket) {
     TdlgPacket& d = Open();
     TPacket& orders = Packet(1);
@@ -377,6 +418,40 @@ TEST_F(PacketDialog, WorkOffTheMainThreadEndsOnCancelAndRaisesWhatItRaised) {
     EXPECT_THROW(progress.Run([](const TdlgWorkProgress::TProgress&, const std::atomic<bool>&) {
         throw std::runtime_error("unreadable");
     }),
+                 std::runtime_error);
+}
+
+TEST_F(PacketDialog, WhatTheWorkMadeGoesInOnTheMainThreadAStepAtATimePastCancel) {
+    TdlgWorkProgress progress("Reading", window.get());
+    int made = 0;
+    std::vector<bool> steps;
+    bool shownWithoutCancel = true;
+    qint64 reported = 0;
+    EXPECT_TRUE(progress.Run([&](const TdlgWorkProgress::TProgress&, const std::atomic<bool>&) { made = 3; },
+                             [&](const TdlgWorkProgress::TProgress& report) {
+                                 steps.push_back(QThread::currentThread() == qApp->thread());
+                                 shownWithoutCancel = shownWithoutCancel && progress.isVisible() &&
+                                                      !progress.CancelButton()->isEnabled();
+                                 progress.CancelForm();  // too late: what was read goes in whole
+                                 report(static_cast<qint64>(steps.size()), made);
+                                 reported = progress.findChild<QProgressBar*>("Progress")->value();
+                                 return static_cast<int>(steps.size()) < made;
+                             }));
+    EXPECT_EQ(steps, std::vector<bool>(3, true)) << "after the work, on the main thread";
+    EXPECT_TRUE(shownWithoutCancel);
+    EXPECT_EQ(reported, 1000);
+
+    // Cancelled while working: no step. A step that raises: raised here.
+    AnswerNextModal([](QWidget* w) { static_cast<TdlgWorkProgress*>(w)->CancelButton()->click(); }, "TdlgWorkProgress");
+    int stepped = 0;
+    EXPECT_FALSE(progress.Run(
+        [](const TdlgWorkProgress::TProgress&, const std::atomic<bool>& cancel) {
+            while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        [&](const TdlgWorkProgress::TProgress&) { return ++stepped < 3; }));
+    EXPECT_EQ(stepped, 0);
+    EXPECT_THROW(progress.Run([](const TdlgWorkProgress::TProgress&, const std::atomic<bool>&) {},
+                              [](const TdlgWorkProgress::TProgress&) -> bool { throw std::runtime_error("full"); }),
                  std::runtime_error);
 }
 
