@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -419,6 +421,8 @@ TEST(LanguageTables, QtsOwnFileDialogReadsInTheLanguage) {
         for (const QAbstractButton* button : dialog.findChildren<QPushButton*>()) texts << button->text();
         texts.removeAll(QString());
         ASSERT_GE(texts.size(), 4);
+        // The kind of a folder in its list.
+        texts << QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath()));
         for (const QString& text : texts)
             EXPECT_EQ(ForeignPart(QString(text).remove(QLatin1Char('&')), language), QString())
                 << TLanguages::NameOf(language).toStdString() << ": " << text.toStdString();
