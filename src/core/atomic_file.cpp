@@ -82,3 +82,22 @@ void TLatestFileWriter::Run() {
         cv_.notify_all();
     }
 }
+
+TFileWorker::~TFileWorker() { Wait(); }
+
+void TFileWorker::Start(std::function<void()> work) {
+    Wait();
+    busy_.store(true);
+    thread_ = std::thread([this, work = std::move(work)] {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("FileWorker error"), e);
+        }
+        busy_.store(false);
+    });
+}
+
+void TFileWorker::Wait() {
+    if (thread_.joinable()) thread_.join();
+}

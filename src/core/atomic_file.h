@@ -14,7 +14,9 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data);
 // warning with the reason, and returns the new name; raises when the file can not be renamed.
 QString MoveAside(const QString& fileName, const QString& reason);
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -39,4 +41,24 @@ private:
     bool writing_ = false;
     bool stop_ = false;
     std::thread thread_;
+};
+
+// One piece of file work at a time off the calling thread, for a file too big to write while the
+// user waits: Start waits for the piece before it, Wait for the one under way. The work reports
+// its own failures (a worker's message waits for the main thread).
+class TFileWorker {
+public:
+    TFileWorker() = default;
+    ~TFileWorker();  // waits for the work under way
+    TFileWorker(const TFileWorker&) = delete;
+    TFileWorker& operator=(const TFileWorker&) = delete;
+
+    void Start(std::function<void()> work);
+    void Wait();
+    // Work was started and has not ended yet (any thread).
+    bool Busy() const { return busy_.load(); }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> busy_{false};
 };

@@ -2,6 +2,7 @@
 
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
+#include "cache/script.h"
 #include "core/app_folders.h"
 #include "core/atomic_file.h"
 #include "core/exception.h"
@@ -78,12 +79,6 @@ QDateTime ParseTime(const QString& text) {
 // A value of the cache record: the field separator may not appear inside one.
 QString MirrorValue(QString value) { return value.replace(kSeparator, QLatin1Char(' ')); }
 
-TTransOutcome OutcomeOf(const TMemTable& table) {
-    const QString text = table.FieldByName(QStringLiteral("OUTCOME"))->AsString();
-    if (text == QLatin1String(kOutcomeText[toUnknown])) return toUnknown;
-    return table.FieldByName(QStringLiteral("STATUS"))->AsBoolean() ? toSucceeded : toFailed;
-}
-
 }  // namespace
 
 TTransLog::TTransLog() : table_(std::make_unique<TMemTable>()) {
@@ -100,12 +95,16 @@ TTransLog::TTransLog() : table_(std::make_unique<TMemTable>()) {
                        "MESSAGE STRING(255)\r\n"
                        "OUTCOME STRING(8)"));
     fields->EndDeclare();
-    table_->FieldByName(QStringLiteral("TIME"))->SetDisplayFormat(QStringLiteral("hh:nn:ss.zzz"));
+    auto field = [&](const char* name) { return table_->FieldByName(QString::fromLatin1(name)); };
+    fields_ = {field("TRANSNO"), field("TIME"),        field("TRANSACTION"), field("TRANSACTION.TEXT"), field("PARAMS"),
+               field("STATUS"),  field("STATUS.TEXT"), field("MESSAGE"),     field("OUTCOME")};
+    fields_.Time->SetDisplayFormat(QStringLiteral("hh:nn:ss.zzz"));
 }
 
 TTransLog::~TTransLog() {
     // Not folded here: the builder folds at the log-off, and a log that ends otherwise leaves
-    // its journal for the next start.
+    // its journal for the next start. A fold under way ends first.
+    WaitForFold();
     SetState(psDestroying);
     if (TransLog == this) TransLog = nullptr;
     // The windows that follow the log forget it.
@@ -121,6 +120,10 @@ QString TTransLog::JournalFileName() const {
     return FileName().isEmpty() ? QString() : FileName() + QStringLiteral(".journal");
 }
 
+QString TTransLog::HandedOverFileName() const {
+    return FileName().isEmpty() ? QString() : JournalFileName() + QStringLiteral(".fold");
+}
+
 QByteArray TTransLog::JournalHeader() const {
     QByteArray header = HeaderOfOwner().toUtf8();
     header.chop(1);  // its comma
@@ -134,14 +137,18 @@ TLineJournal& TTransLog::Journal() {
 }
 
 bool TTransLog::Delete() {
+    WaitForFold();
     const bool file = TPersistedObject::Delete();
     const bool journal = !FileName().isEmpty() && Journal().Remove();
+    const bool handed =
+        !FileName().isEmpty() && QFile::exists(HandedOverFileName()) && QFile::remove(HandedOverFileName());
     unfolded_ = false;
-    return file || journal;
+    return file || journal || handed;
 }
 
 bool TTransLog::SetDefaults() {
     table_->Clear();
+    items_.clear();
     lastTransNo_ = 0;
     fileStale_ = true;
     emit TTransLogEvents::Instance().Reset();
@@ -174,10 +181,12 @@ bool TTransLog::CheckVersion() {
     try {
         InitFileNames();
         if (FileName().isEmpty()) return true;
-        // A log that lives only in its journal so far is judged by the journal's first line.
+        // A log that lives only in its journals so far is judged by the first one's first line.
         const bool inFile = QFile::exists(FileName());
-        if (!inFile && !QFile::exists(JournalFileName())) return true;
-        QFile file(inFile ? FileName() : JournalFileName());
+        QString name = FileName();
+        if (!inFile) name = QFile::exists(HandedOverFileName()) ? HandedOverFileName() : JournalFileName();
+        if (!QFile::exists(name)) return true;
+        QFile file(name);
         if (!file.open(QIODevice::ReadOnly))
             throw Exception(Format(QStringLiteral("Can not read file \"%s\"."), {file.fileName()}));
         // As long as the header is: a long identifier must not push it out of the bytes compared.
@@ -191,6 +200,7 @@ bool TTransLog::CheckVersion() {
 }
 
 bool TTransLog::Load() {
+    WaitForFold();
     // The log is the log-on's: the fold at the log-off writes it under the same user and date
     // after the session has forgotten them.
     if (!ownerFixed_ && User && !User->Login().isEmpty()) SetOwner(User->Login(), User->TradeDate().date());
@@ -215,9 +225,12 @@ bool TTransLog::Load() {
             LogError(QStringLiteral("TransLog.Load error"), e);
         }
     }
-    // What a crash left in the journal comes after the file's records; a new log is written at
-    // once, so the file always stands before its journal.
-    const bool journal = Guarded(QStringLiteral("TransLog.Load error"), [&] { unfolded_ = ReadJournal() > 0; });
+    // What a crash left in the journals comes after the file's records, the handed-over one first;
+    // a new log is written at once, so the file always stands before its journals.
+    const bool journal = Guarded(QStringLiteral("TransLog.Load error"), [&] {
+        const int handed = ReadJournal(HandedOverFileName());
+        unfolded_ = handed + ReadJournal(JournalFileName()) > 0;
+    });
     if (unfolded_ || (loaded && fileStale_)) loaded = Fold() && loaded;
     loaded = loaded && journal;
     // Also after a failure: the records read so far are the log now.
@@ -241,18 +254,23 @@ void TTransLog::ReadFile() {
     SetState(psLoaded);
 }
 
-int TTransLog::ReadJournal() {
-    const QString name = JournalFileName();
+int TTransLog::ReadJournal(const QString& name) {
     const QList<QByteArray> lines = name.isEmpty() ? QList<QByteArray>() : TLineJournal::Read(name);
     if (lines.isEmpty()) return 0;
+    auto drop = [&] {
+        if (name == JournalFileName())
+            Journal().Remove();
+        else
+            QFile::remove(name);
+    };
     if (lines.first() != JournalHeader()) {
         // Not this user's or this day's: never taken in.
         Log(Format(QStringLiteral("TransLog: the journal \"%s\" belongs to another log and is dropped."), {name}),
             llWarning);
-        Journal().Remove();
+        drop();
         return 0;
     }
-    // An entry the file holds already was folded in before the crash took the journal's removal.
+    // An entry the log holds already was folded in before the crash took the journal's removal.
     const int folded = lastTransNo_;
     int read = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -269,8 +287,8 @@ int TTransLog::ReadJournal() {
             Log(Format(QStringLiteral("TransLog: in the journal \"%s\" %s; it is dropped."), {name, what}), llWarning);
         }
     }
-    // Nothing the file lacks: the journal starts afresh.
-    if (read == 0) Journal().Remove();
+    // Nothing the log lacks: the journal starts afresh.
+    if (read == 0) drop();
     return read;
 }
 
@@ -287,59 +305,118 @@ void TTransLog::ReadTransaction(const TJson& item) {
                                  : (status ? toSucceeded : toFailed);
 
     table_->Append();
-    table_->FieldByName(QStringLiteral("TRANSNO"))->SetAsCardinal(static_cast<quint32>(transNo));
-    table_->FieldByName(QStringLiteral("TIME"))->SetAsDateTime(ParseTime(JsonString(item, "Time")));
-    table_->FieldByName(QStringLiteral("TRANSACTION"))->SetAsString(name);
-    table_->FieldByName(QStringLiteral("TRANSACTION.TEXT"))->SetAsString(TransactionText(name));
+    fields_.TransNo->SetAsCardinal(static_cast<quint32>(transNo));
+    fields_.Time->SetAsDateTime(ParseTime(JsonString(item, "Time")));
+    fields_.Transaction->SetAsString(name);
+    fields_.TransactionText->SetAsString(TransactionText(name));
     // A file from before secrets were masked gets them masked here, and on its next save.
-    table_->FieldByName(QStringLiteral("PARAMS"))->SetAsText(MaskSecretParams(JsonString(item, "Params")));
-    table_->FieldByName(QStringLiteral("STATUS"))->SetAsBoolean(status);
-    table_->FieldByName(QStringLiteral("STATUS.TEXT"))->SetAsString(QString());
-    table_->FieldByName(QStringLiteral("MESSAGE"))->SetAsString(JsonString(item, "Message"));
-    table_->FieldByName(QStringLiteral("OUTCOME"))->SetAsString(QString::fromLatin1(kOutcomeText[outcome]));
+    fields_.Params->SetAsText(MaskSecretParams(JsonString(item, "Params")));
+    fields_.Status->SetAsBoolean(status);
+    fields_.StatusText->SetAsString(QString());
+    fields_.Message->SetAsString(JsonString(item, "Message"));
+    fields_.Outcome->SetAsString(QString::fromLatin1(kOutcomeText[outcome]));
+    KeepItem(CurrentItem());
     lastTransNo_ = std::max(lastTransNo_, static_cast<int>(transNo));
 }
 
+QByteArray TTransLog::FileText(const QString& header, const TItems& items) {
+    TJson transactions = TJson::array();
+    auto& array = transactions.get_ref<TJson::array_t&>();
+    array.reserve(items.size());
+    for (const auto& item : items) array.push_back(*item);
+    TJson body = TJson::object();
+    body["Transactions"] = std::move(transactions);
+    // The header right after the opening brace where the version check reads it.
+    const std::string text = body.dump(2);
+    return "{" + header.toUtf8() + QByteArray(text.data() + 1, static_cast<qsizetype>(text.size()) - 1);
+}
+
 bool TTransLog::Save() {
+    WaitForFold();
     return Guarded(QStringLiteral("TransLog.Save error"), [&] {
         if (FileName().isEmpty()) InitFileNames();
         if (FileName().isEmpty()) return false;
-        TJson transactions = TJson::array();
-        for (int i = 0; i < table_->RecordCount(); ++i) {
-            table_->SetRecNo(i + 1);
-            transactions.push_back(CurrentItem());
-        }
-        TJson body = TJson::object();
-        body["Transactions"] = std::move(transactions);
-        // One write, the header right after the opening brace where the version check reads it:
-        // no moment leaves a file without its header or a half-written log.
-        const std::string rest = body.dump(2).substr(1);
-        WriteFileAtomic(FileName(), "{" + HeaderOfOwner().toUtf8() + QByteArray::fromStdString(rest));
+        // One write: no moment leaves a file without its header or a half-written log.
+        WriteFileAtomic(FileName(), FileText(HeaderOfOwner(), items_));
         return true;
     });
 }
 
 TJson TTransLog::CurrentItem() const {
     TJson item = TJson::object();
-    item["TransNo"] = table_->FieldByName(QStringLiteral("TRANSNO"))->AsCardinal();
-    const QDateTime time = table_->FieldByName(QStringLiteral("TIME"))->AsDateTime();
+    item["TransNo"] = fields_.TransNo->AsCardinal();
+    const QDateTime time = fields_.Time->AsDateTime();
     item["Time"] = ToStd(time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : QString());
-    item["Transaction"] = ToStd(table_->FieldByName(QStringLiteral("TRANSACTION"))->AsString());
-    item["Params"] = ToStd(table_->FieldByName(QStringLiteral("PARAMS"))->AsText());
-    item["Status"] = table_->FieldByName(QStringLiteral("STATUS"))->AsBoolean();
-    item["Message"] = ToStd(table_->FieldByName(QStringLiteral("MESSAGE"))->AsString());
-    if (table_->FieldByName(QStringLiteral("OUTCOME"))->AsString() == QLatin1String(kOutcomeText[toUnknown]))
-        item["Outcome"] = kOutcomeText[toUnknown];
+    item["Transaction"] = ToStd(fields_.Transaction->AsString());
+    item["Params"] = ToStd(fields_.Params->AsText());
+    item["Status"] = fields_.Status->AsBoolean();
+    item["Message"] = ToStd(fields_.Message->AsString());
+    if (CurrentOutcome() == toUnknown) item["Outcome"] = kOutcomeText[toUnknown];
     return item;
 }
 
+void TTransLog::KeepItem(TJson item) { items_.push_back(std::make_shared<const TJson>(std::move(item))); }
+
+TTransOutcome TTransLog::CurrentOutcome() const {
+    if (fields_.Outcome->AsString() == QLatin1String(kOutcomeText[toUnknown])) return toUnknown;
+    return fields_.Status->AsBoolean() ? toSucceeded : toFailed;
+}
+
 bool TTransLog::Fold() {
-    if (!unfolded_ && !fileStale_) return true;
-    if (!Save()) return false;
-    unfolded_ = fileStale_ = false;
-    // Should the removal not happen, the next load skips the entries the file holds.
+    const bool started = FoldInBackground();
+    return WaitForFold() && started;
+}
+
+void TTransLog::HandOverJournal() {
+    const QString journal = JournalFileName(), handed = HandedOverFileName();
+    journal_.reset();  // closed: the next entry starts a new journal
+    if (!QFile::exists(journal)) return;
+    if (!QFile::exists(handed)) {
+        QFile file(journal);
+        if (!file.rename(handed))
+            throw Exception(Format(QStringLiteral("Can not rename file \"%s\": %s"), {journal, file.errorString()}));
+        return;
+    }
+    // A fold that could not write the file left its journal: this one's entries follow its own.
+    const QList<QByteArray> lines = TLineJournal::Read(journal);
+    TLineJournal into(handed, JournalHeader());
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (!lines[i].isEmpty()) into.Append(lines[i]);
     Journal().Remove();
+}
+
+bool TTransLog::FoldInBackground() {
+    WaitForFold();
+    if (!unfolded_ && !fileStale_) return true;
+    if (FileName().isEmpty()) InitFileNames();
+    if (FileName().isEmpty()) return false;
+    // Failing that, the journal stays where it is and the next fold tries again.
+    if (!Guarded(QStringLiteral("TransLog.Save error"), [&] { HandOverJournal(); })) return false;
+    foldingStale_ = fileStale_;
+    unfolded_ = fileStale_ = false;
+    foldFailed_ = false;
+    if (!folder_) folder_ = std::make_unique<TFileWorker>();
+    // The items are shared, not copied: the records do not change once logged.
+    folder_->Start([this, fileName = FileName(), handed = HandedOverFileName(), header = HeaderOfOwner(),
+                    items = items_] {
+        if (BeforeFoldWrite) BeforeFoldWrite();
+        const bool written =
+            Guarded(QStringLiteral("TransLog.Save error"), [&] { WriteFileAtomic(fileName, FileText(header, items)); });
+        // Should the removal not happen, the next load skips the entries the file holds.
+        if (written) QFile::remove(handed);
+        foldFailed_ = !written;
+    });
     return true;
+}
+
+bool TTransLog::WaitForFold() {
+    if (!folder_) return true;
+    folder_->Wait();
+    if (!foldFailed_.exchange(false)) return true;
+    // The handed-over journal stays beside the file: the next fold writes it again.
+    unfolded_ = true;
+    if (foldingStale_) fileStale_ = true;
+    return false;
 }
 
 int TTransLog::AddTransaction(const QString& tranName, const QString& paramLines, TOutcome outcome,
@@ -350,20 +427,23 @@ int TTransLog::AddTransaction(const QString& tranName, const QString& paramLines
         const QString text = TransactionText(name);
         table_->Append();
         transNo = ++lastTransNo_;
-        table_->FieldByName(QStringLiteral("TRANSNO"))->SetAsCardinal(static_cast<quint32>(transNo));
-        table_->FieldByName(QStringLiteral("TIME"))->SetAsDateTime(time);
-        table_->FieldByName(QStringLiteral("TRANSACTION"))->SetAsString(name);
-        table_->FieldByName(QStringLiteral("TRANSACTION.TEXT"))->SetAsString(text);
-        table_->FieldByName(QStringLiteral("PARAMS"))->SetAsText(MaskSecretParams(KeptLines(paramLines)));
-        table_->FieldByName(QStringLiteral("STATUS"))->SetAsBoolean(outcome == toSucceeded);
-        table_->FieldByName(QStringLiteral("STATUS.TEXT"))->SetAsString(QString());
-        table_->FieldByName(QStringLiteral("MESSAGE"))->SetAsString(MessageText(message));
-        table_->FieldByName(QStringLiteral("OUTCOME"))->SetAsString(QString::fromLatin1(kOutcomeText[outcome]));
+        fields_.TransNo->SetAsCardinal(static_cast<quint32>(transNo));
+        fields_.Time->SetAsDateTime(time);
+        fields_.Transaction->SetAsString(name);
+        fields_.TransactionText->SetAsString(text);
+        fields_.Params->SetAsText(MaskSecretParams(KeptLines(paramLines)));
+        fields_.Status->SetAsBoolean(outcome == toSucceeded);
+        fields_.StatusText->SetAsString(QString());
+        fields_.Message->SetAsString(MessageText(message));
+        fields_.Outcome->SetAsString(QString::fromLatin1(kOutcomeText[outcome]));
+        TJson item = CurrentItem();
+        const QByteArray line = QByteArray::fromStdString(item.dump());
+        KeepItem(std::move(item));
         // One line, not the whole file: a day of thousands of entries stays cheap. An entry the
         // journal could not take goes into the file at the next fold.
         if (FileName().isEmpty()) InitFileNames();
         const bool journaled = Guarded(QStringLiteral("TransLog.Save error"), [&] {
-            Journal().Append(QByteArray::fromStdString(CurrentItem().dump()));
+            Journal().Append(line);
             unfolded_ = true;
         });
         if (!journaled)
@@ -382,9 +462,7 @@ bool TTransLog::Contains(const QString& tranName, const QString& paramLines) con
     const QString params = MaskSecretParams(KeptLines(paramLines));
     for (int i = 0; i < table_->RecordCount(); ++i) {
         table_->SetRecNo(i + 1);
-        if (table_->FieldByName(QStringLiteral("TRANSACTION"))->AsString() == name &&
-            table_->FieldByName(QStringLiteral("PARAMS"))->AsText() == params)
-            return true;
+        if (fields_.Transaction->AsString() == name && fields_.Params->AsText() == params) return true;
     }
     return false;
 }
@@ -395,12 +473,12 @@ TLoggedTransaction TTransLog::Record(int index) const {
     TLoggedTransaction record;
     if (index < 0 || index >= table_->RecordCount()) return record;
     table_->SetRecNo(index + 1);
-    record.TransNo = static_cast<int>(table_->FieldByName(QStringLiteral("TRANSNO"))->AsCardinal());
-    record.Time = table_->FieldByName(QStringLiteral("TIME"))->AsDateTime();
-    record.TranName = table_->FieldByName(QStringLiteral("TRANSACTION"))->AsString();
-    record.Params = table_->FieldByName(QStringLiteral("PARAMS"))->AsText();
-    record.Outcome = OutcomeOf(*table_);
-    record.Message = table_->FieldByName(QStringLiteral("MESSAGE"))->AsString();
+    record.TransNo = static_cast<int>(fields_.TransNo->AsCardinal());
+    record.Time = fields_.Time->AsDateTime();
+    record.TranName = fields_.Transaction->AsString();
+    record.Params = fields_.Params->AsText();
+    record.Outcome = CurrentOutcome();
+    record.Message = fields_.Message->AsString();
     return record;
 }
 
@@ -408,29 +486,35 @@ QString TTransLog::MirrorRecord() const {
     auto piece = [](int number, const QString& value) {
         return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')) + MirrorValue(value) + kSeparator;
     };
-    const QDateTime time = table_->FieldByName(QStringLiteral("TIME"))->AsDateTime();
+    const QDateTime time = fields_.Time->AsDateTime();
     // The server's name: the window shows its metadata text, and "Details" finds its set by it.
-    const QString text = table_->FieldByName(QStringLiteral("TRANSACTION"))->AsString();
+    const QString text = fields_.Transaction->AsString();
     QString record;
-    record += piece(0, QString::number(table_->FieldByName(QStringLiteral("TRANSNO"))->AsCardinal()));
+    record += piece(0, QString::number(fields_.TransNo->AsCardinal()));
     // The cache's TIME column takes the server's time text, to the second.
     record += piece(1, time.isValid() ? time.time().toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("null"));
     record += piece(2, text);
-    record += piece(3, table_->FieldByName(QStringLiteral("PARAMS"))->AsText());
+    record += piece(3, fields_.Params->AsText());
     record += piece(4, QStringLiteral("0"));
     // 1 done, 0 refused, 2 not known: the log's window tells a lost answer from a refusal.
     static const char* const status[] = {"1", "0", "2"};
-    record += piece(5, QString::fromLatin1(status[OutcomeOf(*table_)]));
-    record += piece(6, table_->FieldByName(QStringLiteral("MESSAGE"))->AsString());
+    record += piece(5, QString::fromLatin1(status[CurrentOutcome()]));
+    record += piece(6, fields_.Message->AsString());
     return record;
 }
 
 void TTransLog::Mirror() {
     const TCacheTableItem* item = CacheSnapshot ? CacheSnapshot->Tables().FindTable(kCacheTable, QString()) : nullptr;
     if (!item || !CacheData) return;
-    const int transNo = static_cast<int>(table_->FieldByName(QStringLiteral("TRANSNO"))->AsCardinal());
-    CacheData->InsertRecordSynch(kCacheTable, item->Params(), true, true, QString(), transNo, transNo, MirrorRecord(),
-                                 item->Alias());
+    const int transNo = static_cast<int>(fields_.TransNo->AsCardinal());
+    // Through the writer's queue: nothing waits for a commit here, and the version moves (the
+    // window reads the entry) once it is written. Each entry is whole in itself, like a fetch
+    // of its own: one the cache could not write does not keep the later ones from the window.
+    TFetchTag whole;
+    whole.From = 0;
+    whole.Serial = NextFetchSerial();
+    CacheData->InsertRecord(kCacheTable, item->Params(), true, QString(), transNo, transNo, MirrorRecord(),
+                            item->Alias(), whole);
 }
 
 void TTransLog::RegisterCacheTable() {

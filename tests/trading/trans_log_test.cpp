@@ -5,6 +5,7 @@
 
 #include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
+#include "cache/script.h"
 #include "core/app_folders.h"
 #include "core/format.h"
 #include "core/json.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 
 #include <map>
+#include <semaphore>
 
 namespace {
 
@@ -70,7 +72,13 @@ protected:
         l.Table().SetRecNo(recNo);
         return l.Table().FieldByName(QString::fromLatin1(name))->DisplayText();
     }
+    // The mirror goes through the cache writer's queue: what the log queued is written once a job
+    // behind it ran.
+    static void WaitForMirror() {
+        CacheData->Writer()->Run([] {});
+    }
     QVariant Mirrored(const char* column, int transNo) {
+        WaitForMirror();
         return Scalar(QStringLiteral("select %1 from %2 where TRANSNO = :N")
                           .arg(QString::fromLatin1(column), CacheAlias(QStringLiteral("TRANSLOG"))),
                       {{QStringLiteral("N"), transNo}});
@@ -286,6 +294,7 @@ TEST_F(TransLogTest, TheCacheMirrorFeedsTheWindow) {
     log->AddTransaction("NO_SUCH_TRAN", "N=3", TTransLog::toUnknown, "lost", kSent);
     EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
 
+    WaitForMirror();
     EXPECT_EQ(CacheVersions("TRANSLOG", QString()), (QList<qint64>{1, 2, 3}));
     EXPECT_EQ(Mirrored("SENT", 1).toTime(), QTime(10, 11, 12));
     EXPECT_EQ(Mirrored("ACTION", 1).toString().trimmed(), "ORDER") << "the server's name: Details finds its set by it";
@@ -328,6 +337,28 @@ TEST_F(TransLogTest, TheCacheMirrorFeedsTheWindow) {
     EXPECT_GE(rows["3"].Image, 0);
     EXPECT_NE(rows["3"].Image, rows["2"].Image);
     EXPECT_NE(rows["1"].Image, rows["2"].Image);
+
+    // Later entries reach the open window once written, also past one the cache could not write.
+    const auto stamped = [] { return CacheSnapshot->Tables().FindTable("TRANSLOG", QString())->Version(); };
+    ASSERT_TRUE(WaitUntil([&] { return stamped() == 3; }));
+    CacheData->Writer()->TestHook = [](TScript& s) {
+        if (s.TableName == QLatin1String("TRANSLOG") && s.Version == 4)
+            s.Values.Find("ACTION")->Value = QString(500, QLatin1Char('X'));
+    };
+    log->AddTransaction("ORDER", "N=4", TTransLog::toSucceeded, "done", kSent);
+    log->AddTransaction("ORDER", "N=5", TTransLog::toSucceeded, "done", kSent);
+    WaitForMirror();
+    CacheData->Writer()->TestHook = nullptr;
+    EXPECT_EQ(CacheVersions("TRANSLOG", QString()), (QList<qint64>{1, 2, 3, 5}));
+    EXPECT_TRUE(WaitUntil([&] { return stamped() == 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return window->GetRecordCount() == 4; }));
+    QStringList shown;
+    for (int r = 1; r <= 4; ++r) {
+        window->SetRecNo(r);
+        shown << window->GetString("TRANSNO");
+    }
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"1", "2", "3", "5"}));
 }
 
 TEST_F(TransLogTest, WindowsThatFollowTheLogAreToldOfEveryRecordAndOfEveryNewLog) {
@@ -394,6 +425,92 @@ TEST_F(TransLogTest, EntriesWaitInTheJournalAndTheFileChangesOnlyWhenFolded) {
     EXPECT_TRUE(log->Fold()) << "nothing new: nothing written";
     EXPECT_EQ(FileBytes(), folded);
     EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+}
+
+TEST_F(TransLogTest, AFoldWritesOffTheMainThreadAndLosesNoEntryAddedMeanwhileNorToACrash) {
+    ASSERT_TRUE(log->Load());
+    const QByteArray emptyLog = FileBytes();
+    const QString journal = log->JournalFileName(), handed = log->HandedOverFileName();
+    for (int i = 1; i <= 300; ++i)
+        log->AddTransaction("ORDER", QStringLiteral("N=%1").arg(i), TTransLog::toSucceeded, "done", kSent);
+    std::binary_semaphore writing(0), write(0);
+    log->BeforeFoldWrite = [&] {
+        writing.release();
+        write.acquire();
+    };
+    ASSERT_TRUE(log->FoldInBackground());
+    writing.acquire();
+    // The fold holds its journal under the second name; entries go on into a new one.
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_EQ(ReadFileBytes(handed).count('\n'), 301);
+    for (int i = 301; i <= 310; ++i)
+        log->AddTransaction("ORDER", QStringLiteral("N=%1").arg(i), TTransLog::toFailed, "no", kSent);
+    const QByteArray handedAtCrash = ReadFileBytes(handed), journalAtCrash = ReadFileBytes(journal);
+    EXPECT_EQ(FileBytes(), emptyLog) << "not written yet";
+    write.release();
+    ASSERT_TRUE(log->WaitForFold());
+    log->BeforeFoldWrite = nullptr;
+    EXPECT_FALSE(QFile::exists(handed)) << "the file holds it";
+    EXPECT_EQ(TJson::parse(FileBytes().toStdString())["Transactions"].size(), 300u);
+    EXPECT_EQ(ReadFileBytes(journal), journalAtCrash) << "the entries that came meanwhile wait for the next fold";
+    const QByteArray fileOf300 = FileBytes();
+    ASSERT_TRUE(log->Fold());
+    const QByteArray folded = FileBytes();
+    ASSERT_TRUE(log->Save());
+    EXPECT_EQ(FileBytes(), folded) << "a fold writes what a save writes";
+    QStringList all;
+    for (int i = 1; i <= 310; ++i) all << QStringLiteral("N=%1").arg(i);
+    EXPECT_EQ(ParamsOf(*log), all);
+
+    // A crash while the fold wrote, or before it removed its journal: the next start reads the
+    // file, then the handed-over journal, then the journal.
+    struct TCase {
+        const char* Name;
+        QByteArray File;
+    };
+    for (const TCase& c : {TCase{"while the file was written", emptyLog}, TCase{"before the removal", fileOf300}}) {
+        SCOPED_TRACE(c.Name);
+        log.reset();
+        WriteFileBytes(AppFolders->FileName(TAppFolders::fUserRoaming, "translog.json"), c.File);
+        WriteFileBytes(handed, handedAtCrash);
+        WriteFileBytes(journal, journalAtCrash);
+        log = StartLog();
+        EXPECT_EQ(ParamsOf(*log), all);
+        EXPECT_EQ(log->LastTransNo(), 310);
+        EXPECT_EQ(log->Record(309).Outcome, toFailed);
+        EXPECT_FALSE(QFile::exists(handed));
+        EXPECT_FALSE(QFile::exists(journal));
+        EXPECT_EQ(TJson::parse(FileBytes().toStdString())["Transactions"].size(), 310u);
+        EXPECT_EQ(Mirrored("PARAMETERS", 310).toString(), "N=310");
+    }
+    EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
+}
+
+TEST_F(TransLogTest, AFoldThatCannotWriteKeepsWhatItWasHandedForTheNextOne) {
+    ASSERT_TRUE(log->Load());
+    const QString file = log->FileName(), handed = log->HandedOverFileName();
+    for (int i = 1; i <= 3; ++i)
+        log->AddTransaction("ORDER", QStringLiteral("N=%1").arg(i), TTransLog::toSucceeded, "a", kSent);
+    // A folder where the file should be: it can not be written.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+    EXPECT_FALSE(log->Fold());
+    EXPECT_TRUE(WaitUntil([&] { return !messages.Messages.empty(); })) << "the user is told";
+    EXPECT_EQ(ReadFileBytes(handed).count('\n'), 4);
+    // A second failure keeps both journals' entries in the handed-over one.
+    for (int i = 4; i <= 5; ++i)
+        log->AddTransaction("ORDER", QStringLiteral("N=%1").arg(i), TTransLog::toSucceeded, "b", kSent);
+    EXPECT_FALSE(log->Fold());
+    EXPECT_FALSE(QFile::exists(log->JournalFileName()));
+    EXPECT_EQ(ReadFileBytes(handed).count('\n'), 6);
+
+    // After a crash the next start has them all.
+    log.reset();
+    ASSERT_TRUE(QDir().rmdir(file));
+    log = StartLog();
+    EXPECT_EQ(ParamsOf(*log), (QStringList{"N=1", "N=2", "N=3", "N=4", "N=5"}));
+    EXPECT_FALSE(QFile::exists(handed));
+    EXPECT_EQ(TJson::parse(FileBytes().toStdString())["Transactions"].size(), 5u);
 }
 
 TEST_F(TransLogTest, WhatACrashLeftInTheJournalIsFoldedInAtTheNextStart) {
