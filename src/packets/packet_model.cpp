@@ -55,6 +55,7 @@ TPacketModel::TPacketModel(QString fileName)
 
 TPacketModel::~TPacketModel() {
     if (SaveWhenDestroyed && packets_->Count() > 0) Save();
+    WaitForSave();
 }
 
 void TPacketModel::InitFileNames() {
@@ -114,22 +115,55 @@ bool TPacketModel::Load() {
     return true;
 }
 
+TJson TPacketModel::Content() const {
+    TJson elements = TJson::array();
+    for (int i = 0; i < packets_->Count(); ++i) {
+        const TPacket* packet = packets_->At(i);
+        if (!packet) throw Exception(QStringLiteral("packet not assigned"));
+        const auto unread = unread_->find(ToStd(packet->TableName()));
+        elements.push_back(
+            unread != unread_->end() && !packet->Records().Fields()->Declared() ? *unread : PacketElement(*packet));
+    }
+    TJson json = TJson::object();
+    json["DialogParams"] = std::move(elements);
+    return json;
+}
+
 bool TPacketModel::Save() {
+    WaitForSave();
     return Guarded(QStringLiteral("TPacketModel.Save error"), [&] {
         if (keepFile_) return false;
         if (FileName().isEmpty()) InitFileNames();
-        TJson elements = TJson::array();
-        for (int i = 0; i < packets_->Count(); ++i) {
-            const TPacket* packet = packets_->At(i);
-            if (!packet) throw Exception(QStringLiteral("packet not assigned"));
-            const auto unread = unread_->find(ToStd(packet->TableName()));
-            elements.push_back(
-                unread != unread_->end() && !packet->Records().Fields()->Declared() ? *unread : PacketElement(*packet));
-        }
-        TJson json = TJson::object();
-        json["DialogParams"] = std::move(elements);
-        return SaveJson(json, FileName());
+        return SaveJson(Content(), FileName());
     });
+}
+
+void TPacketModel::SaveInBackground(const QString& doneWith) {
+    WaitForSave();
+    auto json = std::make_shared<TJson>();
+    const bool made = Guarded(QStringLiteral("TPacketModel.Save error"), [&] {
+        if (keepFile_) return false;
+        if (FileName().isEmpty()) InitFileNames();
+        *json = Content();
+        return true;
+    });
+    if (!made) return;
+    if (!saver_) saver_ = std::make_unique<TFileWorker>();
+    saveFailed_ = false;
+    // The text is dumped and written by the worker: the packets may change meanwhile.
+    saver_->Start([this, json, fileName = FileName(), doneWith] {
+        if (BeforeBackgroundWrite) BeforeBackgroundWrite();
+        const bool saved =
+            Guarded(QStringLiteral("TPacketModel.Save error"), [&] { return SaveJson(*json, fileName); });
+        if (saved && !doneWith.isEmpty()) QFile::remove(doneWith);
+        saveFailed_ = !saved;
+    });
+}
+
+bool TPacketModel::WaitForSave() {
+    if (!saver_) return true;
+    saver_->Wait();
+    return !saveFailed_.exchange(false);
 }
 
 void TPacketModel::ReplayRunJournal() {

@@ -6,13 +6,20 @@
 // user told, so that nothing read from it is ever written over it. A packet whose transaction
 // the server does not describe keeps its records in the file untouched. A run journal found
 // beside the file (a run was cut off) is replayed into the packets when they are loaded.
+//
+// The end of a run saves off the main thread (SaveInBackground): the text is made at once, the
+// file written by a worker. Every later save, and the model's end, waits for it first, so that an
+// older text never lands after a newer one.
 
 #include "core/json_fwd.h"
 #include "core/persisted.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class TDPublisher;
+class TFileWorker;
 class TPacket;
 class TPacketList;
 
@@ -29,6 +36,13 @@ public:
     bool Load() override;
     // Atomically; false after logging and telling the user.
     bool Save() override;
+    // The same, written by a worker: returns once the text is made. `doneWith` (a run's journal)
+    // is removed once the file holds the text, and kept when it could not be written.
+    void SaveInBackground(const QString& doneWith = QString());
+    // Waits for a save under way; false when it could not write the file.
+    bool WaitForSave();
+    // Tests only: called on the worker before a save in the background writes.
+    std::function<void()> BeforeBackgroundWrite;
 
     // Off: the model goes without writing the file (a caller that saves when all went well).
     bool SaveWhenDestroyed = true;
@@ -40,6 +54,8 @@ public:
     QString RunJournalFileName() const;
 
 private:
+    // The file's JSON; raises when a packet has no name.
+    TJson Content() const;
     // What a run cut off did goes into the packets and the file: a line that went out without an
     // answer becomes Unknown, and the user is told once to look at the orders.
     void ReplayRunJournal();
@@ -52,4 +68,7 @@ private:
     std::unique_ptr<TJson> unread_;
     std::unique_ptr<TDPublisher> publisher_;
     std::unique_ptr<TPacketList> packets_;
+    std::unique_ptr<TFileWorker> saver_;
+    // Set by the worker; read once it ended.
+    std::atomic<bool> saveFailed_{false};
 };

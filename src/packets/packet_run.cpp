@@ -68,6 +68,8 @@ bool TPacketRun::Start() {
     if (running_) return false;
     model_ = packet_.Model();
     if (!model_) throw Exception(QStringLiteral("packet model not assigned"));
+    // The last run's save removes the journal once the file holds its statuses: not this one's.
+    model_->WaitForSave();
     journal_ = std::make_unique<TPacketJournal>(model_->RunJournalFileName());
     set_ = packet_.NewParamSet();
     if (!sender_) sender_ = std::make_unique<TPacketSender>();
@@ -287,9 +289,11 @@ void TPacketRun::Finish(TEnd end) {
             .arg(packet_.Progress.Failed)
             .arg(unknown_),
         llInfo);
-    // The journal goes only once the file holds the statuses.
-    if (model_ && model_->Save() && journal_) journal_->Remove();
-    if (TransLog) TransLog->Fold();
+    // Both files are written off the main thread; the journal goes only once the file holds the
+    // statuses.
+    journal_.reset();
+    if (model_) model_->SaveInBackground(model_->RunJournalFileName());
+    if (TransLog) TransLog->FoldInBackground();
     summary_ = MakeSummary();
     TellProgress(true);
     if (closing_) return;

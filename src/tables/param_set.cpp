@@ -12,6 +12,9 @@
 #include <QLocale>
 #include <QUuid>
 
+#include <algorithm>
+#include <vector>
+
 TBaseParamSet::TBaseParamSet() { AfterCreate(); }
 
 void TBaseParamSet::AfterCreate() {
@@ -243,26 +246,42 @@ bool TBaseParamSet::Equals(const TMemTable* other) const {
 
 void TBaseParamSet::DoSave(TJson& json) const {
     try {
+        // Each member named once, in field order; a field whose member an earlier field took
+        // writes that member, as an assignment by name would. The amount field of the deal sets
+        // shares its member with the parameter "VALUE".
+        std::vector<std::string> names;
+        std::vector<std::pair<const TMemField*, size_t>> members;
+        for (int i = 0; i < Fields()->Count(); ++i) {
+            const TMemField* f = Fields()->Field(i);
+            if (f->Name() == QLatin1String("VALUE")) continue;
+            std::string name = MemberName(*f);
+            const auto same = std::find(names.begin(), names.end(), name);
+            members.emplace_back(f, static_cast<size_t>(same - names.begin()));
+            if (same == names.end()) names.push_back(std::move(name));
+        }
         TJson records = TJson::array();
+        auto& array = records.get_ref<TJson::array_t&>();
+        array.reserve(static_cast<size_t>(RecordCount()));
+        std::vector<TJson> values(names.size());
         // Walking the records moves the current one; it is put back at the end.
         auto* self = const_cast<TBaseParamSet*>(this);
         const int saved = RecNo();
         for (int r = 1; r <= RecordCount(); ++r) {
             self->SetRecNo(r);
-            TJson record = TJson::object();
-            for (int i = 0; i < Fields()->Count(); ++i) {
-                const TMemField* f = Fields()->Field(i);
-                // The amount field of the deal sets shares its member with the parameter "VALUE".
-                if (f->Name() == QLatin1String("VALUE")) continue;
-                const std::string member = MemberName(*f);
+            for (const auto& [f, slot] : members) {
                 switch (f->DataType()) {
-                case mftInteger: record[member] = f->IsNull() ? 0 : f->AsInteger(); break;
-                case mftDouble: record[member] = f->IsNull() ? 0.0 : f->AsDouble(); break;
-                case mftDateTime: record[member] = DayCount(*f); break;
-                default: record[member] = ToStd(f->DisplayText()); break;
+                case mftInteger: values[slot] = f->IsNull() ? 0 : f->AsInteger(); break;
+                case mftDouble: values[slot] = f->IsNull() ? 0.0 : f->AsDouble(); break;
+                case mftDateTime: values[slot] = DayCount(*f); break;
+                default: values[slot] = ToStd(f->DisplayText()); break;
                 }
             }
-            records.push_back(std::move(record));
+            // The members go in as they are: their names are known to differ.
+            TJson record = TJson::object();
+            auto& object = static_cast<TJson::object_t::Container&>(record.get_ref<TJson::object_t&>());
+            object.reserve(names.size());
+            for (size_t k = 0; k < names.size(); ++k) object.emplace_back(names[k], std::move(values[k]));
+            array.push_back(std::move(record));
         }
         if (RecordCount() > 0) self->SetRecNo(saved);
         json["ParamSet"] = std::move(records);

@@ -12,8 +12,12 @@
 #include "trading/trans_log.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <chrono>
+#include <semaphore>
 
 namespace {
 
@@ -76,6 +80,7 @@ TEST_F(PacketRun, RefusedLineIsMarkedWithTheServersTextAndASecondRunSendsOnlyIt)
     ASSERT_EQ(errors.size(), 1) << messages.Texts().join('\n').toStdString();
     EXPECT_TRUE(errors[0].contains("Line 2: (412) ")) << errors[0].toStdString();
     // The statuses are in the file, and the journal is gone.
+    ASSERT_TRUE(model->WaitForSave());
     EXPECT_FALSE(QFile::exists(model->RunJournalFileName()));
     OpenModel();
     EXPECT_EQ(Statuses(*orders), "1,2,1");
@@ -93,6 +98,59 @@ TEST_F(PacketRun, RefusedLineIsMarkedWithTheServersTextAndASecondRunSendsOnlyIt)
     // With ExecuteAgain the two entered lines would go again: the dialog asks first.
     orders->Options.ExecuteAgain = true;
     EXPECT_EQ(again.ResendCount(), 2);
+}
+
+TEST_F(PacketRun, ARunsEndThatCannotWriteTheFileKeepsItsJournal) {
+    FillRefusedSecond();
+    ASSERT_TRUE(model->Save());
+    const QString file = model->FileName(), journal = model->RunJournalFileName();
+    const QByteArray before = ReadFileBytes(file);
+    // A folder where the file should be: the save at the run's end can not write it.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+    {
+        TPacketRun run(*orders);
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(RunToEnd(run));
+    }
+    EXPECT_FALSE(model->WaitForSave());
+    EXPECT_TRUE(QFile::exists(journal)) << "what the run did stays in its journal";
+    const auto told = [&] {
+        for (const QString& text : Shown(TMessageKind::Error))
+            if (text.contains(file)) return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil(told)) << messages.Texts().join('\n').toStdString();
+
+    // The packets open as a crash would leave them: the file of before the run, and its journal.
+    model->SaveWhenDestroyed = false;
+    model.reset();
+    ASSERT_TRUE(QDir().rmdir(file));
+    WriteFileBytes(file, before);
+    OpenModel();
+    EXPECT_EQ(Statuses(*orders), "1,2,1");
+    EXPECT_FALSE(QFile::exists(journal));
+}
+
+TEST_F(PacketRun, AnEditSavedRightAfterTheRunLandsAfterTheRunsSave) {
+    FillRefusedSecond();
+    // The run's save is held back a moment: a save meanwhile must wait for it, not go first and
+    // be overwritten.
+    std::binary_semaphore edited(0);
+    model->BeforeBackgroundWrite = [&] { (void)edited.try_acquire_for(std::chrono::milliseconds(300)); };
+    {
+        TPacketRun run(*orders);
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(RunToEnd(run));
+    }
+    AddOrder(*orders, 9);
+    ASSERT_TRUE(model->Save());
+    edited.release();
+    ASSERT_TRUE(model->WaitForSave());
+    model->BeforeBackgroundWrite = nullptr;
+    model->SaveWhenDestroyed = false;  // the file as the saves left it
+    OpenModel();
+    EXPECT_EQ(Statuses(*orders), "1,2,1,0");
 }
 
 TEST_F(PacketRun, SelectedRunSendsOnlyTheCheckedLines) {
