@@ -15,13 +15,13 @@
 #include "packets/packet_list.h"
 #include "packets/packet_run_texts.h"
 #include "packets/packet_texts.h"
-#include "packets/packet_writer.h"
 #include "tables/param_set.h"
 
 #include <QFile>
 #include <QSet>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +43,48 @@ void RestoreGuids(TPacket& packet, const TJson& element) {
         if (!guid.isEmpty() && guid.size() <= field->Length() && !seen.contains(guid)) field->SetAsString(guid);
         seen.insert(field->AsString());
     }
+}
+
+// The file's elements as the packets hold them now: a packet's records taken as values, made into
+// its element later, on any thread; the element of a packet that can not hold records as read.
+struct TElementTaken {
+    QString Name;
+    std::shared_ptr<const TBaseParamSet::TSavedValues> Records;
+    TJson Unread;
+};
+
+std::vector<TElementTaken> TakeContent(const TPacketList& packets, const TJson& unread) {
+    std::vector<TElementTaken> taken;
+    for (int i = 0; i < packets.Count(); ++i) {
+        const TPacket* packet = packets.At(i);
+        if (!packet) throw Exception(QStringLiteral("packet not assigned"));
+        const auto kept = unread.find(ToStd(packet->TableName()));
+        if (kept != unread.end() && !packet->Records().Fields()->Declared()) {
+            taken.push_back({QString(), nullptr, *kept});
+            continue;
+        }
+        // As PacketElement writes it.
+        if (packet->TableName().isEmpty()) throw Exception(QStringLiteral("no name of ParamSet"));
+        taken.push_back({packet->TableName(), packet->Records().TakeSavedValues(), TJson()});
+    }
+    return taken;
+}
+
+TJson ContentJson(const std::vector<TElementTaken>& taken) {
+    TJson elements = TJson::array();
+    for (const TElementTaken& element : taken) {
+        if (!element.Records) {
+            elements.push_back(element.Unread);
+            continue;
+        }
+        TJson made = TJson::object();
+        made["Name"] = ToStd(element.Name);
+        TBaseParamSet::DoSave(*element.Records, made);
+        elements.push_back(std::move(made));
+    }
+    TJson json = TJson::object();
+    json["DialogParams"] = std::move(elements);
+    return json;
 }
 
 }  // namespace
@@ -115,46 +157,33 @@ bool TPacketModel::Load() {
     return true;
 }
 
-TJson TPacketModel::Content() const {
-    TJson elements = TJson::array();
-    for (int i = 0; i < packets_->Count(); ++i) {
-        const TPacket* packet = packets_->At(i);
-        if (!packet) throw Exception(QStringLiteral("packet not assigned"));
-        const auto unread = unread_->find(ToStd(packet->TableName()));
-        elements.push_back(
-            unread != unread_->end() && !packet->Records().Fields()->Declared() ? *unread : PacketElement(*packet));
-    }
-    TJson json = TJson::object();
-    json["DialogParams"] = std::move(elements);
-    return json;
-}
-
 bool TPacketModel::Save() {
     WaitForSave();
     return Guarded(QStringLiteral("TPacketModel.Save error"), [&] {
         if (keepFile_) return false;
         if (FileName().isEmpty()) InitFileNames();
-        return SaveJson(Content(), FileName());
+        return SaveJson(ContentJson(TakeContent(*packets_, *unread_)), FileName());
     });
 }
 
 void TPacketModel::SaveInBackground(const QString& doneWith) {
     WaitForSave();
-    auto json = std::make_shared<TJson>();
+    auto taken = std::make_shared<std::vector<TElementTaken>>();
     const bool made = Guarded(QStringLiteral("TPacketModel.Save error"), [&] {
         if (keepFile_) return false;
         if (FileName().isEmpty()) InitFileNames();
-        *json = Content();
+        *taken = TakeContent(*packets_, *unread_);
         return true;
     });
     if (!made) return;
     if (!saver_) saver_ = std::make_unique<TFileWorker>();
     saveFailed_ = false;
-    // The text is dumped and written by the worker: the packets may change meanwhile.
-    saver_->Start([this, json, fileName = FileName(), doneWith] {
+    // Only the values are taken here; the JSON is made, dumped and written by the worker, while
+    // the packets may change.
+    saver_->Start([this, taken, fileName = FileName(), doneWith] {
         if (BeforeBackgroundWrite) BeforeBackgroundWrite();
         const bool saved =
-            Guarded(QStringLiteral("TPacketModel.Save error"), [&] { return SaveJson(*json, fileName); });
+            Guarded(QStringLiteral("TPacketModel.Save error"), [&] { return SaveJson(ContentJson(*taken), fileName); });
         if (saved && !doneWith.isEmpty()) QFile::remove(doneWith);
         saveFailed_ = !saved;
     });

@@ -54,8 +54,6 @@ public:
     QString RunJournalFileName() const;
 
 private:
-    // The file's JSON; raises when a packet has no name.
-    TJson Content() const;
     // What a run cut off did goes into the packets and the file: a line that went out without an
     // answer becomes Unknown, and the user is told once to look at the orders.
     void ReplayRunJournal();

@@ -244,47 +244,88 @@ bool TBaseParamSet::Equals(const TMemTable* other) const {
     }
 }
 
+// Each record's values in field order: numbers as DoSave writes them, anything else as its text.
+struct TBaseParamSet::TSavedValues {
+    enum TKind : char { vkInteger, vkDouble, vkText };
+    // Each member named once, in field order.
+    std::vector<std::string> Names;
+    // Per field written: its kind and its member; a field whose member an earlier field took writes
+    // that member, as an assignment by name would.
+    std::vector<std::pair<TKind, size_t>> Fields;
+    int Records = 0;
+    // Record by record, in field order: the numbers (integers exactly, as they are 32-bit) and
+    // the texts apart, each as compact as it goes.
+    std::vector<double> Numbers;
+    std::vector<QString> Texts;
+};
+
+std::shared_ptr<const TBaseParamSet::TSavedValues> TBaseParamSet::TakeSavedValues() const {
+    auto saved = std::make_shared<TSavedValues>();
+    std::vector<const TMemField*> fields;
+    size_t texts = 0;
+    for (int i = 0; i < Fields()->Count(); ++i) {
+        const TMemField* f = Fields()->Field(i);
+        // The amount field of the deal sets shares its member with the parameter "VALUE".
+        if (f->Name() == QLatin1String("VALUE")) continue;
+        std::string name = MemberName(*f);
+        const auto same = std::find(saved->Names.begin(), saved->Names.end(), name);
+        const auto kind = f->DataType() == mftInteger                                  ? TSavedValues::vkInteger
+                          : f->DataType() == mftDouble || f->DataType() == mftDateTime ? TSavedValues::vkDouble
+                                                                                       : TSavedValues::vkText;
+        saved->Fields.emplace_back(kind, static_cast<size_t>(same - saved->Names.begin()));
+        if (same == saved->Names.end()) saved->Names.push_back(std::move(name));
+        fields.push_back(f);
+        if (kind == TSavedValues::vkText) ++texts;
+    }
+    saved->Records = RecordCount();
+    saved->Texts.reserve(static_cast<size_t>(RecordCount()) * texts);
+    saved->Numbers.reserve(static_cast<size_t>(RecordCount()) * (fields.size() - texts));
+    // Walking the records moves the current one; it is put back at the end.
+    auto* self = const_cast<TBaseParamSet*>(this);
+    const int current = RecNo();
+    for (int r = 1; r <= RecordCount(); ++r) {
+        self->SetRecNo(r);
+        for (const TMemField* f : fields) {
+            switch (f->DataType()) {
+            case mftInteger: saved->Numbers.push_back(f->IsNull() ? 0 : f->AsInteger()); break;
+            case mftDouble: saved->Numbers.push_back(f->IsNull() ? 0.0 : f->AsDouble()); break;
+            case mftDateTime: saved->Numbers.push_back(DayCount(*f)); break;
+            default: saved->Texts.push_back(f->DisplayText()); break;
+            }
+        }
+    }
+    if (RecordCount() > 0) self->SetRecNo(current);
+    return saved;
+}
+
+void TBaseParamSet::DoSave(const TSavedValues& saved, TJson& json) {
+    TJson records = TJson::array();
+    auto& array = records.get_ref<TJson::array_t&>();
+    array.reserve(static_cast<size_t>(saved.Records));
+    std::vector<TJson> members(saved.Names.size());
+    auto number = saved.Numbers.begin();
+    auto text = saved.Texts.begin();
+    for (int r = 0; r < saved.Records; ++r) {
+        for (const auto& [kind, slot] : saved.Fields) {
+            switch (kind) {
+            case TSavedValues::vkInteger: members[slot] = static_cast<qint64>(*number++); break;
+            case TSavedValues::vkDouble: members[slot] = *number++; break;
+            case TSavedValues::vkText: members[slot] = ToStd(*text++); break;
+            }
+        }
+        // The members go in as they are: their names are known to differ.
+        TJson record = TJson::object();
+        auto& object = static_cast<TJson::object_t::Container&>(record.get_ref<TJson::object_t&>());
+        object.reserve(saved.Names.size());
+        for (size_t k = 0; k < saved.Names.size(); ++k) object.emplace_back(saved.Names[k], std::move(members[k]));
+        array.push_back(std::move(record));
+    }
+    json["ParamSet"] = std::move(records);
+}
+
 void TBaseParamSet::DoSave(TJson& json) const {
     try {
-        // Each member named once, in field order; a field whose member an earlier field took
-        // writes that member, as an assignment by name would. The amount field of the deal sets
-        // shares its member with the parameter "VALUE".
-        std::vector<std::string> names;
-        std::vector<std::pair<const TMemField*, size_t>> members;
-        for (int i = 0; i < Fields()->Count(); ++i) {
-            const TMemField* f = Fields()->Field(i);
-            if (f->Name() == QLatin1String("VALUE")) continue;
-            std::string name = MemberName(*f);
-            const auto same = std::find(names.begin(), names.end(), name);
-            members.emplace_back(f, static_cast<size_t>(same - names.begin()));
-            if (same == names.end()) names.push_back(std::move(name));
-        }
-        TJson records = TJson::array();
-        auto& array = records.get_ref<TJson::array_t&>();
-        array.reserve(static_cast<size_t>(RecordCount()));
-        std::vector<TJson> values(names.size());
-        // Walking the records moves the current one; it is put back at the end.
-        auto* self = const_cast<TBaseParamSet*>(this);
-        const int saved = RecNo();
-        for (int r = 1; r <= RecordCount(); ++r) {
-            self->SetRecNo(r);
-            for (const auto& [f, slot] : members) {
-                switch (f->DataType()) {
-                case mftInteger: values[slot] = f->IsNull() ? 0 : f->AsInteger(); break;
-                case mftDouble: values[slot] = f->IsNull() ? 0.0 : f->AsDouble(); break;
-                case mftDateTime: values[slot] = DayCount(*f); break;
-                default: values[slot] = ToStd(f->DisplayText()); break;
-                }
-            }
-            // The members go in as they are: their names are known to differ.
-            TJson record = TJson::object();
-            auto& object = static_cast<TJson::object_t::Container&>(record.get_ref<TJson::object_t&>());
-            object.reserve(names.size());
-            for (size_t k = 0; k < names.size(); ++k) object.emplace_back(names[k], std::move(values[k]));
-            array.push_back(std::move(record));
-        }
-        if (RecordCount() > 0) self->SetRecNo(saved);
-        json["ParamSet"] = std::move(records);
+        DoSave(*TakeSavedValues(), json);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("TBaseParamSet.DoSave error"), e);
     }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TTransaction;
 
 class TBaseParamSet : public TMemTable {
@@ -40,6 +42,11 @@ public:
     virtual void BeforeDestroy() {}
     // The "ParamSet" array of the records.
     virtual void DoSave(TJson& json) const;
+    // The same in two steps, for a save written off the owner's thread: the values taken from the
+    // records (the owner's part, kept short), then the array made of them on any thread.
+    struct TSavedValues;
+    std::shared_ptr<const TSavedValues> TakeSavedValues() const;
+    static void DoSave(const TSavedValues& values, TJson& json);
     virtual void DoLoad(const TJson& json, bool clear);
     // Declares the fields, names the table and appends its one record.
     virtual void Init();

@@ -305,6 +305,14 @@ TEST_F(ParamSets, JsonRoundTripKeepsValuesAndRenewsGuids) {
     EXPECT_EQ(record["PRICE"], "100");
     EXPECT_EQ(record["ENTRYTYPE"], "");
     EXPECT_DOUBLE_EQ(record["EXPIRY"].get<double>(), DateTimeToDayCount(QDateTime(QDate(2024, 5, 17), QTime(12, 0))));
+    // The members follow the fields, each once ("VALUE" where the parameter stands).
+    std::vector<std::string> members, fields;
+    for (auto it = record.begin(); it != record.end(); ++it) members.push_back(it.key());
+    for (int i = 0; i < deal->Fields()->Count(); ++i) {
+        const QString name = deal->Fields()->Field(i)->Name();
+        if (name != "VALUE") fields.push_back(name == "\"VALUE\"" ? "VALUE" : name.toStdString());
+    }
+    EXPECT_EQ(members, fields);
 
     std::unique_ptr<TBaseParamSet> first = MakeSet(TParamSetKind::Negdeal);
     std::unique_ptr<TBaseParamSet> second = MakeSet(TParamSetKind::Negdeal);
