@@ -452,7 +452,8 @@ TEST_F(PlainTablesTest, MessagesAreSentOrReceivedForTheUserAndUnreadOnesBold) {
 
 TEST_F(PlainTablesTest, TransactionLogNamesTheTransactionAndItsOutcome) {
     ASSERT_TRUE(CacheData->CreateTable("TRANSLOG", QString(), "TRANSLOG"));
-    Exec("delete from TRANSLOG");  // the log-on's own entries
+    CacheData->Writer()->Run([] {});  // the log-on's own entries are written through its queue
+    Exec("delete from TRANSLOG");     // and go
     ASSERT_GT(MetaData->Transactions().Count(), 0);
     const TMDTransactionItem* known = MetaData->Transactions().At(0);
     Exec(

@@ -5,6 +5,7 @@
 #include "table_fixture.h"
 
 #include "app/builder.h"
+#include "cache/cache_data.h"
 #include "cache/cache_snapshot.h"
 #include "core/app_folders.h"
 #include "core/json.h"
@@ -210,6 +211,8 @@ TEST_F(Transactions, ASignedOrderTradesThroughTheRoadAndTheLogSurvivesARestart) 
     EXPECT_FALSE(QFile::exists(file + ".journal"));
     const int logged = static_cast<int>(Logged().size());
     EXPECT_GE(logged, 4);
+    // The log is replayed into the cache through the writer's queue.
+    CacheData->Writer()->Run([] {});
     std::unique_ptr<TTrdTable> window = TrdTablesBroker->MakeTable("TRANSLOG", nullptr);
     ASSERT_NE(window, nullptr);
     window->Refresh(false);
