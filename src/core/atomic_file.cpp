@@ -87,14 +87,12 @@ TFileWorker::~TFileWorker() { Wait(); }
 
 void TFileWorker::Start(std::function<void()> work) {
     Wait();
-    busy_.store(true);
-    thread_ = std::thread([this, work = std::move(work)] {
+    thread_ = std::thread([work = std::move(work)] {
         try {
             work();
         } catch (const std::exception& e) {
             LogError(QStringLiteral("FileWorker error"), e);
         }
-        busy_.store(false);
     });
 }
 

@@ -14,7 +14,6 @@ void WriteFileAtomic(const QString& fileName, const QByteArray& data);
 // warning with the reason, and returns the new name; raises when the file can not be renamed.
 QString MoveAside(const QString& fileName, const QString& reason);
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -55,10 +54,7 @@ public:
 
     void Start(std::function<void()> work);
     void Wait();
-    // Work was started and has not ended yet (any thread).
-    bool Busy() const { return busy_.load(); }
 
 private:
     std::thread thread_;
-    std::atomic<bool> busy_{false};
 };

@@ -7,9 +7,9 @@
 // the server does not describe keeps its records in the file untouched. A run journal found
 // beside the file (a run was cut off) is replayed into the packets when they are loaded.
 //
-// The end of a run saves off the main thread (SaveInBackground): the text is made at once, the
-// file written by a worker. Every later save, and the model's end, waits for it first, so that an
-// older text never lands after a newer one.
+// The end of a run saves off the main thread (SaveInBackground): the records' values are taken at
+// once, the file made of them and written by a worker. Every later save, the next run and the
+// model's end wait for it first, so that an older text never lands after a newer one.
 
 #include "core/json_fwd.h"
 #include "core/persisted.h"
@@ -36,8 +36,8 @@ public:
     bool Load() override;
     // Atomically; false after logging and telling the user.
     bool Save() override;
-    // The same, written by a worker: returns once the text is made. `doneWith` (a run's journal)
-    // is removed once the file holds the text, and kept when it could not be written.
+    // The same, written by a worker: returns once the records' values are taken. `doneWith` (a
+    // run's journal) is removed once the file holds them, and kept when it could not be written.
     void SaveInBackground(const QString& doneWith = QString());
     // Waits for a save under way; false when it could not write the file.
     bool WaitForSave();
