@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,53 @@ TJson ContentJson(const std::vector<TElementTaken>& taken) {
     return json;
 }
 
+// The saves of models gone, by file. A model's end does not wait for its file to be written; the
+// next model on the file waits before it reads it, and the program before it ends.
+class TSavesOfGone {
+public:
+    static TSavesOfGone& Instance() {
+        static TSavesOfGone saves;
+        return saves;
+    }
+    ~TSavesOfGone() { WaitFor(nullptr); }
+
+    void Add(const QString& fileName, std::unique_ptr<TFileWorker> worker,
+             std::shared_ptr<std::atomic<bool>> failed) {
+        const std::lock_guard lock(mutex_);
+        saves_.push_back({fileName, std::move(worker), std::move(failed)});
+    }
+    // Those of the file, or all when there is none; false when one failed.
+    bool WaitFor(const QString* fileName) {
+        std::vector<TSave> waited;
+        {
+            const std::lock_guard lock(mutex_);
+            auto kept = saves_.begin();
+            for (auto& save : saves_) {
+                if (!fileName || save.FileName == *fileName)
+                    waited.push_back(std::move(save));
+                else
+                    *kept++ = std::move(save);
+            }
+            saves_.erase(kept, saves_.end());
+        }
+        bool ok = true;
+        for (TSave& save : waited) {
+            save.Worker->Wait();
+            if (save.Failed->exchange(false)) ok = false;
+        }
+        return ok;
+    }
+
+private:
+    struct TSave {
+        QString FileName;
+        std::unique_ptr<TFileWorker> Worker;
+        std::shared_ptr<std::atomic<bool>> Failed;
+    };
+    std::mutex mutex_;
+    std::vector<TSave> saves_;
+};
+
 }  // namespace
 
 TPacketModel::TPacketModel(QString fileName)
@@ -96,9 +144,16 @@ TPacketModel::TPacketModel(QString fileName)
 }
 
 TPacketModel::~TPacketModel() {
-    if (SaveWhenDestroyed && packets_->Count() > 0) Save();
-    WaitForSave();
+    if (!SaveInBackgroundWhenDestroyed) {
+        if (SaveWhenDestroyed && packets_->Count() > 0) Save();
+        WaitForSave();
+        return;
+    }
+    if (SaveWhenDestroyed && packets_->Count() > 0) SaveInBackground();
+    if (saver_) TSavesOfGone::Instance().Add(FileName(), std::move(saver_), saveFailed_);
 }
+
+bool TPacketModel::WaitForSavesOfGone() { return TSavesOfGone::Instance().WaitFor(nullptr); }
 
 void TPacketModel::InitFileNames() {
     SetFileNames(!ownFileName_.isEmpty()
@@ -123,6 +178,8 @@ bool TPacketModel::Init() {
 
 bool TPacketModel::Load() {
     *unread_ = TJson::object();
+    // A model that went a moment ago may still be writing the file.
+    if (!FileName().isEmpty()) TSavesOfGone::Instance().WaitFor(&FileName());
     if (FileName().isEmpty() || !QFile::exists(FileName())) return true;
     TJson json;
     const bool read = LoadJson(FileName(), json) && json.is_object() && json.contains("DialogParams") &&
@@ -177,22 +234,23 @@ void TPacketModel::SaveInBackground(const QString& doneWith) {
     });
     if (!made) return;
     if (!saver_) saver_ = std::make_unique<TFileWorker>();
-    saveFailed_ = false;
+    *saveFailed_ = false;
     // Only the values are taken here; the JSON is made, dumped and written by the worker, while
     // the packets may change.
-    saver_->Start([this, taken, fileName = FileName(), doneWith] {
-        if (BeforeBackgroundWrite) BeforeBackgroundWrite();
+    // Nothing of the model is touched there: the worker may outlive it.
+    saver_->Start([before = BeforeBackgroundWrite, failed = saveFailed_, taken, fileName = FileName(), doneWith] {
+        if (before) before();
         const bool saved =
             Guarded(QStringLiteral("TPacketModel.Save error"), [&] { return SaveJson(ContentJson(*taken), fileName); });
         if (saved && !doneWith.isEmpty()) QFile::remove(doneWith);
-        saveFailed_ = !saved;
+        *failed = !saved;
     });
 }
 
 bool TPacketModel::WaitForSave() {
     if (!saver_) return true;
     saver_->Wait();
-    return !saveFailed_.exchange(false);
+    return !saveFailed_->exchange(false);
 }
 
 void TPacketModel::ReplayRunJournal() {

@@ -9,7 +9,10 @@
 //
 // The end of a run saves off the main thread (SaveInBackground): the records' values are taken at
 // once, the file made of them and written by a worker. Every later save, the next run and the
-// model's end wait for it first, so that an older text never lands after a newer one.
+// model's end wait for it first, so that an older text never lands after a newer one. A model
+// told to (SaveInBackgroundWhenDestroyed) hands its last save to that worker as it goes and does
+// not wait: the next model on the file waits before it reads, the program before it ends
+// (WaitForSavesOfGone).
 
 #include "core/json_fwd.h"
 #include "core/persisted.h"
@@ -46,6 +49,11 @@ public:
 
     // Off: the model goes without writing the file (a caller that saves when all went well).
     bool SaveWhenDestroyed = true;
+    // On: that save is written by the worker, and the model goes without waiting for it (a
+    // window that closes while the user waits).
+    bool SaveInBackgroundWhenDestroyed = false;
+    // Waits for the saves of models gone; false when one could not write its file.
+    static bool WaitForSavesOfGone();
 
     TPacketList& Packets() const { return *packets_; }
     TDPublisher& Publisher() const { return *publisher_; }
@@ -67,6 +75,6 @@ private:
     std::unique_ptr<TDPublisher> publisher_;
     std::unique_ptr<TPacketList> packets_;
     std::unique_ptr<TFileWorker> saver_;
-    // Set by the worker; read once it ended.
-    std::atomic<bool> saveFailed_{false};
+    // Set by the worker; read once it ended. Shared: the worker may outlive the model.
+    std::shared_ptr<std::atomic<bool>> saveFailed_ = std::make_shared<std::atomic<bool>>(false);
 };

@@ -187,6 +187,8 @@ TdlgPacket::TdlgPacket(TPacketRights rights, QWidget* parent)
     root->addLayout(buttons);
     resize(Scale(960), Scale(480));
 
+    // Closing does not wait for "packet.json" to be written.
+    model_->SaveInBackgroundWhenDestroyed = true;
     // The model tells of every change; "packet.json" is read once subscribed.
     Subscribe(&model_->Publisher(), evPacketChanged);
     model_->Init();
@@ -201,7 +203,7 @@ TdlgPacket::~TdlgPacket() {
     syncing_ = true;
     for (QTableView* grid : grids_) grid->setModel(nullptr);
     Unsubscribe(&model_->Publisher(), evPacketChanged);
-    model_.reset();  // saves "packet.json"
+    model_.reset();  // "packet.json" is written by a worker
 }
 
 QAction* TdlgPacket::MakeAction(const char* name, void (TdlgPacket::*handler)(), bool onBar) {

@@ -17,6 +17,7 @@
 #include "shell/logon_dialog.h"
 #include "shell/main_window.h"
 #include "shell/network_dialog.h"
+#include "packets/packet_model.h"
 #include "shell/packet_dialog.h"
 #include "shell/profit_calculator_dialog.h"
 #include "shell/select_boards_dialog.h"
@@ -87,6 +88,7 @@ protected:
     }
     void TearDown() override {
         Translator->SelectLanguage(QStringLiteral("English"));
+        TPacketModel::WaitForSavesOfGone();  // the packet dialog's, before the home folder goes
         TTablesTest::TearDown();
     }
 

@@ -21,6 +21,7 @@
 #include "views/controls/drawing.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -43,6 +45,7 @@ protected:
     void TearDown() override {
         SetPacketRunDialog(nullptr);
         dialog.reset();
+        TPacketModel::WaitForSavesOfGone();  // before the home folder goes
         TTransactionDialogsTest::TearDown();
     }
     // The dialog over the user's packets, every kind allowed unless told otherwise.
@@ -499,4 +502,28 @@ TEST_F(PacketDialog, TheYieldsOfTheEntriesComeFromTheServerAndThePickedOneIsShow
     EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Error);
     EXPECT_EQ(messages.Messages[0].Text, NoYieldText());
     EXPECT_EQ(orders.RecordCount(), 1);
+}
+
+TEST_F(PacketDialog, ClosingDoesNotWaitForTheFileAndTheDialogOpenedAgainReadsWhatItWrote) {
+    Open();
+    FillOrders(Packet(1), 3000);
+    const QString file = dialog->Model().FileName();
+    const QByteArray before = ReadFileBytes(file);
+    // The write is held until the dialog has gone: a close that waited for it would never end.
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    dialog->Model().BeforeBackgroundWrite = [released] {
+        for (int i = 0; i < 10000 && !*released; ++i) QThread::msleep(1);
+    };
+    dialog.reset();
+    EXPECT_EQ(ReadFileBytes(file), before) << "written before the dialog went";
+    *released = true;
+
+    // Opened at once, it reads the file once the write ended.
+    Open();
+    ASSERT_EQ(Packet(1).RecordCount(), 3000);
+    EXPECT_EQ(dialog->Grid(1)->model()->rowCount(), 3000);
+    EXPECT_EQ(Cell(Packet(1), 2999, "QUANTITY"), "3000");
+    dialog.reset();
+    EXPECT_TRUE(TPacketModel::WaitForSavesOfGone());
+    EXPECT_TRUE(QFile::exists(file));
 }
