@@ -17,26 +17,32 @@
 #include "packets/packet_texts.h"
 #include "tables/param_set.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// DoLoad gives every record a new GUID; the file's own come back, each at most once, since the
-// run journal names records by them.
-void RestoreGuids(TPacket& packet, const TJson& element) {
-    const auto set = element.find("ParamSet");
-    if (set == element.end() || !set->is_array()) return;
+// Records a load puts in at a time: the main thread paints and answers between them.
+constexpr int kSliceRecords = 200;
+
+// The records [from, end) of a packet's "ParamSet". DoLoad gives every record a new GUID; the
+// file's own come back, each at most once in a packet (`seen`), since the run journal names
+// records by them.
+void PutRecords(TPacket& packet, const TJson& set, int from, int end, QSet<QString>& seen) {
+    TJson slice = {{"ParamSet", TJson::array()}};
+    for (int i = from; i < end; ++i) slice["ParamSet"].push_back(set[static_cast<size_t>(i)]);
     TBaseParamSet& records = packet.Records();
+    int row = records.RecordCount();
+    records.DoLoad(slice, false);
     TMemField* field = records.FindField(QStringLiteral("GUID"));
     if (!field) return;
-    QSet<QString> seen;
-    int row = 0;
-    for (const TJson& record : *set) {
+    for (const TJson& record : slice["ParamSet"]) {
         if (!record.is_object()) continue;  // DoLoad passes these over too
         if (row >= records.RecordCount()) break;
         records.SetRecNo(++row);
@@ -149,7 +155,7 @@ TPacketModel::~TPacketModel() {
         WaitForSave();
         return;
     }
-    if (SaveWhenDestroyed && packets_->Count() > 0) SaveInBackground();
+    if (SaveWhenDestroyed && !loading_ && packets_->Count() > 0) SaveInBackground();
     if (saver_) TSavesOfGone::Instance().Add(FileName(), std::move(saver_), saveFailed_);
 }
 
@@ -176,15 +182,84 @@ bool TPacketModel::Init() {
     return loaded;
 }
 
+// What a load takes from the file, read on any thread, and how far it has put its records.
+struct TPacketModel::TLoading {
+    std::atomic<bool> Read{false};
+    bool Exists = false;
+    bool Parsed = false;
+    TJson Json;
+    size_t Element = 0;  // of "DialogParams"
+    int Record = 0;      // of the element's "ParamSet"
+    QSet<QString> Guids;  // of the element's packet
+
+    void ReadFile(const QString& fileName) {
+        Exists = !fileName.isEmpty() && QFile::exists(fileName);
+        Parsed = Exists && LoadJson(fileName, Json) && Json.is_object() && Json.contains("DialogParams") &&
+                 Json["DialogParams"].is_array();
+        Read = true;
+    }
+};
+
 bool TPacketModel::Load() {
+    auto loading = std::make_shared<TLoading>();
+    if (!BeginLoad(*loading)) return true;
+    loading->ReadFile(FileName());
+    return PutLoaded(*loading, -1);
+}
+
+void TPacketModel::StartLoad() {
+    packets_->CreatePackets();
+    InitFileNames();
+    auto loading = std::make_shared<TLoading>();
+    if (!BeginLoad(*loading)) {
+        FinishLoad();
+        return;
+    }
+    loading_ = loading;
+    if (!saver_) saver_ = std::make_unique<TFileWorker>();
+    saver_->Start([loading, fileName = FileName()] { loading->ReadFile(fileName); });
+}
+
+bool TPacketModel::LoadStep(int budgetMs) {
+    if (!loading_) return true;
+    if (!loading_->Read) return false;
+    saver_->Wait();
+    bool done = false;
+    PutLoaded(*loading_, budgetMs, &done);
+    if (!done) {
+        publisher_->Notify(evPacketChanged, 0);
+        return false;
+    }
+    loading_.reset();
+    FinishLoad();
+    return true;
+}
+
+void TPacketModel::FinishLoad() {
+    ReplayRunJournal();
+    publisher_->Notify(evPacketChanged, 0);
+}
+
+bool TPacketModel::BeginLoad(TLoading& loading) {
     *unread_ = TJson::object();
     // A model that went a moment ago may still be writing the file.
     if (!FileName().isEmpty()) TSavesOfGone::Instance().WaitFor(&FileName());
-    if (FileName().isEmpty() || !QFile::exists(FileName())) return true;
-    TJson json;
-    const bool read = LoadJson(FileName(), json) && json.is_object() && json.contains("DialogParams") &&
-                      json["DialogParams"].is_array();
-    if (!read) {
+    WaitForSave();
+    for (int i = 0; i < packets_->Count(); ++i) {
+        packets_->At(i)->Selection.Clear();
+        packets_->At(i)->CurrentIndex = -1;
+    }
+    loading.Exists = !FileName().isEmpty() && QFile::exists(FileName());
+    if (!loading.Exists) return false;
+    SetState(psLoading);
+    return true;
+}
+
+bool TPacketModel::PutLoaded(TLoading& loading, int budgetMs, bool* done) {
+    if (done) *done = true;
+    if (!loading.Exists) return true;
+    if (!loading.Parsed) {
+        SetState(psLoaded);
         LogError(QStringLiteral("TPacketModel.Load error"), Exception(PacketTexts::ErrorReading(FileName())));
         try {
             const QString keptAs = MoveAside(FileName(), QStringLiteral("PacketModel: the packets could not be read."));
@@ -196,8 +271,11 @@ bool TPacketModel::Load() {
         }
         return false;
     }
-    SetState(psLoading);
-    for (const TJson& element : json["DialogParams"]) {
+    QElapsedTimer clock;
+    clock.start();
+    const TJson& elements = loading.Json["DialogParams"];
+    for (; loading.Element < elements.size(); ++loading.Element, loading.Record = 0, loading.Guids.clear()) {
+        const TJson& element = elements[loading.Element];
         if (!element.is_object()) continue;
         TPacket* packet = packets_->FindByTableName(JsonString(element, "Name"));
         if (!packet) continue;
@@ -205,10 +283,18 @@ bool TPacketModel::Load() {
             (*unread_)[ToStd(packet->TableName())] = element;
             continue;
         }
-        packet->Records().DoLoad(element, true);
-        RestoreGuids(*packet, element);
-        packet->Selection.Clear();
-        packet->CurrentIndex = -1;
+        if (loading.Record == 0) packet->Records().Clear();
+        const auto set = element.find("ParamSet");
+        if (set == element.end() || !set->is_array()) continue;
+        while (loading.Record < static_cast<int>(set->size())) {
+            if (budgetMs >= 0 && clock.elapsed() >= budgetMs) {
+                if (done) *done = false;
+                return true;
+            }
+            const int end = std::min(static_cast<int>(set->size()), loading.Record + kSliceRecords);
+            PutRecords(*packet, *set, loading.Record, end, loading.Guids);
+            loading.Record = end;
+        }
     }
     SetState(psLoaded);
     return true;
@@ -217,7 +303,7 @@ bool TPacketModel::Load() {
 bool TPacketModel::Save() {
     WaitForSave();
     return Guarded(QStringLiteral("TPacketModel.Save error"), [&] {
-        if (keepFile_) return false;
+        if (keepFile_ || loading_) return false;
         if (FileName().isEmpty()) InitFileNames();
         return SaveJson(ContentJson(TakeContent(*packets_, *unread_)), FileName());
     });
@@ -227,7 +313,7 @@ void TPacketModel::SaveInBackground(const QString& doneWith) {
     WaitForSave();
     auto taken = std::make_shared<std::vector<TElementTaken>>();
     const bool made = Guarded(QStringLiteral("TPacketModel.Save error"), [&] {
-        if (keepFile_) return false;
+        if (keepFile_ || loading_) return false;
         if (FileName().isEmpty()) InitFileNames();
         *taken = TakeContent(*packets_, *unread_);
         return true;

@@ -48,10 +48,12 @@ protected:
         TPacketModel::WaitForSavesOfGone();  // before the home folder goes
         TTransactionDialogsTest::TearDown();
     }
-    // The dialog over the user's packets, every kind allowed unless told otherwise.
+    // The dialog over the user's packets, every kind allowed unless told otherwise, once it has
+    // put in every record of the file.
     TdlgPacket& Open(TPacketRights rights = [](const QString&) { return true; }) {
         dialog = std::make_unique<TdlgPacket>(std::move(rights), window.get());
         dialog->show();
+        EXPECT_TRUE(WaitUntil([this] { return !dialog->Model().Loading(); }));
         return *dialog;
     }
     TPacket& Packet(int kind) const { return *dialog->Model().PacketOfKind(kind); }
