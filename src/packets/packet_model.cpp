@@ -104,8 +104,7 @@ public:
     }
     ~TSavesOfGone() { WaitFor(nullptr); }
 
-    void Add(const QString& fileName, std::unique_ptr<TFileWorker> worker,
-             std::shared_ptr<std::atomic<bool>> failed) {
+    void Add(const QString& fileName, std::unique_ptr<TFileWorker> worker, std::shared_ptr<std::atomic<bool>> failed) {
         const std::lock_guard lock(mutex_);
         saves_.push_back({fileName, std::move(worker), std::move(failed)});
     }
@@ -188,8 +187,8 @@ struct TPacketModel::TLoading {
     bool Exists = false;
     bool Parsed = false;
     TJson Json;
-    size_t Element = 0;  // of "DialogParams"
-    int Record = 0;      // of the element's "ParamSet"
+    size_t Element = 0;   // of "DialogParams"
+    int Record = 0;       // of the element's "ParamSet"
     QSet<QString> Guids;  // of the element's packet
 
     void ReadFile(const QString& fileName) {
