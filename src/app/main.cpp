@@ -7,6 +7,7 @@
 #include "core/message_service.h"
 #include "core/quit_signals.h"
 #include "core/version.h"
+#include "packets/packet_model.h"
 #include "shell/dialog_logon_ui.h"
 #include "shell/dialog_message_service.h"
 #include "shell/main_window.h"
@@ -104,6 +105,8 @@ int main(int argc, char* argv[]) {
     }
     HideSplash();
     mainWindow.reset();
+    // The packet dialog's last save, written by a worker, is in its file before the services go.
+    TPacketModel::WaitForSavesOfGone();
     try {
         Builder().FreeStartServices();
     } catch (const std::exception& e) {

@@ -9,7 +9,10 @@
 //
 // The end of a run saves off the main thread (SaveInBackground): the records' values are taken at
 // once, the file made of them and written by a worker. Every later save, the next run and the
-// model's end wait for it first, so that an older text never lands after a newer one.
+// model's end wait for it first, so that an older text never lands after a newer one. A model
+// told to (SaveInBackgroundWhenDestroyed) hands its last save to that worker as it goes and does
+// not wait: the next model on the file waits before it reads, the program before it ends
+// (WaitForSavesOfGone).
 
 #include "core/json_fwd.h"
 #include "core/persisted.h"
@@ -34,6 +37,14 @@ public:
     bool Init() override;
     // False when the file was there and could not be read (the packets then start empty).
     bool Load() override;
+    // Init in steps, for a window that shows the records as they come: the packets created and
+    // the file read by the worker; then LoadStep on the main thread, again and again, puts about
+    // `budgetMs` of records into the packets (500 after each) until it answers true, when all are
+    // in, the run journal replayed and 500 published. Until then the model saves nothing: a model
+    // that goes before, or a Save meanwhile, leaves the file as it was.
+    void StartLoad();
+    bool LoadStep(int budgetMs);
+    bool Loading() const { return loading_ != nullptr; }
     // Atomically; false after logging and telling the user.
     bool Save() override;
     // The same, written by a worker: returns once the records' values are taken. `doneWith` (a
@@ -46,6 +57,11 @@ public:
 
     // Off: the model goes without writing the file (a caller that saves when all went well).
     bool SaveWhenDestroyed = true;
+    // On: that save is written by the worker, and the model goes without waiting for it (a
+    // window that closes while the user waits).
+    bool SaveInBackgroundWhenDestroyed = false;
+    // Waits for the saves of models gone; false when one could not write its file.
+    static bool WaitForSavesOfGone();
 
     TPacketList& Packets() const { return *packets_; }
     TDPublisher& Publisher() const { return *publisher_; }
@@ -54,6 +70,14 @@ public:
     QString RunJournalFileName() const;
 
 private:
+    struct TLoading;
+    // Main thread: false when there is no file to read.
+    bool BeginLoad(TLoading& loading);
+    // Main thread: the records read put into the packets, for about `budgetMs` (all when negative);
+    // `done` tells whether all are in. False when the file could not be read (moved aside, the
+    // user told).
+    bool PutLoaded(TLoading& loading, int budgetMs, bool* done = nullptr);
+    void FinishLoad();
     // What a run cut off did goes into the packets and the file: a line that went out without an
     // answer becomes Unknown, and the user is told once to look at the orders.
     void ReplayRunJournal();
@@ -66,7 +90,10 @@ private:
     std::unique_ptr<TJson> unread_;
     std::unique_ptr<TDPublisher> publisher_;
     std::unique_ptr<TPacketList> packets_;
+    // Of the file read by the worker for LoadStep; null once all are in.
+    std::shared_ptr<TLoading> loading_;
+    // The file's reads and writes, one at a time.
     std::unique_ptr<TFileWorker> saver_;
-    // Set by the worker; read once it ended.
-    std::atomic<bool> saveFailed_{false};
+    // Set by the worker; read once it ended. Shared: the worker may outlive the model.
+    std::shared_ptr<std::atomic<bool>> saveFailed_ = std::make_shared<std::atomic<bool>>(false);
 };

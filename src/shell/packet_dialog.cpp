@@ -35,6 +35,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,6 +46,8 @@ const QString kGroup = QStringLiteral("OrderPacket");
 const QString kBaseGroup = QStringLiteral("BaseOrderPacket");
 // The main thread's share of a file's append between two paints.
 constexpr int kAppendSliceMs = 10;
+// How often the dialog looks whether the packets' file has been read.
+constexpr int kLoadPollMs = 5;
 
 QString Text(const char* key, const char* english) {
     return GetText(kGroup, QString::fromLatin1(key), QString::fromLatin1(english));
@@ -164,7 +167,7 @@ TdlgPacket::TdlgPacket(TPacketRights rights, QWidget* parent)
     // Each runs on the packet of the tab shown, asked when the command comes.
     const auto on = [this](const char* name, auto&& work) {
         connect(Action(name), &QAction::triggered, this, [this, name, work] {
-            if (TPacket* packet = Current())
+            if (TPacket* packet = model_->Loading() ? nullptr : Current())
                 Guarded(QStringLiteral("TdlgPacket.") + QString::fromLatin1(name), [&] { work(*packet); });
         });
     };
@@ -187,10 +190,21 @@ TdlgPacket::TdlgPacket(TPacketRights rights, QWidget* parent)
     root->addLayout(buttons);
     resize(Scale(960), Scale(480));
 
+    // Closing does not wait for "packet.json" to be written.
+    model_->SaveInBackgroundWhenDestroyed = true;
     // The model tells of every change; "packet.json" is read once subscribed.
     Subscribe(&model_->Publisher(), evPacketChanged);
-    model_->Init();
+    // The file is read off the main thread and its records put in a slice at a time, the grids
+    // filling as they come; the commands wait for the last.
+    model_->StartLoad();
     for (int i = 0; i < model_->Packets().Count(); ++i) BuildGrid(i);
+    if (model_->Loading()) {
+        auto* loader = new QTimer(this);
+        connect(loader, &QTimer::timeout, this, [this, loader] {
+            if (model_->LoadStep(kAppendSliceMs)) loader->deleteLater();
+        });
+        loader->start(kLoadPollMs);
+    }
     connect(tabs_, &QTabWidget::currentChanged, this, &TdlgPacket::TabChanged);
     ShowKind(1);
     Initialize();
@@ -201,7 +215,7 @@ TdlgPacket::~TdlgPacket() {
     syncing_ = true;
     for (QTableView* grid : grids_) grid->setModel(nullptr);
     Unsubscribe(&model_->Publisher(), evPacketChanged);
-    model_.reset();  // saves "packet.json"
+    model_.reset();  // "packet.json" is written by a worker
 }
 
 QAction* TdlgPacket::MakeAction(const char* name, void (TdlgPacket::*handler)(), bool onBar) {
@@ -362,7 +376,7 @@ void TdlgPacket::FocusChanged(int kind, int row) {
 }
 
 void TdlgPacket::EditRow(int row) {
-    TPacket* packet = Current();
+    TPacket* packet = model_->Loading() ? nullptr : Current();
     if (!packet) return;
     packet->CurrentIndex = row;
     Guarded(QStringLiteral("TdlgPacket.Edit"), [&] { packet->Edit(); });
@@ -447,6 +461,9 @@ void TdlgPacket::UpdateActions() {
         Action(name)->setVisible(unknown);
         Action(name)->setEnabled(targets);
     }
+    // Until the packets are whole nothing changes or enters them.
+    if (model_->Loading())
+        for (QAction* action : actions_) action->setEnabled(false);
 }
 
 void TdlgPacket::LoadFile() {

@@ -12,6 +12,7 @@
 #include "net/profile.h"
 #include "net/select_boards_model.h"
 #include "net/user.h"
+#include "packets/packet_model.h"
 #include "shell/about_dialog.h"
 #include "shell/finder_toolbar.h"
 #include "shell/logon_dialog.h"
@@ -87,6 +88,7 @@ protected:
     }
     void TearDown() override {
         Translator->SelectLanguage(QStringLiteral("English"));
+        TPacketModel::WaitForSavesOfGone();  // the packet dialog's, before the home folder goes
         TTablesTest::TearDown();
     }
 

@@ -6,6 +6,7 @@
 #include "transaction_dialogs_fixture.h"
 
 #include "data/classifier.h"
+#include "packets/packet_journal.h"
 #include "packets/packet_model.h"
 #include "shell/calc_yield_result_dialog.h"
 #include "shell/dialog_runs.h"
@@ -20,7 +21,9 @@
 #include "typed_number.h"
 #include "views/controls/drawing.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +32,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -43,12 +47,15 @@ protected:
     void TearDown() override {
         SetPacketRunDialog(nullptr);
         dialog.reset();
+        TPacketModel::WaitForSavesOfGone();  // before the home folder goes
         TTransactionDialogsTest::TearDown();
     }
-    // The dialog over the user's packets, every kind allowed unless told otherwise.
+    // The dialog over the user's packets, every kind allowed unless told otherwise, once it has
+    // put in every record of the file.
     TdlgPacket& Open(TPacketRights rights = [](const QString&) { return true; }) {
         dialog = std::make_unique<TdlgPacket>(std::move(rights), window.get());
         dialog->show();
+        EXPECT_TRUE(WaitUntil([this] { return !dialog->Model().Loading(); }));
         return *dialog;
     }
     TPacket& Packet(int kind) const { return *dialog->Model().PacketOfKind(kind); }
@@ -83,6 +90,28 @@ protected:
         for (int q = 1; q <= n; ++q)
             AddRecord(packet, {{"SECCODE", "PLAG"}, {"SECBOARD", "EQBR"}, {"BUYSELL", "B"}, {"QUANTITY", q}});
         packet.Publish();
+    }
+    static QString ModelFile() {
+        TPacketModel model;
+        model.InitFileNames();
+        return model.FileName();
+    }
+    // "packet.json" with n orders, each fourth entered and each fifth refused; their GUIDs.
+    static QStringList WriteOrders(int n) {
+        TPacketModel model;
+        model.Init();
+        TPacket& orders = *model.PacketOfKind(1);
+        for (int q = 1; q <= n; ++q)
+            AddRecord(orders, {{"SECCODE", "PLAG"},
+                               {"SECBOARD", "EQBR"},
+                               {"BUYSELL", "B"},
+                               {"QUANTITY", q},
+                               {"TRANSTATUS", q % 4 == 0   ? psEntered
+                                              : q % 5 == 0 ? psFailed
+                                                           : psNotEntered}});
+        QStringList guids;
+        for (int row = 0; row < n; ++row) guids << orders.Guid(row);
+        return guids;
     }
     std::unique_ptr<TdlgPacket> dialog;
 };
@@ -499,4 +528,108 @@ TEST_F(PacketDialog, TheYieldsOfTheEntriesComeFromTheServerAndThePickedOneIsShow
     EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Error);
     EXPECT_EQ(messages.Messages[0].Text, NoYieldText());
     EXPECT_EQ(orders.RecordCount(), 1);
+}
+
+TEST_F(PacketDialog, ClosingDoesNotWaitForTheFileAndTheDialogOpenedAgainReadsWhatItWrote) {
+    Open();
+    FillOrders(Packet(1), 3000);
+    const QString file = dialog->Model().FileName();
+    const QByteArray before = ReadFileBytes(file);
+    // The write is held until the dialog has gone: a close that waited for it would never end.
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    dialog->Model().BeforeBackgroundWrite = [released] {
+        for (int i = 0; i < 10000 && !*released; ++i) QThread::msleep(1);
+    };
+    dialog.reset();
+    EXPECT_EQ(ReadFileBytes(file), before) << "written before the dialog went";
+    *released = true;
+
+    // Opened at once, it reads the file once the write ended.
+    Open();
+    ASSERT_EQ(Packet(1).RecordCount(), 3000);
+    EXPECT_EQ(dialog->Grid(1)->model()->rowCount(), 3000);
+    EXPECT_EQ(Cell(Packet(1), 2999, "QUANTITY"), "3000");
+    dialog.reset();
+    EXPECT_TRUE(TPacketModel::WaitForSavesOfGone());
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(PacketDialog, OpenedOverABigFileItFillsAsTheRecordsComeAndReplaysTheCutOffRunAfterTheLast) {
+    const int n = 5000;
+    const QStringList guids = WriteOrders(n);
+    {
+        TPacketModel model;
+        model.InitFileNames();
+        TPacketJournal journal(model.RunJournalFileName());
+        journal.Sent(1, guids[n - 2]);  // the file's last but one: replayed only once it is in
+        journal.Done(1, guids[n - 1], psFailed, "(412) Not enough money.", false);
+    }
+    dialog = std::make_unique<TdlgPacket>([](const QString&) { return true; }, window.get());
+    dialog->show();
+    ASSERT_TRUE(dialog->Model().Loading());
+    for (const char* name : {"acAdd", "acLoad", "acClear", "acEnterWholePacket"})
+        EXPECT_FALSE(dialog->Action(name)->isEnabled()) << name << " while the file loads";
+    int slices = 0;
+    QObject::connect(dialog->GridModel(1), &QAbstractItemModel::rowsInserted, dialog.get(), [&slices] { ++slices; });
+    ASSERT_TRUE(WaitUntil([this] { return !dialog->Model().Loading(); }, 30000));
+
+    EXPECT_GT(slices, 1) << "the grid fills a slice at a time";
+    ASSERT_EQ(dialog->Grid(1)->model()->rowCount(), n);
+    for (int row : {0, 3, 4, 2000}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Packet(1).Guid(row), guids[row]);
+        EXPECT_EQ(Text(1, row, "TRANSTATUS"), (row + 1) % 4 == 0 ? "Success" : (row + 1) % 5 == 0 ? "Error" : "");
+        EXPECT_EQ(Cell(Packet(1), row, "QUANTITY"), QString::number(row + 1));
+    }
+    EXPECT_EQ(Packet(1).Status(n - 2), psUnknown);
+    EXPECT_EQ(Packet(1).Status(n - 1), psFailed);
+    EXPECT_EQ(Cell(Packet(1), n - 1, "TEXT"), "(412) Not enough money.");
+    EXPECT_FALSE(QFile::exists(dialog->Model().RunJournalFileName()));
+    ASSERT_EQ(messages.Messages.size(), 1u) << messages.Texts().join('\n').toStdString();
+    EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Warning);
+    EXPECT_TRUE(dialog->Action("acAdd")->isEnabled());
+    EXPECT_TRUE(dialog->Action("acEnterWholePacket")->isEnabled());
+}
+
+TEST_F(PacketDialog, ClosedBeforeItsFileIsWholeItLeavesTheFileAsItWas) {
+    WriteOrders(3000);
+    const QString file = ModelFile();
+    const QByteArray before = ReadFileBytes(file);
+    ASSERT_FALSE(before.isEmpty());
+    struct TCase {
+        const char* When;
+        bool FirstRecordsIn;
+    };
+    for (const TCase& c : {TCase{"before the file is read", false}, TCase{"after its first records are in", true}}) {
+        SCOPED_TRACE(c.When);
+        dialog = std::make_unique<TdlgPacket>([](const QString&) { return true; }, window.get());
+        dialog->show();
+        // A step at a time: the dialog goes as soon as the first records are shown.
+        for (QDeadlineTimer deadline(10000); c.FirstRecordsIn && dialog->Grid(1)->model()->rowCount() == 0;) {
+            ASSERT_FALSE(deadline.hasExpired());
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(dialog->Model().Loading());
+        dialog.reset();
+        EXPECT_TRUE(TPacketModel::WaitForSavesOfGone());
+        EXPECT_EQ(ReadFileBytes(file), before);
+    }
+    // Opened again, it shows every line.
+    Open();
+    EXPECT_EQ(dialog->Grid(1)->model()->rowCount(), 3000);
+}
+
+TEST_F(PacketDialog, ADamagedFileIsKeptAsideAndTheUserToldAsTheDialogOpens) {
+    const QString file = ModelFile();
+    QDir().mkpath(QFileInfo(file).path());
+    const QByteArray damaged = R"({"DialogParams": [{"Name": "ORDER", "ParamSet": [{"SECCODE": "PL)";
+    WriteFileBytes(file, damaged);
+    Open();
+    EXPECT_EQ(dialog->Grid(1)->model()->rowCount(), 0);
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    EXPECT_EQ(messages.Messages[0].Kind, TMessageKind::Error);
+    EXPECT_FALSE(QFile::exists(file)) << "moved aside";
+    const QStringList kept = QDir(QFileInfo(file).path()).entryList({"packet*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+    EXPECT_EQ(ReadFileBytes(QFileInfo(file).path() + "/" + kept[0]), damaged);
 }

@@ -108,6 +108,7 @@ protected:
         AnswerNextModal(
             [this](QWidget* w) {
                 auto* packet = static_cast<TdlgPacket*>(w);
+                EXPECT_TRUE(WaitUntil([packet] { return !packet->Model().Loading(); }));
                 shownRows = packet->Grid(1)->model()->rowCount();
                 ordersTab = packet->Tabs()->currentIndex() == 0 && packet->Tabs()->isTabEnabled(0);
                 packet->reject();
