@@ -18,6 +18,8 @@ bool IsSecretTransaction(QStringView tranName) {
 QString SecretMask() { return QStringLiteral("****"); }
 
 QString MaskSecretParams(const QString& paramLines) {
+    // Every secret's name ends so: most texts hold none and stay as they are.
+    if (!paramLines.contains(QLatin1String("PW"), Qt::CaseInsensitive)) return paramLines;
     QStringList lines = paramLines.split(QLatin1Char('\n'));
     for (QString& line : lines) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));

@@ -519,6 +519,8 @@ void TMemFields::EndDeclare() {
 }
 
 TMemField* TMemFields::FindField(const QString& name) const {
+    // Names mostly come as they are kept: found without making a copy.
+    if (TDCollectionItem* item = byName_.value(name)) return static_cast<TMemField*>(item);
     return static_cast<TMemField*>(byName_.value(name.trimmed().toUpper()));
 }
 

@@ -7,13 +7,16 @@
 void TTransactionParams::Add(const TMDFieldItem* param) {
     TTransactionParamItem item;
     item.param = param;
+    item.written = WrittenName(param->name);
     item.value = param->defValue;
     items_.push_back(item);
 }
 
 TTransactionParamItem* TTransactionParams::FindParam(const QString& name) {
     for (auto& item : items_)
-        if (WrittenName(item.param->name).compare(name, Qt::CaseInsensitive) == 0) return &item;
+        if (item.written == name) return &item;
+    for (auto& item : items_)
+        if (item.written.compare(name, Qt::CaseInsensitive) == 0) return &item;
     return nullptr;
 }
 

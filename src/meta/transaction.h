@@ -16,6 +16,8 @@ class TBasicTransaction;
 
 struct TTransactionParamItem {
     const TMDFieldItem* param = nullptr;
+    // The parameter's name as written (a reserved one in double quotes).
+    QString written;
     QString value;
     bool empty = false;  // sent as blanks
 };

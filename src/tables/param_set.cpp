@@ -208,9 +208,8 @@ void TBaseParamSet::AssignRecord(const TMemTable& source) {
         // Every field is matched first, so that a set of other fields copies nothing.
         std::vector<std::pair<TMemField*, TMemField*>> pairs;
         for (int i = 0; i < Fields()->Count(); ++i) {
-            const QString name = Fields()->Field(i)->Name();
-            TMemField* own = FindField(name);
-            if (!own) throw Exception(Format(QStringLiteral("field %s not found in self set"), {name}));
+            TMemField* own = Fields()->Field(i);
+            const QString name = own->Name();
             TMemField* other = source.FindField(name);
             if (!other) throw Exception(Format(QStringLiteral("field %s not found in assign set"), {name}));
             pairs.emplace_back(own, other);

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 TTransLog* TransLog = nullptr;
@@ -41,6 +42,15 @@ Exception FormatError(const QString& fileName) {
 
 // Lines as the log keeps them: CR LF between lines, none at the end.
 QString KeptLines(const QString& lines) {
+    // As the execute step makes them (CR LF between lines, none after the last) they stay.
+    bool kept = !lines.endsWith(QLatin1Char('\n')) && !lines.endsWith(QLatin1Char('\r'));
+    for (qsizetype i = 0; kept && i < lines.size(); ++i) {
+        if (lines[i] == QLatin1Char('\r'))
+            kept = i + 1 < lines.size() && lines[i + 1] == QLatin1Char('\n');
+        else if (lines[i] == QLatin1Char('\n'))
+            kept = i > 0 && lines[i - 1] == QLatin1Char('\r');
+    }
+    if (kept) return lines;
     QString text = lines;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -74,6 +84,24 @@ QDateTime ParseTime(const QString& text) {
         time = read;
     }
     return QDateTime(date, time);
+}
+
+// "yyyy-MM-dd HH:mm:ss.zzz" and "HH:mm:ss", made directly: toString reads its pattern each time
+// and an entry is written per line of a packet run.
+std::string StampText(const QDateTime& time) {
+    const QDate d = time.date();
+    if (d.year() < 1 || d.year() > 9999) return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
+    const QTime t = time.time();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(),
+                  t.minute(), t.second(), t.msec());
+    return buffer;
+}
+
+QString ClockText(const QTime& t) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(buffer);
 }
 
 // A value of the cache record: the field separator may not appear inside one.
@@ -346,7 +374,7 @@ TJson TTransLog::CurrentItem() const {
     TJson item = TJson::object();
     item["TransNo"] = fields_.TransNo->AsCardinal();
     const QDateTime time = fields_.Time->AsDateTime();
-    item["Time"] = ToStd(time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : QString());
+    item["Time"] = time.isValid() ? StampText(time) : std::string();
     item["Transaction"] = ToStd(fields_.Transaction->AsString());
     item["Params"] = ToStd(fields_.Params->AsText());
     item["Status"] = fields_.Status->AsBoolean();
@@ -483,8 +511,9 @@ TLoggedTransaction TTransLog::Record(int index) const {
 }
 
 QString TTransLog::MirrorRecord() const {
-    auto piece = [](int number, const QString& value) {
-        return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')) + MirrorValue(value) + kSeparator;
+    auto piece = [](int number, const QString& value) -> QString {
+        const char digits[2] = {static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
+        return QLatin1String(digits, 2) + MirrorValue(value) + kSeparator;
     };
     const QDateTime time = fields_.Time->AsDateTime();
     // The server's name: the window shows its metadata text, and "Details" finds its set by it.
@@ -492,7 +521,7 @@ QString TTransLog::MirrorRecord() const {
     QString record;
     record += piece(0, QString::number(fields_.TransNo->AsCardinal()));
     // The cache's TIME column takes the server's time text, to the second.
-    record += piece(1, time.isValid() ? time.time().toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("null"));
+    record += piece(1, time.isValid() ? ClockText(time.time()) : QStringLiteral("null"));
     record += piece(2, text);
     record += piece(3, fields_.Params->AsText());
     record += piece(4, QStringLiteral("0"));

@@ -163,6 +163,21 @@ TEST_F(TransLogTest, ALongUserIdKeepsItsLog) {
     EXPECT_FALSE(other.CheckVersion()) << "the last character of the id still counts";
 }
 
+// The log keeps lines ended by CR LF, none after the last, whatever the caller's line ends were.
+TEST_F(TransLogTest, ParameterLinesAreKeptWithCrLfBetweenThem) {
+    log->Load();
+    const std::pair<const char*, const char*> cases[] = {
+        {"A=1\r\nB=2", "A=1\r\nB=2"},     {"A=1\nB=2", "A=1\r\nB=2"}, {"A=1\rB=2", "A=1\r\nB=2"},
+        {"A=1\r\nB=2\r\n", "A=1\r\nB=2"}, {"A=1\n\r\n", "A=1"},        {"\n", ""},
+        {"", ""},                           {"A=\r\n\r\nB", "A=\r\n\r\nB"},
+    };
+    int entry = 0;
+    for (const auto& [sent, kept] : cases) {
+        entry = log->AddTransaction("ORDER", QString::fromLatin1(sent), TTransLog::toSucceeded, "(000) done", kSent);
+        EXPECT_EQ(Field(*log, entry, "PARAMS"), QString::fromLatin1(kept)) << sent;
+    }
+}
+
 TEST_F(TransLogTest, PasswordsNeverLeaveTheProcess) {
     log->Load();
     log->Replay();
