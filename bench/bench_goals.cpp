@@ -71,7 +71,7 @@ const std::vector<TGoal> kGoals = {
     {"  the same run against the execute step in a loop (each answer logged)", "packet_step_pct", 0, TGoal::None, "-",
      "%", true},
     {"  longest main-thread stall during the run", "packet_run_stall_ms", 50, TGoal::Below, "under 50 ms", "ms", true},
-    {"  lines answered after Stop", "packet_stop_lines", 1, TGoal::AtMost, "1 or less", "lines", true},
+    {"  lines sent after Stop", "packet_stop_lines", 0, TGoal::AtMost, "none", "lines", true},
     {"10,000-line order file loaded in the packet dialog: first rows shown", "packet_load_first_ms", 300, TGoal::Below,
      "under 300 ms", "ms", true},
     {"  every row shown", "packet_load_all_ms", 2000, TGoal::Below, "under 2 s", "ms", true},

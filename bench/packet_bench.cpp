@@ -6,7 +6,7 @@
 // given up) entered by a packet run, against the same orders each signed and sent by the session's
 // client in a plain loop on the main thread, and against the execute step in a loop (which also
 // logs each answer, as the run does). Also the main thread's longest stall during the run, and how
-// many lines are answered after Stop.
+// many lines go out and are answered after Stop.
 //   build/bin/packet_bench [--lines N] [--bare N] [--dialog-only] [--in-process] [--results FILE]
 
 #include "app/builder.h"
@@ -156,6 +156,7 @@ struct TRunFigures {
     double BareRate = 0, StepRate = 0, RunRate = 0, Pct = 0, StepPct = 0;
     qint64 StallMs = -1, LinesStallMs = -1, StopMs = -1;
     int AfterStop = -1;
+    int SentAfterStop = -1;
 };
 
 TRunFigures MeasureRun(int lines, int bare) {
@@ -205,6 +206,7 @@ TRunFigures MeasureRun(int lines, int bare) {
         RunEventLoopUntil([&] { return !run.Running(); }, 60000, 1);
         f.StopMs = clock.elapsed();
         f.AfterStop = orders.Progress.Succeeded + orders.Progress.Failed - answered;
+        f.SentAfterStop = run.GoneOutAfterStop();
     }
     orders.Records().Clear();
     model.reset();  // "packet.json" left empty
@@ -347,14 +349,16 @@ int main(int argc, char** argv) {
             "  bare loop: %.0f orders/s (%d orders); packet run: %.0f lines/s (%d lines), %.0f %% (goal %.0f %%)\n"
             "  the execute step in a loop (each answer logged): %.0f orders/s; the run is %.0f %% of it\n"
             "  longest main-thread stall during the run: %lld ms (goal under %lld ms); before its end: %lld ms\n"
-            "  Stop: %d line(s) answered after it, the run over in %lld ms\n",
+            "  Stop: %d line(s) sent after it (goal 0), %d answered after it (the one on its way, and one whose\n"
+            "  answer was in but not yet shown), the run over in %lld ms\n",
             run.BareRate, bare, run.RunRate, lines, run.Pct, kRateGoalPct, run.StepRate, run.StepPct,
             static_cast<long long>(run.StallMs), static_cast<long long>(kStallGoalMs),
-            static_cast<long long>(run.LinesStallMs), run.AfterStop, static_cast<long long>(run.StopMs));
+            static_cast<long long>(run.LinesStallMs), run.SentAfterStop, run.AfterStop,
+            static_cast<long long>(run.StopMs));
         results.Add("packet_run_pct", run.Pct);
         results.Add("packet_step_pct", run.StepPct);
         results.Add("packet_run_stall_ms", static_cast<double>(run.StallMs));
-        results.Add("packet_stop_lines", run.AfterStop);
+        results.Add("packet_stop_lines", run.SentAfterStop);
     }
     std::printf(
         "  a %d-line order file loaded in the dialog: first rows shown after %lld ms (goal %lld ms), all after %lld "
@@ -382,8 +386,8 @@ int main(int argc, char** argv) {
     Builder().ExecuteLogout();
     Builder().FreeStartServices();
 
-    const bool runMet =
-        !runToo || (run.Pct >= kRateGoalPct && run.StallMs < kStallGoalMs && run.AfterStop >= 0 && run.AfterStop <= 1);
+    const bool runMet = !runToo || (run.Pct >= kRateGoalPct && run.StallMs < kStallGoalMs && run.SentAfterStop == 0 &&
+                                    run.AfterStop >= 0 && run.AfterStop <= 2);
     const bool dialogMet = dialog.Loaded == lines && dialog.LoadFirstMs >= 0 && dialog.LoadFirstMs < kFirstRowsGoalMs &&
                            dialog.LoadAllMs >= 0 && dialog.LoadAllMs < kAllRowsGoalMs &&
                            dialog.LoadStallMs < kStallGoalMs && dialog.OpenMs >= 0 &&

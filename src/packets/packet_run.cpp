@@ -47,6 +47,10 @@ struct TPacketRun::TInFlight {
     TTransactionRec Rec;
     QDateTime Sent;
     bool Answered = false;
+    // The sender's number of the line.
+    qint64 Number = -1;
+    // Where the line came in the run: the summary names lines in this order.
+    int Order = 0;
 };
 
 TPacketRun::TPacketRun(TPacket& packet, QObject* parent) : QObject(parent), packet_(packet), model_(nullptr) {}
@@ -73,6 +77,7 @@ bool TPacketRun::Start() {
     journal_ = std::make_unique<TPacketJournal>(model_->RunJournalFileName());
     set_ = packet_.NewParamSet();
     if (!sender_) sender_ = std::make_unique<TPacketSender>();
+    sender_->Resume();
     TOutputProcessInfo& progress = packet_.Progress;
     progress = TOutputProcessInfo{};
     progress.Running = true;
@@ -80,6 +85,9 @@ bool TPacketRun::Start() {
     index_ = 0;
     unknown_ = 0;
     stop_ = false;
+    goneAtStop_ = -1;
+    lost_ = false;
+    broken_.clear();
     end_ = reNone;
     lines_.clear();
     summary_.clear();
@@ -94,19 +102,35 @@ void TPacketRun::Stop() {
     if (!running_ || stop_) return;
     stop_ = true;
     Log(QStringLiteral("PacketRun: stop asked for."), llInfo);
+    // The line under way is answered; the one waiting behind it does not go.
+    if (sender_) goneAtStop_ = sender_->Halt();
     // Without a line in flight nothing answers: the run ends on the next turn.
-    if (!inFlight_) QMetaObject::invokeMethod(this, &TPacketRun::Next, Qt::QueuedConnection);
+    if (inFlight_.empty()) QMetaObject::invokeMethod(this, &TPacketRun::Next, Qt::QueuedConnection);
     emit Progressed();
 }
 
+int TPacketRun::GoneOutAfterStop() const {
+    return sender_ && goneAtStop_ >= 0 ? static_cast<int>(sender_->GoneOut() - goneAtStop_) : 0;
+}
+
 void TPacketRun::Next() {
-    if (!running_ || inFlight_) return;
+    if (!running_) return;
+    // A confirmation is asked with nothing on its way; otherwise the next line waits at the
+    // sender, built and signed, while one is answered.
+    const size_t depth = packet_.AskConfirmation ? 1 : 2;
     QElapsedTimer turn;
     turn.start();
     TOutputProcessInfo& progress = packet_.Progress;
     while (running_) {
-        if (stop_) return Finish(reStopped);
-        if (index_ >= packet_.RecordCount()) return Finish(reDone);
+        // The run ends once what went out is answered.
+        const bool ending = stop_ || lost_ || !broken_.isEmpty() || index_ >= packet_.RecordCount();
+        if (ending) {
+            if (!inFlight_.empty()) return;
+            if (!broken_.isEmpty()) return Finish(reBroken);
+            if (lost_) return Finish(reLost);
+            return Finish(stop_ ? reStopped : reDone);
+        }
+        if (inFlight_.size() >= depth) return;
         const int row = index_;
         if (!packet_.RunAll && !packet_.IsChecked(row)) {
             ++index_;
@@ -121,7 +145,7 @@ void TPacketRun::Next() {
                 ++progress.Succeeded;
                 ++index_;
             } else if (SendLine(row)) {
-                return;  // its answer goes on with the run
+                ++index_;
             }
             TellProgress(false);
         }
@@ -160,6 +184,7 @@ bool TPacketRun::SendLine(int row) {
     auto flight = std::make_unique<TInFlight>();
     flight->Row = row;
     flight->Guid = guid;
+    flight->Order = packet_.Progress.Processed;
     const QString tranName = set_->TranName();
     try {
         flight->Transaction = MetaData ? MetaData->CreateTransaction(tranName) : nullptr;
@@ -175,32 +200,44 @@ bool TPacketRun::SendLine(int row) {
         return false;
     }
     try {
-        // A signature refused (the user was told) would be refused for every line alike.
-        if (!TTransactionExecutor::Prepare(*flight->Transaction, flight->Rec, flight->Sent)) {
-            Finish(reBroken);
+        // A signature refused would be refused for every line alike: the run ends once what
+        // went out is answered, and says why then (a box now would let answers in meanwhile).
+        QString refused;
+        if (!TTransactionExecutor::Prepare(*flight->Transaction, flight->Rec, flight->Sent, &refused)) {
+            broken_ = refused.isEmpty() ? PacketRunTexts::RunCutOffReason() : refused;
             return false;
         }
         // Nothing goes out that the journal does not name.
         journal_->Sent(packet_.Kind(), guid);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("PacketRun.Send error"), e);
-        ShowError(ExceptionMessage(e));
-        Finish(reBroken);
+        broken_ = ExceptionMessage(e);
         return false;
     }
-    const TTransactionRec rec = flight->Rec;
-    inFlight_ = std::move(flight);
-    sender_->Send(rec, User ? User->SessionId() : 0,
-                  [this](const TTransactionRec& answer, bool answered) { Answered(answer, answered); });
+    flight->Number = sender_->Send(flight->Rec, User ? User->SessionId() : 0,
+                                   [this](const TTransactionRec& answer, qint64 number,
+                                          TPacketSender::TOutcome outcome) { Answered(answer, number, outcome); });
+    inFlight_.push_back(std::move(flight));
     return true;
 }
 
-void TPacketRun::Answered(const TTransactionRec& rec, bool answered) {
-    std::unique_ptr<TInFlight> flight = std::move(inFlight_);
-    if (!flight || !running_) return;
+int TPacketRun::RowOf(const TInFlight& flight) const {
+    if (flight.Row >= 0 && flight.Row < packet_.RecordCount() && packet_.Guid(flight.Row) == flight.Guid)
+        return flight.Row;
+    return packet_.FindRecord(flight.Guid);
+}
+
+void TPacketRun::Answered(const TTransactionRec& rec, qint64 number, int outcome) {
+    if (!running_ || inFlight_.empty() || inFlight_.front()->Number != number) return;
+    std::unique_ptr<TInFlight> flight = std::move(inFlight_.front());
+    inFlight_.pop_front();
+    if (outcome == TPacketSender::soNotSent) {
+        NotSent(*flight);
+        return Next();
+    }
+    const bool answered = outcome == TPacketSender::soAnswered;
     int status = psFailed;
     QString text;
-    bool lost = false;
     if (answered) {
         status = rec.Code == 0 ? psEntered : psFailed;
         text = AnswerOfLine(AnswerText(rec.Result), rec.Code);
@@ -208,23 +245,35 @@ void TPacketRun::Answered(const TTransactionRec& rec, bool answered) {
         // The server may have done it: the user looks at the orders before it goes again.
         status = psUnknown;
         text = PacketRunTexts::OutcomeUnknown(rec.Error);
-        lost = true;
+        lost_ = true;
     } else {
         // It never reached the server, and the next line would not either.
         text = rec.Error;
-        lost = true;
+        lost_ = true;
     }
-    const int row = packet_.Guid(flight->Row) == flight->Guid ? flight->Row : packet_.FindRecord(flight->Guid);
-    LineDone(row, flight->Guid, status, text);
+    LineDone(RowOf(*flight), flight->Guid, status, text, flight->Order);
     flight->Rec = rec;
     flight->Answered = answered;
+    LogAnswer();
     unlogged_ = std::move(flight);
-    if (lost) return Finish(reLost);
     // The next line goes out first and the log's entry is written while it is on its way; not
     // when a confirmation would hold the entry back meanwhile.
-    if (packet_.AskConfirmation) LogAnswer();
+    if (packet_.AskConfirmation || lost_) LogAnswer();
     Next();
     LogAnswer();
+}
+
+void TPacketRun::NotSent(const TInFlight& flight) {
+    // Named as sent in the journal, it keeps the status it had: nothing went out.
+    const int row = RowOf(flight);
+    if (row >= 0) {
+        try {
+            journal_->Done(packet_.Kind(), flight.Guid, packet_.Status(row), packet_.ResultText(row), false);
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("PacketRun.Journal error"), e);
+        }
+    }
+    if (packet_.Progress.Processed > 0) --packet_.Progress.Processed;
 }
 
 void TPacketRun::LogAnswer() {
@@ -237,7 +286,7 @@ void TPacketRun::LogAnswer() {
     }
 }
 
-void TPacketRun::LineDone(int row, const QString& guid, int status, const QString& text) {
+void TPacketRun::LineDone(int row, const QString& guid, int status, const QString& text, int order) {
     const bool deleted = status == psEntered && packet_.Options.DeleteExecuted;
     try {
         journal_->Done(packet_.Kind(), guid, status, text, deleted);
@@ -246,23 +295,27 @@ void TPacketRun::LineDone(int row, const QString& guid, int status, const QStrin
         LogError(QStringLiteral("PacketRun.Journal error"), e);
     }
     TOutputProcessInfo& progress = packet_.Progress;
-    const QString line = PacketRunTexts::SummaryLine(row + 1, text);
+    const bool listed = status != psEntered || packet_.Options.ShowSuccess;
     if (status == psEntered) {
         ++progress.Succeeded;
-        if (packet_.Options.ShowSuccess) lines_ << line;
     } else if (status == psFailed) {
         ++progress.Failed;
-        lines_ << line;
     } else if (status == psUnknown) {
         ++unknown_;
-        lines_ << line;
     }
+    // In the run's order: a line refused before it went out is known before the answers of those
+    // still on their way.
+    if (listed)
+        lines_.emplace(order < 0 ? packet_.Progress.Processed : order, PacketRunTexts::SummaryLine(row + 1, text));
     if (row >= 0 && deleted) {
         // The next line moves into its place.
         packet_.Records().SetRecNo(row + 1);
         packet_.Records().Delete();
         packet_.Selection.Remove(guid);
         if (packet_.CurrentIndex >= packet_.RecordCount()) packet_.CurrentIndex = packet_.RecordCount() - 1;
+        if (row < index_) --index_;
+        for (auto& flight : inFlight_)
+            if (flight->Row > row) --flight->Row;
     } else if (row >= 0) {
         packet_.SetStatus(row, status);
         packet_.SetResultText(row, text);
@@ -275,9 +328,18 @@ void TPacketRun::LineDone(int row, const QString& guid, int status, const QStrin
 void TPacketRun::Finish(TEnd end) {
     if (!running_) return;
     LogAnswer();
-    if (std::unique_ptr<TInFlight> flight = std::move(inFlight_)) {
-        const int row = packet_.Guid(flight->Row) == flight->Guid ? flight->Row : packet_.FindRecord(flight->Guid);
-        LineDone(row, flight->Guid, psUnknown, PacketRunTexts::OutcomeUnknown(PacketRunTexts::RunCutOffReason()));
+    if (!inFlight_.empty()) {
+        // Cut off (the run goes away): a line that went out is Unknown, one still waiting never goes.
+        const qint64 gone = sender_ ? sender_->Halt() : 0;
+        while (!inFlight_.empty()) {
+            std::unique_ptr<TInFlight> flight = std::move(inFlight_.front());
+            inFlight_.pop_front();
+            if (flight->Number < gone)
+                LineDone(RowOf(*flight), flight->Guid, psUnknown,
+                         PacketRunTexts::OutcomeUnknown(PacketRunTexts::RunCutOffReason()), flight->Order);
+            else
+                NotSent(*flight);
+        }
     }
     running_ = false;
     end_ = end;
@@ -298,6 +360,7 @@ void TPacketRun::Finish(TEnd end) {
     TellProgress(true);
     if (closing_) return;
     emit Finished();
+    if (end == reBroken && !broken_.isEmpty()) ShowError(broken_);
     if (!summary_.isEmpty())
         ShowMessage(packet_.Progress.Failed > 0 || unknown_ > 0 ? TMessageKind::Error : TMessageKind::Information,
                     summary_);
@@ -312,7 +375,8 @@ void TPacketRun::TellProgress(bool now) {
 }
 
 QString TPacketRun::MakeSummary() const {
-    QStringList lines = lines_;
+    QStringList lines;
+    for (const auto& [number, line] : lines_) lines << line;
     if (lines.isEmpty() && unknown_ == 0) return QString();
     const TOutputProcessInfo& progress = packet_.Progress;
     QStringList parts{

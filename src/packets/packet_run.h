@@ -20,8 +20,9 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
+#include <deque>
+#include <map>
 #include <memory>
 
 class TBaseParamSet;
@@ -52,6 +53,9 @@ public:
     void Stop();
     bool Running() const { return running_; }
     bool StopRequested() const { return stop_; }
+    // Lines that went out after Stop (none should: the one on its way is answered, the one
+    // waiting behind it stays).
+    int GoneOutAfterStop() const;
     TEnd End() const { return end_; }
     // The summary shown at the end; empty when there was nothing to tell.
     const QString& Summary() const { return summary_; }
@@ -63,16 +67,23 @@ signals:
 
 private:
     struct TInFlight;
-    // The next lines up to one that goes out, or the end.
+    // The next lines up to those that go out (two when no confirmation is asked: one on its way,
+    // the next waiting at the sender), or the end once what went out is answered.
     void Next();
-    // Checks, confirms, builds and sends a line; false when it did not go out (its outcome is then
-    // recorded, or the run ended).
+    // Checks, confirms, builds, signs and hands a line to the sender; false when it did not go
+    // (its outcome is then recorded, or the run is ending).
     bool SendLine(int row);
-    void Answered(const TTransactionRec& rec, bool answered);
+    // The sender's word on a line: `outcome` is a TPacketSender::TOutcome.
+    void Answered(const TTransactionRec& rec, qint64 number, int outcome);
+    // A line handed over that never went out keeps its status.
+    void NotSent(const TInFlight& flight);
+    // The line's row now (entered lines the run deleted move those after them).
+    int RowOf(const TInFlight& flight) const;
     // The last answer into the transaction log, as the execute step logs it.
     void LogAnswer();
-    // A line's outcome into the packet, the journal and the counters.
-    void LineDone(int row, const QString& guid, int status, const QString& text);
+    // A line's outcome into the packet, the journal and the counters; `order` places it in the
+    // summary (-1: the line being looked at now).
+    void LineDone(int row, const QString& guid, int status, const QString& text, int order = -1);
     void Finish(TEnd end);
     void TellProgress(bool now);
     QString MakeSummary() const;
@@ -81,19 +92,27 @@ private:
     TPacketModel* model_;
     std::unique_ptr<TBaseParamSet> set_;
     std::unique_ptr<TPacketJournal> journal_;
-    std::unique_ptr<TInFlight> inFlight_;
+    // Handed to the sender and not answered yet, oldest first.
+    std::deque<std::unique_ptr<TInFlight>> inFlight_;
     // Answered, its log entry not written yet.
     std::unique_ptr<TInFlight> unlogged_;
     std::unique_ptr<TPacketSender> sender_;
     int index_ = 0;
     bool running_ = false;
     bool stop_ = false;
+    // Lines gone out when Stop came.
+    qint64 goneAtStop_ = -1;
+    // An answer did not come: the run ends once the line waiting behind it is back.
+    bool lost_ = false;
+    // Why the run can not go on (a signature or the journal refused); it ends as when stopped.
+    QString broken_;
     TEnd end_ = reNone;
     int unknown_ = 0;
     // The run is going away: no more signals or boxes.
     bool closing_ = false;
-    // "Line n: text" of the failed lines, and of the entered ones when asked to show them.
-    QStringList lines_;
+    // "Line n: text" of the failed lines, and of the entered ones when asked to show them, in
+    // the order the run came to them.
+    std::multimap<int, QString> lines_;
     QString summary_;
     QElapsedTimer told_;
 };

@@ -231,7 +231,7 @@ bool TEcpClient::Init() {
     }
 }
 
-bool TEcpClient::SignTransaction(const QString& tranName, const QString& params, QString& sign) {
+bool TEcpClient::SignTransaction(const QString& tranName, const QString& params, QString& sign, QString* error) {
     sign.clear();
     if (tranName.isEmpty() || !NeedsSignature(tranName)) return true;
     if (context_ == 0) {
@@ -252,7 +252,11 @@ bool TEcpClient::SignTransaction(const QString& tranName, const QString& params,
         throw Exception(TEcpStrConsts().ErrorText(code));
     } catch (const std::exception& e) {
         LogError(QStringLiteral("EcpClient.SignTransaction error"), e);
-        ShowError(Format(TEcpStrConsts().SignError, {code, ExceptionMessage(e)}));
+        const QString text = Format(TEcpStrConsts().SignError, {code, ExceptionMessage(e)});
+        if (error)
+            *error = text;
+        else
+            ShowError(text);
         return false;
     }
 }

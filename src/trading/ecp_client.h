@@ -33,7 +33,8 @@ public:
     bool Init();
     // False means the transaction must not be sent; the sign is empty for transactions that
     // are not signed.
-    bool SignTransaction(const QString& tranName, const QString& params, QString& sign);
+    // With `error`, a refusal is handed back there instead of being shown (logged either way).
+    bool SignTransaction(const QString& tranName, const QString& params, QString& sign, QString* error = nullptr);
     // When the user's work ends.
     void Done();
 

@@ -67,10 +67,10 @@ QString AnswerText(const QString& result) {
     return text;
 }
 
-bool TTransactionExecutor::Prepare(TTransaction& transaction, TTransactionRec& rec, QDateTime& sent) {
+bool TTransactionExecutor::Prepare(TTransaction& transaction, TTransactionRec& rec, QDateTime& sent, QString* error) {
     rec = RequestOf(transaction);
     QString sign;
-    if (EcpClient && !EcpClient->SignTransaction(rec.TranName, rec.Params, sign)) return false;
+    if (EcpClient && !EcpClient->SignTransaction(rec.TranName, rec.Params, sign, error)) return false;
     rec.Sign = sign;
     // On the exchange's clock, as the status line's time panel and the tables show it.
     const QDateTime server = SysTime ? SysTime->Time() : QDateTime();

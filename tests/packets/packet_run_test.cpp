@@ -218,6 +218,7 @@ TEST_F(PacketRun, DeclinedLineFailsUnsentAndTheRunGoesOn) {
 TEST_F(PacketRun, StopEndsTheRunOnceTheLineInFlightIsAnsweredAndTheMainThreadStaysFree) {
     for (int lots = 1; lots <= 5; ++lots) AddOrder(*orders, lots);
     DelayExec(300);
+    const int before = Requests("exec");
     TStallWatchdog watchdog;
     watchdog.Start();
     TPacketRun run(*orders);
@@ -225,7 +226,7 @@ TEST_F(PacketRun, StopEndsTheRunOnceTheLineInFlightIsAnsweredAndTheMainThreadSta
     // Stop while the second line waits for its answer.
     QElapsedTimer timer;
     timer.start();
-    while (Requests("exec") == 0 || orders->Progress.Succeeded < 1) {
+    while (Requests("exec") == before || orders->Progress.Succeeded < 1) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ASSERT_LT(timer.elapsed(), 10000);
     }
@@ -235,7 +236,56 @@ TEST_F(PacketRun, StopEndsTheRunOnceTheLineInFlightIsAnsweredAndTheMainThreadSta
     watchdog.Stop();
     EXPECT_EQ(run.End(), TPacketRun::reStopped);
     EXPECT_EQ(Statuses(*orders), "1,1,0,0,0");
+    // The third line waited at the sender, built and signed: it never went.
+    EXPECT_EQ(Requests("exec") - before, 2);
+    EXPECT_EQ(run.GoneOutAfterStop(), 0);
+    EXPECT_EQ(orders->Progress.Processed, 2);
     EXPECT_LE(watchdog.LongestStallMs(), 50);
+}
+
+TEST_F(PacketRun, ALostAnswerKeepsTheLineWaitingBehindItFromGoing) {
+    for (int lots = 1; lots <= 4; ++lots) AddOrder(*orders, lots);
+    const int before = Requests("exec");
+    DelayExec(300, 1);
+    TPacketRun run(*orders);
+    ASSERT_TRUE(run.Start());
+    QElapsedTimer timer;
+    timer.start();
+    // The answer is counted as it goes out: the first line is answered 300 ms after this.
+    while (run.Running() && orders->Progress.Processed < 2) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_LT(timer.elapsed(), 10000);
+    }
+    ASSERT_EQ(orders->Progress.Succeeded, 0);
+    // The first line is in flight and the second waits behind it: the second's answer is lost.
+    ravo::sim::Fault lose;
+    lose.kind = ravo::sim::FaultKind::LoseAnswer;
+    lose.resource = "exec";
+    lose.count = 1;
+    server->addFault(lose);
+    ASSERT_TRUE(RunToEnd(run));
+    EXPECT_EQ(run.End(), TPacketRun::reLost);
+    EXPECT_EQ(Statuses(*orders), "1,3,0,0");
+    EXPECT_EQ(Requests("exec") - before, 2) << "the line handed over behind the lost one went out";
+
+    // Opened again, the journal's last word on the third line is its old status.
+    model.reset();
+    OpenModel();
+    EXPECT_EQ(Statuses(*orders), "1,3,0,0");
+}
+
+TEST_F(PacketRun, TheSummaryNamesLinesInTheirOrderThoughALaterOneWasRefusedFirst) {
+    AddOrder(*orders, 5000, 'S');       // refused by the server, after a while
+    AddOrder(*orders, 1, 'B', "ZZZZ");  // refused before it goes, while the first is on its way
+    DelayExec(200, 1);
+    TPacketRun run(*orders);
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(RunToEnd(run));
+    EXPECT_EQ(Statuses(*orders), "2,2");
+    const QString summary = run.Summary();
+    const qsizetype first = summary.indexOf("Line 1: (412)"), second = summary.indexOf("Line 2: ");
+    ASSERT_GE(first, 0) << summary.toStdString();
+    EXPECT_GT(second, first) << summary.toStdString();
 }
 
 TEST_F(PacketRun, LostAnswerMakesItsLineUnknownStopsTheRunAndIsNeverSentAgainByItself) {
