@@ -5,6 +5,7 @@
 #include "tables/param_sets.h"
 #include "tables/plain_tables.h"
 #include "tables/table_texts.h"
+#include "tables/translog_viewers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace PlainTables;
@@ -60,6 +61,10 @@ TTransLogTable::TTransLogTable() {
     SortFields = {{u"TRANSNO"_s, false}};
     RelatedActions = {u"TransDetails"_s};
     DefaultAction = u"TransDetails"_s;
+}
+
+TTransLogTable::~TTransLogTable() {
+    if (viewing_) TransLogViewers::Remove();
 }
 
 QString TTransLogTable::GetServerTableName() const { return u"TRANSLOG"_s; }
@@ -122,6 +127,10 @@ bool TTransLogTable::IsAlertRecord() const {
 }
 
 void TTransLogTable::Open() {
+    if (!viewing_) {
+        viewing_ = true;
+        TransLogViewers::Add();
+    }
     TTrdTable::Open();
     // In English the metadata's own texts stay.
     if (!EnglishActive()) {

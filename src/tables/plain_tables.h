@@ -212,11 +212,16 @@ public:
 class TTransLogTable : public TTrdTable {
 public:
     TTransLogTable();
+    ~TTransLogTable() override;
     RAVO_PLAIN_TABLE_BASICS;
     QString GetText(const TTrdField* field) const override;
     QChar GetChar(const QString& column) const override;
     bool IsAlertRecord() const override;
+    // Opened, it is one of the log's viewers (translog_viewers.h) until it goes.
     void Open() override;
+
+private:
+    bool viewing_ = false;
 };
 
 class TBridgeClientsTable : public TTrdTable {

@@ -17,6 +17,7 @@
 #include "memtable/memory_table.h"
 #include "meta/metadata.h"
 #include "net/user.h"
+#include "tables/translog_viewers.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -178,6 +179,7 @@ bool TTransLog::SetDefaults() {
     table_->Clear();
     items_.clear();
     lastTransNo_ = 0;
+    mirrored_ = 0;
     fileStale_ = true;
     emit TTransLogEvents::Instance().Reset();
     return true;
@@ -229,6 +231,7 @@ bool TTransLog::CheckVersion() {
 
 bool TTransLog::Load() {
     WaitForFold();
+    mirrored_ = 0;
     // The log is the log-on's: the fold at the log-off writes it under the same user and date
     // after the session has forgotten them.
     if (!ownerFixed_ && User && !User->Login().isEmpty()) SetOwner(User->Login(), User->TradeDate().date());
@@ -478,8 +481,9 @@ int TTransLog::AddTransaction(const QString& tranName, const QString& paramLines
             fileStale_ = true;
         else if (fileStale_)
             Fold();
+        // Only a window reads the mirror: without one the entry waits for it.
+        if (TransLogViewers::Count() > 0) MirrorPending();
         table_->SetRecNo(table_->RecordCount());
-        Mirror();
         emit TTransLogEvents::Instance().Added(Record(table_->RecordCount() - 1));
     });
     return transNo;
@@ -558,10 +562,20 @@ void TTransLog::RegisterCacheTable() {
 
 void TTransLog::Replay() {
     RegisterCacheTable();
+    mirrored_ = 0;
+    TransLogViewers::SetFirstAdded([] {
+        if (TransLog) TransLog->MirrorPending();
+    });
+    if (TransLogViewers::Count() > 0) MirrorPending();
+}
+
+void TTransLog::MirrorPending() {
     Guarded(QStringLiteral("TransLog.Replay error"), [&] {
-        for (int i = 0; i < table_->RecordCount(); ++i) {
-            table_->SetRecNo(i + 1);
+        // Counted as they go: one that raised is not given again.
+        while (mirrored_ < table_->RecordCount()) {
+            table_->SetRecNo(++mirrored_);
             Mirror();
         }
     });
+    if (table_->RecordCount() > 0) table_->SetRecNo(table_->RecordCount());
 }

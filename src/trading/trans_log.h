@@ -58,8 +58,11 @@ public:
     int RecordCount() const;
     // The record at a 0-based index, first to last.
     TLoggedTransaction Record(int index) const;
-    // Every record into the cache mirror, in record order (after the cache opened).
+    // The cache mirror made ready (after the cache opened): while a window shows the log every
+    // record goes into it, in record order; otherwise when the first window opens.
     void Replay();
+    // The records the mirror does not hold yet into it, in record order.
+    void MirrorPending();
     // Writes the whole log to "translog.json" and drops the journal, when there is anything the
     // file lacks; waits for it. False when the file could not be written; the journal then stays.
     bool Fold();
@@ -107,6 +110,7 @@ private:
     // The text of "translog.json" for these items.
     static QByteArray FileText(const QString& header, const TItems& items);
     TTransOutcome CurrentOutcome() const;
+    // The current record into the cache mirror.
     void Mirror();
     // TRANSLOG listed in the cache snapshot, made through the table list when it is not.
     static void RegisterCacheTable();
@@ -122,6 +126,8 @@ private:
     // The fold under way rewrites a file that did not hold the log read.
     bool foldingStale_ = false;
     int lastTransNo_ = 0;
+    // Records the cache mirror was given, from the first.
+    int mirrored_ = 0;
     // The journal holds entries the file does not.
     bool unfolded_ = false;
     // The file is not the log read plus its journal (it could not be read, or the log was

@@ -16,6 +16,7 @@
 #include "net/user.h"
 #include "table_fixture.h"
 #include "tables/table_broker.h"
+#include "tables/translog_viewers.h"
 #include "tables/trd_table.h"
 
 #include <QDir>
@@ -39,8 +40,11 @@ protected:
         log = std::make_unique<TTransLog>();
         log->Delete();  // with the journal that log left unfolded
         TransLog = log.get();
+        // A window shows the log: its entries go into the cache.
+        TransLogViewers::Add();
     }
     void TearDown() override {
+        TransLogViewers::Remove();
         log.reset();
         TTablesTest::TearDown();
     }
@@ -167,15 +171,45 @@ TEST_F(TransLogTest, ALongUserIdKeepsItsLog) {
 TEST_F(TransLogTest, ParameterLinesAreKeptWithCrLfBetweenThem) {
     log->Load();
     const std::pair<const char*, const char*> cases[] = {
-        {"A=1\r\nB=2", "A=1\r\nB=2"},     {"A=1\nB=2", "A=1\r\nB=2"}, {"A=1\rB=2", "A=1\r\nB=2"},
-        {"A=1\r\nB=2\r\n", "A=1\r\nB=2"}, {"A=1\n\r\n", "A=1"},        {"\n", ""},
-        {"", ""},                           {"A=\r\n\r\nB", "A=\r\n\r\nB"},
+        {"A=1\r\nB=2", "A=1\r\nB=2"},
+        {"A=1\nB=2", "A=1\r\nB=2"},
+        {"A=1\rB=2", "A=1\r\nB=2"},
+        {"A=1\r\nB=2\r\n", "A=1\r\nB=2"},
+        {"A=1\n\r\n", "A=1"},
+        {"\n", ""},
+        {"", ""},
+        {"A=\r\n\r\nB", "A=\r\n\r\nB"},
     };
     int entry = 0;
     for (const auto& [sent, kept] : cases) {
         entry = log->AddTransaction("ORDER", QString::fromLatin1(sent), TTransLog::toSucceeded, "(000) done", kSent);
         EXPECT_EQ(Field(*log, entry, "PARAMS"), QString::fromLatin1(kept)) << sent;
     }
+}
+
+// Nothing reads the mirror but a window: without one no entry is written to the cache, and the
+// first one opened gets every entry of the day, in order.
+TEST_F(TransLogTest, TheMirrorWaitsForTheFirstWindow) {
+    TransLogViewers::Remove();
+    log->Load();
+    log->Replay();
+    for (int i = 1; i <= 3; ++i)
+        log->AddTransaction("ORDER", QStringLiteral("N=%1").arg(i), TTransLog::toSucceeded, "done", kSent);
+    EXPECT_FALSE(Mirrored("PARAMETERS", 1).isValid());
+    TransLogViewers::Add();
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(Mirrored("PARAMETERS", i).toString(), QStringLiteral("N=%1").arg(i));
+    log->AddTransaction("ORDER", "N=4", TTransLog::toSucceeded, "done", kSent);
+    EXPECT_EQ(Mirrored("PARAMETERS", 4).toString(), "N=4") << "with a window open each entry goes at once";
+
+    // After the log-on the day's entries wait again for a window, then come whole.
+    TransLogViewers::Remove();
+    log = StartLog();
+    TransLog = log.get();
+    log->AddTransaction("ORDER", "N=5", TTransLog::toSucceeded, "done", kSent);
+    EXPECT_FALSE(Mirrored("PARAMETERS", 5).isValid());
+    TransLogViewers::Add();
+    EXPECT_EQ(Mirrored("PARAMETERS", 5).toString(), "N=5");
+    EXPECT_EQ(Mirrored("PARAMETERS", 2).toString(), "N=2");
 }
 
 TEST_F(TransLogTest, PasswordsNeverLeaveTheProcess) {

@@ -211,10 +211,10 @@ TEST_F(Transactions, ASignedOrderTradesThroughTheRoadAndTheLogSurvivesARestart) 
     EXPECT_FALSE(QFile::exists(file + ".journal"));
     const int logged = static_cast<int>(Logged().size());
     EXPECT_GE(logged, 4);
-    // The log is replayed into the cache through the writer's queue.
-    CacheData->Writer()->Run([] {});
+    // The window's table, opened, has the log written into the cache through the writer's queue.
     std::unique_ptr<TTrdTable> window = TrdTablesBroker->MakeTable("TRANSLOG", nullptr);
     ASSERT_NE(window, nullptr);
+    CacheData->Writer()->Run([] {});
     window->Refresh(false);
     ASSERT_TRUE(window->WaitForRead());
     EXPECT_EQ(window->GetRecordCount(), logged);
