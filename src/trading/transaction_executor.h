@@ -23,8 +23,8 @@ public:
 
     // Execute in two halves, for a caller that sends the request itself (from a thread of its
     // own). Prepare: the request, signed, and the moment it goes out; false when it must not go
-    // (signing failed: the user was told, or with `error` it says why). TakeAnswer: what came back into the transaction and the
-    // log, as Execute does; boxes only when `tell`. True when the server answered.
+    // (signing failed: the user was told, or with `error` it says why). TakeAnswer: what came back into the transaction
+    // and the log, as Execute does; boxes only when `tell`. True when the server answered.
     static bool Prepare(TTransaction& transaction, TTransactionRec& rec, QDateTime& sent, QString* error = nullptr);
     static bool TakeAnswer(TTransaction& transaction, const TTransactionRec& rec, bool answered, const QDateTime& sent,
                            bool tell);
