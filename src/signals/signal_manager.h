@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -77,33 +78,48 @@ public:
     std::function<void()> ShowUrgent;
     // Called on the main thread after each count: the signal, and the reader thread's time.
     std::function<void(const TDBBaseSignal&, qint64 readerNs, bool whole)> OnCounted;
-    // Runs on the reader's thread between reading the rows and handing the numbers back.
-    std::function<void(const TDBBaseSignal&)> TestHook;
+    // Runs on the reader's thread between reading the rows and handing the numbers back (the
+    // signal's name: the signal itself belongs to the main thread).
+    std::function<void(const QString& signalName)> TestHook;
     // Who the signals count for; the logged-on user when not set.
     std::optional<TSignalUser> UserOverride;
     // signals.json's full name; the user's roaming folder's when empty.
     QString FileName;
 
 private:
-    struct TPending;
+    // The main thread's side of one signal's counting.
+    struct TPending {
+        int serial = 0;
+        bool counting = false;
+        bool again = false;     // the table or the seen keys moved during the count
+        bool publish = false;   // 13 once the count under way is back
+        int64_t requested = 0;  // the version the count under way was started for
+    };
     TSignalUser CountUser() const;
-    void MakeSignals(const TSignals& options);
-    std::unique_ptr<TDBBaseSignal> MakeSignal(const QString& name) const;
-    void Attach(TDBBaseSignal& signal);
-    void Detach(TDBBaseSignal& signal);
+    // The deal, report and unsettled-trade signals the options ask for.
+    bool Wanted(const QString& signalName) const;
+    std::unique_ptr<TDBBaseSignal> MakeSignal(const QString& signalName);
+    void Drop(size_t index);
+    TPending& PendingOf(const TDBBaseSignal& signal);
+    static int64_t TableVersion(const TDBBaseSignal& signal);
     void Request(TDBBaseSignal& signal);
     void StartCount(TDBBaseSignal& signal);
-    void Counted(TDBBaseSignal* signal, const TSignalCountResult& result, int64_t version);
+    void Counted(int serial, const TSignalCountResult& result);
+    void AfterCheck(TDBBaseSignal& signal);
     void UpdateStatus();
-    void ResetStatus();
+    void Notice();
     void ReadOptions(const TSignals& options);
-    int IndexOf(const TDBBaseSignal* signal) const;
+    // Copies the signal's seen keys into the stored list (waits for the reader).
+    void KeepSeen(TDBBaseSignal& signal);
 
     std::unique_ptr<QObject> owner_;  // parent of the timer and the handed-back calls' guard
     QTimer* timer_ = nullptr;
     std::unique_ptr<TTableSignals> stored_;
     std::shared_ptr<TSignalManager*> self_;
-    std::vector<std::unique_ptr<TPending>> pending_;
+    std::map<const TDBBaseSignal*, TPending> pending_;
+    std::map<QString, int> evaluations_;
+    int serials_ = 0;
+    TSignalUser user_;
     bool active_ = false;
     bool soundOn_ = true, flashOn_ = true, showUrgent_ = true, dontAll_ = false;
     bool usTrades_ = true, reports_ = true, negdeals_ = true;
