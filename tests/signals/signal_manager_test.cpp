@@ -10,6 +10,7 @@
 #include "signal_cache_fixture.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <atomic>
 
@@ -29,11 +30,12 @@ public:
 }  // namespace
 
 class SignalManagerTest : public TSignalCacheTest {
-protected:
+public:
     void SetUp() override {
         TSignalCacheTest::SetUp();
         options.SetDefaults();
         options.Set(TSignals::ShowUrgent, false);
+        options.Set(TSignals::Replay, false);  // on by default: every start would forget the marks
         publisher.Subscribe(&events);
     }
     void TearDown() override {
@@ -154,4 +156,159 @@ TEST_F(Manager, NoticeFollowsTheSwitchesAndTheActiveWindow) {
         }
         manager.reset();
     }
+}
+
+TEST_F(Manager, SeenMarksLastTheTradeDate) {
+    Message(1, "ADMIN1");
+    Message(2, "TRADER2");
+    UsTrade(3, 7000001, kTradeDate);
+    Report(4, 8000001);
+    struct TCase {
+        const char* what;
+        bool member;
+        std::function<void(SignalManagerTest&)> before;  // between the first run and the second
+        QStringList lines;                               // after the second start
+    } cases[] = {
+        {"same day",
+         true,
+         [](auto&) {},
+         {"Messages: 0/2", "Received Negdeals: 0/0", "Received Reports: 0/1", "Unsettled Trades: 0/1"}},
+        {"an earlier day",
+         true,
+         [](SignalManagerTest& t) {
+             QByteArray bytes = ReadFileBytes(t.FileName());
+             bytes.replace("2026-12-12", "2000-01-01");
+             WriteFileBytes(t.FileName(), bytes);
+         },
+         {"Messages: 2/2", "Received Negdeals: 0/0", "Received Reports: 1/1", "Unsettled Trades: 1/1"}},
+        {"signals repeat",
+         true,
+         [](SignalManagerTest& t) { t.options.Set(TSignals::Replay, true); },
+         {"Messages: 2/2", "Received Negdeals: 0/0", "Received Reports: 1/1", "Unsettled Trades: 1/1"}},
+        {"damaged file",
+         true,
+         [](SignalManagerTest& t) { WriteFileBytes(t.FileName(), "{\"TradeDate\":\"2026-12-12\",x"); },
+         {"Messages: 2/2", "Received Negdeals: 0/0", "Received Reports: 1/1", "Unsettled Trades: 1/1"}},
+        {"a viewer keeps its messages read", false, [](auto&) {}, {"Messages: 0/2"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(FileName());
+        options.Set(TSignals::Replay, false);
+        Start(c.member);
+        for (int i = 0; i < static_cast<int>(manager->Signals().size()); ++i) manager->MarkAsRead(i);
+        Settle();
+        manager->SaveSeen();
+        manager->StopSignals();
+        EXPECT_TRUE(manager->Signals().empty());
+        c.before(*this);
+        Start(c.member);
+        EXPECT_EQ(Lines(), c.lines);
+        manager.reset();
+    }
+    EXPECT_TRUE(messages.Messages.empty()) << "no box at the start of work";
+}
+
+TEST_F(Manager, SavingKeepsTheListsOfSignalsThatDoNotExist) {
+    {
+        TTableSignals stored(FileName());
+        stored.List("USTrades").Add(7000001);
+        stored.List("ReceivedReports").Add(8000001);
+        stored.Save(kTradeDate);
+    }
+    Message(1, "ADMIN1");
+    Start(false);
+    manager->MarkAsRead(0);
+    Settle();
+    manager->SaveSeen();
+    TTableSignals stored(FileName());
+    stored.Load();
+    EXPECT_EQ(stored.List("BCMessages").Keys(), std::vector<qint64>{1});
+    EXPECT_EQ(stored.List("USTrades").Keys(), std::vector<qint64>{7000001});
+    EXPECT_EQ(stored.List("ReceivedReports").Keys(), std::vector<qint64>{8000001});
+}
+
+TEST_F(Manager, OptionsAddAndDropSignalsKeepingTheirSeenMarks) {
+    Report(1, 8000001);
+    Report(2, 8000002);
+    TSignalManager& m = Start();
+    m.MarkSeen("ReceivedReports", 8000001);
+    Settle();
+    EXPECT_EQ(Lines()[2], "Received Reports: 1/2");
+    const int lists = events.Count(kSignalListEvent);
+
+    options.Set(TSignals::Reports, false);
+    options.Set(TSignals::Negdeals, false);
+    m.ApplyOptions(options);
+    EXPECT_EQ(Lines(), (QStringList{"Messages: 0/0", "Unsettled Trades: 0/0"}));
+    EXPECT_EQ(events.Count(kSignalListEvent), lists + 1);
+    Settle();
+    EXPECT_EQ(m.Status().Kind, 0) << "the dropped signal's news went with it";
+
+    options.Set(TSignals::Reports, true);
+    m.ApplyOptions(options);
+    Settle();
+    EXPECT_EQ(Lines(), (QStringList{"Messages: 0/0", "Received Reports: 1/2", "Unsettled Trades: 0/0"}));
+    options.Set(TSignals::Negdeals, true);
+    m.ApplyOptions(options);
+    Settle();
+    EXPECT_EQ(Lines()[1], "Received Negdeals: 0/0") << "in the menu's order";
+
+    // A viewer gets none of them, whatever the switches.
+    manager.reset();
+    Start(false);
+    manager->ApplyOptions(options);
+    EXPECT_EQ(Lines(), QStringList{"Messages: 0/0"});
+    // A second start while active changes nothing.
+    options.Set(TSignals::Reports, false);
+    manager->Start(options);
+    EXPECT_EQ(manager->Signals().size(), 1u);
+}
+
+TEST_F(Manager, AVersionMovingDuringACountGivesOneMoreCount) {
+    Message(1, "ADMIN1");
+    TSignalManager& m = Start(false);
+    ASSERT_EQ(m.Evaluations("BCMessages"), 1);
+
+    std::atomic<bool> inHook{false}, release{false};
+    m.TestHook = [&](const QString&) {
+        inHook = true;
+        while (!release) QThread::msleep(1);
+    };
+    Message(2, "TRADER2");
+    m.Poll();
+    ASSERT_TRUE(WaitUntil([&] { return inHook.load(); }));
+    m.TestHook = nullptr;
+    Message(3, "TRADER2");
+    for (int i = 0; i < 5; ++i) m.Poll();
+    Message(4, "TRADER2");
+    m.Poll();
+    release = true;
+    ASSERT_TRUE(WaitUntil([&] { return !m.Busy(); }));
+    m.Poll();
+    EXPECT_EQ(m.Evaluations("BCMessages"), 3) << "one count for the move, one more for all that came during it";
+    EXPECT_EQ(Lines(), QStringList{"Messages: 4/4"});
+    m.Poll();
+    EXPECT_FALSE(m.Busy()) << "nothing more to count";
+}
+
+TEST_F(Manager, AnUrgentMessageIsShownOnceAndThenSeen) {
+    options.Set(TSignals::ShowUrgent, true);
+    int shown = 0;
+    manager = std::make_unique<TSignalManager>(publisher);
+    manager->Notifier = &notifier;
+    manager->UserOverride = TSignalUser{QStringLiteral("TRADER1"), kTradeDate, false};
+    manager->ShowUrgent = [&] { ++shown; };
+    Message(1, "ADMIN1");
+    Message(2, "ADMIN1", "U");
+    manager->Start(options);
+    for (int i = 0; i < 4; ++i) Settle();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Lines(), QStringList{"Messages: 0/2"}) << "shown messages are seen";
+
+    // Without a way to show it an urgent message is news like any other.
+    manager->ShowUrgent = nullptr;
+    Message(3, "ADMIN1", "U");
+    Settle();
+    EXPECT_EQ(Lines(), QStringList{"Messages: 1/3"});
 }
