@@ -3,6 +3,7 @@
 #include "cache/cache_data.h"
 #include "cache/cache_queries.h"
 #include "cache/cache_snapshot.h"
+#include "cache/cache_workers.h"
 #include "meta/sql_names.h"
 
 #include <QElapsedTimer>
@@ -78,26 +79,11 @@ TSignalCountResult TSignalCount::Count() {
     if (!whole) sql += QStringLiteral(" WHERE T.VER > :SINCE");
 
     TSignalCountResult result;
-    TDataSets& pool = CacheData->Reader()->DataSets();
-    TDataSetItem* ds = pool.Add();
-    TCacheConnection& db = ds->Transaction();
-    const bool own = !db.InTransaction();
-    struct TFinish {
-        TDataSets& pool;
-        TDataSetItem* ds;
-        TCacheConnection& db;
-        bool own;
-        ~TFinish() {
-            ds->Close();
-            if (own && db.InTransaction()) db.Rollback();
-            pool.Remove(ds);
-        }
-    } finish{pool, ds, db, own};
+    TReaderDataSet ds(*CacheData->Reader());
     ds->SetSQL(sql);
     for (const auto& [name, value] : statement_.Values) ds->SetParam(name, value);
     if (!whole) ds->SetParam(QStringLiteral("SINCE"), QVariant::fromValue<qint64>(since_));
-    if (own) db.StartTransaction();
-    ds->Open();
+    ds.Open();
     while (ds->Next()) {
         if (Cancel.load()) {
             result.Cancelled = true;

@@ -23,16 +23,6 @@ namespace {
 // The signals after messages, in the order the menu lists them.
 const char* const kTableSignals[] = {"ReceivedNegdeals", "ReceivedReports", "USTrades"};
 
-TSignalStatement StatementOf(const TDBBaseSignal& signal) {
-    TSignalStatement s;
-    s.Name = signal.TableName();
-    s.Params = signal.TableParams();
-    s.KeyField = signal.KeyField();
-    s.Filter = signal.Filter();
-    s.Values = signal.FilterValues();
-    s.Urgent = signal.CountsUrgent();
-    return s;
-}
 }  // namespace
 
 QString TBaseSignalManager::Caption() { return GetText("BaseMain", "SignalsMenu.Caption", "Signals"); }
@@ -92,7 +82,7 @@ std::unique_ptr<TDBBaseSignal> TSignalManager::MakeSignal(const QString& signalN
         signal = std::make_unique<TReceivedReportsSignal>();
     else
         signal = std::make_unique<TUnsettledTradesSignal>(user_.TradeDate);
-    signal->State = std::make_shared<TSignalCount>(StatementOf(*signal), stored_->List(signalName));
+    signal->State = std::make_shared<TSignalCount>(signal->Statement(), stored_->List(signalName));
     pending_[signal.get()].serial = ++serials_;
     return signal;
 }

@@ -28,6 +28,17 @@ QString TDBBaseSignal::SelectSQL(const QString& alias) const {
     return sql;
 }
 
+TSignalStatement TDBBaseSignal::Statement() const {
+    TSignalStatement s;
+    s.Name = TableName();
+    s.Params = TableParams();
+    s.KeyField = KeyField();
+    s.Filter = Filter();
+    s.Values = FilterValues();
+    s.Urgent = CountsUrgent();
+    return s;
+}
+
 QString TBCMessagesSignal::Caption() const { return GetText("Consts", "PktMessages", "Messages"); }
 
 // A message without a sender counts too: NULL is distinct from the user.

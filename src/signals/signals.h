@@ -15,6 +15,7 @@
 
 class TSignalCount;
 struct TSignalCountResult;
+struct TSignalStatement;
 
 // Who the signals count for: the logged-on user unless a test sets one.
 struct TSignalUser {
@@ -66,6 +67,8 @@ public:
     // The statement that counts the signal whole, with every value bound (for checks and
     // comparisons; the counting reads the same rows incrementally).
     QString SelectSQL(const QString& alias) const;
+    // What the counting reads.
+    TSignalStatement Statement() const;
 
     // The reader-side state: the seen keys and the counted rows. Made by the manager.
     std::shared_ptr<TSignalCount> State;

@@ -16,17 +16,6 @@ std::ostream& operator<<(std::ostream& out, const TNumbers& n) {
     return out << n.fresh << "/" << n.total << " urgent " << n.urgent;
 }
 
-TSignalStatement StatementOf(const TDBBaseSignal& signal) {
-    TSignalStatement s;
-    s.Name = signal.TableName();
-    s.Params = signal.TableParams();
-    s.KeyField = signal.KeyField();
-    s.Filter = signal.Filter();
-    s.Values = signal.FilterValues();
-    s.Urgent = signal.CountsUrgent();
-    return s;
-}
-
 void OnReader(const std::function<void()>& work) { CacheData->Reader()->Run(work); }
 }  // namespace
 
@@ -58,7 +47,7 @@ protected:
     }
 
     void Run(const TDBBaseSignal& signal, const std::vector<TStep>& steps) {
-        TSignalCount count(StatementOf(signal), {});
+        TSignalCount count(signal.Statement(), {});
         for (const TStep& step : steps) {
             SCOPED_TRACE(step.what);
             step.change(*this, count);
@@ -167,7 +156,7 @@ TEST_F(SignalCount, KeyedTablesAndAMissingTable) {
 TEST_F(SignalCount, CancelledCountReadsWholeNext) {
     TReceivedNegdealsSignal signal;
     for (int i = 1; i <= 3; ++i) Negdeal(i, 100 + i);
-    TSignalCount count(StatementOf(signal), {});
+    TSignalCount count(signal.Statement(), {});
     TSignalCountResult result;
     count.Cancel = true;
     OnReader([&] { result = count.Count(); });
