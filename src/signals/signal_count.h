@@ -23,6 +23,7 @@ struct TSignalCountResult {
     qint64 ReaderNs = 0;
     bool Whole = false;
     bool Cancelled = false;
+    bool Failed = false;  // the read raised (logged): the numbers are the ones before
 };
 
 // What a signal counts: the server table, its key, and a condition over the row T with the

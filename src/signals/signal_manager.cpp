@@ -111,6 +111,7 @@ void TSignalManager::Start(const TSignals& options) {
     status_.Text = Caption();
     publisher_.Notify(kSignalListEvent);
     timer_->start();
+    Poll();  // the first counts need not wait for the timer
 }
 
 void TSignalManager::KeepSeen(TDBBaseSignal& signal) {
@@ -205,7 +206,7 @@ void TSignalManager::StartCount(TDBBaseSignal& signal) {
         } catch (const std::exception& e) {
             LogError(QStringLiteral("Counting the signal %1").arg(name), e);
             result = state->Numbers();
-            result.Cancelled = true;
+            result.Failed = true;
         }
         if (hook) hook(name);
         RunOnMainThread([token, serial, result] {
@@ -221,7 +222,13 @@ void TSignalManager::Counted(int serial, const TSignalCountResult& result) {
     if (!signal) return;  // dropped meanwhile
     TPending& pending = pending_[signal];
     pending.counting = false;
-    if (!result.Cancelled) {
+    if (result.Failed) {
+        // Tried again when the table moves on, not at every poll.
+        signal->LastVersion = pending.requested;
+        signal->Counted = true;
+    } else if (result.Cancelled) {
+        pending.again = true;
+    } else {
         const bool changed = signal->TotalCount != result.Total || signal->NewCount != result.Fresh;
         signal->LastVersion = pending.requested;
         signal->Counted = true;
@@ -233,8 +240,6 @@ void TSignalManager::Counted(int serial, const TSignalCountResult& result) {
             pending.publish = false;
             publisher_.Notify(kSignalItemEvent, reinterpret_cast<intptr_t>(signal));
         }
-    } else {
-        pending.again = true;
     }
     if (!active_) return;
     if (pending.again) {

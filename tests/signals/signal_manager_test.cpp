@@ -3,8 +3,10 @@
 #include "signals/recording_notifier.h"
 #include "signals/table_signals.h"
 
+#include "cache/cache_snapshot.h"
 #include "core/app_folders.h"
 #include "core/dobject.h"
+#include "core/log.h"
 #include "core/publisher.h"
 #include "core/user_profile.h"
 #include "signal_cache_fixture.h"
@@ -311,4 +313,24 @@ TEST_F(Manager, AnUrgentMessageIsShownOnceAndThenSeen) {
     Message(3, "ADMIN1", "U");
     Settle();
     EXPECT_EQ(Lines(), QStringList{"Messages: 1/3"});
+}
+
+TEST_F(Manager, AFailingCountIsLoggedAndTriedAgainOnlyWhenTheTableMoves) {
+    // The snapshot names a cache table the file does not hold.
+    auto& tables = CacheSnapshot->Tables();
+    tables.Remove(tables.FindTable("NEGDEALS", "RECEIVED"));
+    tables.Register("NEGDEALS", "RECEIVED", "NOTMADE")->SetVersion(5);
+    SetLogFileName(home.Path() + QStringLiteral("/test.log"));
+    const int errors = LoggedErrors();
+    Message(1, "ADMIN1");
+    TSignalManager& m = Start();
+    for (int i = 0; i < 3; ++i) Settle();
+    EXPECT_EQ(m.Evaluations("ReceivedNegdeals"), 1);
+    EXPECT_EQ(LoggedErrors(), errors + 1);
+    EXPECT_EQ(Lines()[0], "Messages: 1/1") << "the other signals count on";
+    EXPECT_EQ(Lines()[1], "Received Negdeals: 0/0");
+    tables.FindTable("NEGDEALS", "RECEIVED")->SetVersion(6);
+    Settle();
+    EXPECT_EQ(m.Evaluations("ReceivedNegdeals"), 2);
+    CloseLog();
 }
