@@ -324,8 +324,8 @@ void TSignalManager::MarkSeen(const QString& signalName, qint64 key) {
 
 void TSignalManager::SaveSeen() {
     if (!stored_) return;
-    for (const auto& signal : list_) KeepSeen(*signal);
     try {
+        for (const auto& signal : list_) KeepSeen(*signal);
         if (!stored_->FileName().isEmpty()) stored_->Save(user_.TradeDate);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("TTableSignals.Save error"), e);

@@ -290,6 +290,9 @@ TEST_F(Manager, AVersionMovingDuringACountGivesOneMoreCount) {
     m.Poll();
     EXPECT_EQ(m.Evaluations("BCMessages"), 3) << "one count for the move, one more for all that came during it";
     EXPECT_EQ(Lines(), QStringList{"Messages: 4/4"});
+    const TDBBaseSignal& messagesSignal = *m.Signals()[0];
+    EXPECT_EQ(Rows(messagesSignal.SelectSQL(Alias("BCMESSAGES")), messagesSignal.FilterValues()).size(), 4)
+        << "as the statement counted whole";
     m.Poll();
     EXPECT_FALSE(m.Busy()) << "nothing more to count";
 }
@@ -332,5 +335,19 @@ TEST_F(Manager, AFailingCountIsLoggedAndTriedAgainOnlyWhenTheTableMoves) {
     tables.FindTable("NEGDEALS", "RECEIVED")->SetVersion(6);
     Settle();
     EXPECT_EQ(m.Evaluations("ReceivedNegdeals"), 2);
+    CloseLog();
+}
+
+TEST_F(Manager, AFileThatCannotBeWrittenIsLoggedWithoutABox) {
+    manager = std::make_unique<TSignalManager>(publisher);
+    manager->UserOverride = TSignalUser{QStringLiteral("TRADER1"), kTradeDate, false};
+    manager->FileName = home.Path() + QStringLiteral("/no-such-folder/signals.json");
+    manager->Start(options);
+    SetLogFileName(home.Path() + QStringLiteral("/test.log"));
+    const int errors = LoggedErrors();
+    manager->SaveSeen();
+    manager->StopSignals();
+    EXPECT_EQ(LoggedErrors(), errors + 1);
+    EXPECT_TRUE(messages.Messages.empty());
     CloseLog();
 }
