@@ -457,32 +457,31 @@ void TCacheWriter::WriteBatch(std::vector<std::unique_ptr<TScript>>& scripts) {
     });
 }
 
+TReaderDataSet::TReaderDataSet(TCacheReader& reader)
+    : pool_(reader.DataSets()), ds_(pool_.Add()), own_(!ds_->Transaction().InTransaction()) {}
+
+TReaderDataSet::~TReaderDataSet() {
+    ds_->Close();
+    if (own_ && ds_->Transaction().InTransaction()) ds_->Transaction().Rollback();
+    pool_.Remove(ds_);
+}
+
+void TReaderDataSet::Open() {
+    if (own_ && !ds_->Transaction().InTransaction()) ds_->Transaction().StartTransaction();
+    ds_->Open();
+}
+
 TSelectedRows TCacheReader::Select(const QString& sql, const std::vector<std::pair<QString, QVariant>>& params,
                                    const std::vector<std::pair<int, QVariant>>& positional, int limit) {
     TSelectedRows result;
     Run([&] {
-        TDataSets& pool = DataSets();
-        TDataSetItem* ds = pool.Add();
-        TCacheConnection& db = ds->Transaction();
-        const bool own = !db.InTransaction();
-        struct TFinish {
-            TDataSets& pool;
-            TDataSetItem* ds;
-            TCacheConnection& db;
-            bool own;
-            ~TFinish() {
-                ds->Close();
-                if (own && db.InTransaction()) db.Rollback();
-                pool.Remove(ds);
-            }
-        } finish{pool, ds, db, own};
+        TReaderDataSet ds(*this);
         ds->SetSQL(sql);
         for (const auto& [name, value] : params)
             if (ds->HasParam(name)) ds->SetParam(name, value);
         for (const auto& [index, value] : positional)
             if (index >= 0 && index < ds->ParamCount()) ds->SetParam(index, value);
-        if (own) db.StartTransaction();
-        ds->Open();
+        ds.Open();
         for (int i = 0; i < ds->FieldCount(); ++i) result.Names << ds->FieldName(i).trimmed().toUpper();
         while ((limit <= 0 || static_cast<int>(result.Rows.size()) < limit) && ds->Next()) {
             QVariantList row;

@@ -114,6 +114,26 @@ private:
     std::unique_ptr<TDataSets> dataSets_;
 };
 
+// A select of the reader's pool read row by row on the reader's thread, in its own transaction
+// unless one is open (rolled back at the end: it only reads); the data set goes back to the
+// pool when the scope ends.
+class TReaderDataSet {
+public:
+    explicit TReaderDataSet(TCacheReader& reader);
+    ~TReaderDataSet();
+    TReaderDataSet(const TReaderDataSet&) = delete;
+    TReaderDataSet& operator=(const TReaderDataSet&) = delete;
+
+    TDataSetItem* operator->() const { return ds_; }
+    // Starts the own transaction when there is none, then opens the statement set on the data set.
+    void Open();
+
+private:
+    TDataSets& pool_;
+    TDataSetItem* ds_;
+    bool own_;
+};
+
 // A table refresh thread as the writer sees it.
 class ICacheRefreshThread {
 public:
