@@ -270,9 +270,9 @@ struct Exchange::Impl {
     void indexUsTrades();
     ScUsTrade* usTrade(int64_t tradeNo);  // null when there is none
     const ScUsTrade* usTrade(int64_t tradeNo) const;
-    ScUsTrade& addUsTrade(ScUsTrade u);  // joins the planned positions and the views
-    void newUsTrade();                   // one of the parties', settling on the trade date
-    void changeUsTrade();                // one change of the USTRADES rate
+    void addUsTrade(ScUsTrade u);  // joins the planned positions and the views
+    void newUsTrade();             // one of the parties', settling on the trade date
+    void changeUsTrade();          // one change of the USTRADES rate
 
     // exchange.cpp
     Session& session(int64_t id);  // throws NoSession; marks it seen

@@ -25,7 +25,7 @@ const ScUsTrade* Exchange::Impl::usTrade(int64_t tradeNo) const {
     return it == usTradeIndex.end() ? nullptr : &sc.unsettledTrades[it->second];
 }
 
-ScUsTrade& Exchange::Impl::addUsTrade(ScUsTrade u) {
+void Exchange::Impl::addUsTrade(ScUsTrade u) {
     usTradeIndex[u.tradeNo] = sc.unsettledTrades.size();
     sc.unsettledTrades.push_back(std::move(u));
     const ScUsTrade& t = sc.unsettledTrades.back();
@@ -39,7 +39,6 @@ ScUsTrade& Exchange::Impl::addUsTrade(ScUsTrade u) {
         publishHolding(account, t.security);
     }
     publishUsTrade(t);
-    return sc.unsettledTrades.back();
 }
 
 void Exchange::Impl::newUsTrade() {
