@@ -42,9 +42,10 @@ void usage() {
         "  --fill-securities N    N more securities like the first order-book one, on its board\n"
         "  --fill-trades N        N trades of the fill user's firm with another firm before serving\n"
         "  --fill-orders N        N orders of the fill user's firm (immediate-or-cancel, away from the book)\n"
+        "  --fill-ustrades N      N unsettled trades of the fill user's firm with another firm, settling today\n"
         "  --fill-user USER       whose firm the fill is for (default: the first user who can log on)\n"
-        "  --control              read commands from standard input (activity N, step N, stats,\n"
-        "                         drop-sessions), answer\n"
+        "  --control              read commands from standard input (activity N, step N, ustrades N,\n"
+        "                         stats, drop-sessions), answer\n"
         "                         each on standard output; the first line out is the server's address;\n"
         "                         the program ends when standard input closes\n"
         "  --tls-cert FILE        serve HTTPS with this certificate (PEM); needs --tls-key\n"
@@ -114,12 +115,14 @@ int main(int argc, char** argv) {
                 opt.exchange.terminalVersion = value();
             } else if (a == "--fault") {
                 opt.faults.push_back(ravo::sim::parseFault(value()));
-            } else if (a == "--fill-securities" || a == "--fill-trades" || a == "--fill-orders") {
+            } else if (a == "--fill-securities" || a == "--fill-trades" || a == "--fill-orders" ||
+                       a == "--fill-ustrades") {
                 const int n = std::stoi(value());
                 if (n < 0 || n > 1000000) throw std::invalid_argument(a + " must be from 0 to 1000000");
                 (a == "--fill-securities" ? opt.fill.securities
                  : a == "--fill-trades"   ? opt.fill.trades
-                                          : opt.fill.orders) = n;
+                 : a == "--fill-orders"   ? opt.fill.orders
+                                          : opt.fill.usTrades) = n;
             } else if (a == "--fill-user") {
                 opt.fill.user = value();
             } else if (a == "--control") {

@@ -64,8 +64,10 @@ Exchange::Impl::Impl(std::shared_ptr<const Metadata> metadata, const Scenario& s
     startTime = sc.tradeDate.text() + " " + formatTimeOfDay(clock.now()) + " " + tag;
     terminalVersion = opt.terminalVersion.empty() ? std::string(ProgramVersion()) : opt.terminalVersion;
     activity = opt.activity;
+    usRng.seed(opt.seed ^ 0x5553545241444553ULL);
     defineKinds();
     seed();
+    indexUsTrades();
     tick();
     seedBooks();
     recomputeIndexes();
@@ -448,6 +450,7 @@ ExchangeStats Exchange::stats() const {
     s.changedRows = impl_->changedRows;
     s.actions = impl_->actions;
     s.trades = impl_->trades.size();
+    s.usTradeChanges = impl_->usTradeChanges;
     s.version = impl_->versions.last();
     s.views = impl_->views.size();
     s.sessions = impl_->sessions.size();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -29,6 +30,8 @@ constexpr int64_t kFirstTradeNo = 2000001;
 constexpr int64_t kFirstQuoteNo = 3000001;
 constexpr int64_t kFirstDealNo = 5000001;
 constexpr int64_t kFirstWithdrawalNo = 9000001;
+// Unsettled trades made for measurements, clear of a scenario's own (7000001...).
+constexpr int64_t kFirstFillUsTradeNo = 7100001;
 
 enum class Kind {
     Markets,
@@ -255,6 +258,22 @@ struct Exchange::Impl {
     bool stopping = false, running = false;
     std::atomic<double> activity{0};
 
+    // unsettled_trades.cpp: the unsettled trades by number, and those the USTRADES rate moves.
+    std::unordered_map<int64_t, std::size_t> usTradeIndex;  // TRADENO -> position in sc.unsettledTrades
+    int64_t lastUsTradeNo = 7000000;
+    std::optional<UsTradeParties> usParties;
+    std::vector<std::size_t> usMoving;  // the parties' trades, made by the fill or the rate
+    bool usNextBuys = true;
+    std::mt19937_64 usRng;  // apart from the market's, so the same seed makes the same changes at any activity
+    std::atomic<double> usTradesRate{0};
+    uint64_t usTradeChanges = 0;
+    void indexUsTrades();
+    ScUsTrade* usTrade(int64_t tradeNo);  // null when there is none
+    const ScUsTrade* usTrade(int64_t tradeNo) const;
+    void addUsTrade(ScUsTrade u);  // joins the planned positions and the views
+    void newUsTrade();             // one of the parties', settling on the trade date
+    void changeUsTrade();          // one change of the USTRADES rate
+
     // exchange.cpp
     Session& session(int64_t id);  // throws NoSession; marks it seen
     void endSession(Session& s);
@@ -288,6 +307,7 @@ struct Exchange::Impl {
     void publishNegdeal(const Negdeal& d);
     void publishIndex(const IndexState& i);
     void publishMessage(const Message& m);
+    void publishUsTrade(const ScUsTrade& u);  // the one row, in the buyer's and the seller's views
     void publishUser(const std::string& user);
     void publishEvent(std::size_t event);
     void flush(Dirty& d);
@@ -307,6 +327,7 @@ struct Exchange::Impl {
     bool negdealVisible(const View& v, const Negdeal& d) const;
     bool messageVisible(const View& v, const Message& m) const;
     std::string userRecord(const View& v, const ScUser& u) const;
+    std::string usTradeRecord(const TableDef& t, const ScUsTrade& u, char side) const;
 
     // transactions.cpp
     struct Tx;

@@ -593,20 +593,27 @@ void Exchange::Impl::run() {
     using clock_t = std::chrono::steady_clock;
     auto last = clock_t::now();
     auto nextTick = last + std::chrono::seconds(1);
-    double credit = 0;
+    double credit = 0, usCredit = 0;
     std::unique_lock<std::mutex> lk(threadMu);
     while (!stopping) {
         threadCv.wait_for(lk, std::chrono::milliseconds(10));
         if (stopping) break;
         lk.unlock();
         auto t = clock_t::now();
-        double rate = activity.load();
-        credit = std::min(credit + rate * std::chrono::duration<double>(t - last).count(), rate + 1.0);
+        const double elapsed = std::chrono::duration<double>(t - last).count();
         last = t;
+        double rate = activity.load();
+        credit = std::min(credit + rate * elapsed, rate + 1.0);
+        const double usRate = usTradesRate.load();
+        usCredit = std::min(usCredit + usRate * elapsed, usRate + 1.0);
         // Changes go in small batches so that answers are never held up for long.
         while (credit >= 1.0) {
             std::lock_guard<std::mutex> g(mu);
             for (int i = 0; i < 64 && credit >= 1.0; ++i, credit -= 1.0) generate(false);
+        }
+        while (usCredit >= 1.0) {
+            std::lock_guard<std::mutex> g(mu);
+            for (int i = 0; i < 64 && usCredit >= 1.0; ++i, usCredit -= 1.0) changeUsTrade();
         }
         if (t >= nextTick) {
             nextTick = t + std::chrono::seconds(1);

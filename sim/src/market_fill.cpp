@@ -11,12 +11,12 @@ namespace {
 
 using json = nlohmann::json;
 
-// The first security on an active order-book board, and that board.
-std::pair<const ScSecurity*, const ScBoard*> bookSecurity(const Scenario& sc) {
+// The first security on an active order-book board, and that board; nulls when there is none.
+std::pair<const ScSecurity*, const ScBoard*> findBookSecurity(const Scenario& sc) {
     for (const auto& s : sc.securities)
         for (const auto& id : s.boards)
             if (const ScBoard* b = sc.board(id); b && b->orderBook() && b->status == "A") return {&s, b};
-    throw std::runtime_error("the market fill needs a security on an active order-book board");
+    return {nullptr, nullptr};
 }
 
 const ScAccount* firstAccount(const Scenario& sc, const std::string& firm) {
@@ -31,7 +31,8 @@ std::string withMoreSecurities(const std::string& scenarioText, int count) {
     if (count <= 0) return scenarioText;
     // The board is found on the parsed scenario, which also checks the text.
     const Scenario parsed = Scenario::parse(scenarioText);
-    const auto [security, board] = bookSecurity(parsed);
+    const auto [security, board] = findBookSecurity(parsed);
+    if (!security) throw std::runtime_error("the market fill needs a security on an active order-book board");
     json sc = json::parse(scenarioText);
     json proto;
     for (const auto& s : sc["securities"])
@@ -52,7 +53,7 @@ std::string withMoreSecurities(const std::string& scenarioText, int count) {
 }
 
 void fillMarket(Exchange& exchange, const Scenario& sc, const MarketFill& fill) {
-    if (fill.trades <= 0 && fill.orders <= 0) return;
+    const bool asked = fill.trades > 0 || fill.orders > 0 || fill.usTrades > 0;
     const ScUser* user = nullptr;
     if (fill.user.empty()) {
         for (const auto& u : sc.users)
@@ -63,11 +64,28 @@ void fillMarket(Exchange& exchange, const Scenario& sc, const MarketFill& fill) 
     } else {
         user = sc.user(fill.user);
     }
+    const ScAccount* account = user ? firstAccount(sc, user->firm) : nullptr;
+    // The counterparty: the first user of another firm that has a trading account.
+    const ScUser* other = nullptr;
+    for (const auto& u : sc.users)
+        if (user && u.firm != user->firm && firstAccount(sc, u.firm)) {
+            other = &u;
+            break;
+        }
+    const auto [security, board] = findBookSecurity(sc);
+    const bool parties = account && other && security;
+    // Registered even without a fill: the USTRADES rate may later make trades of the same parties.
+    if (parties)
+        exchange.addUsTrades(
+            {user->firm, account->id, other->firm, firstAccount(sc, other->firm)->id, board->id, security->code},
+            fill.usTrades);
+    if (!asked) return;
     if (!user)
         throw std::runtime_error("the market fill's user " + fill.user + " is unknown or has no trading account");
-    const ScAccount* account = firstAccount(sc, user->firm);
     if (!account) throw std::runtime_error("the market fill's user " + user->id + " has no trading account");
-    const auto [security, board] = bookSecurity(sc);
+    if (!security) throw std::runtime_error("the market fill needs a security on an active order-book board");
+    if (!other && (fill.trades > 0 || fill.usTrades > 0))
+        throw std::runtime_error("the market fill's trades need a second firm with a trading account");
 
     OrderEntry own;
     own.firm = user->firm;
@@ -77,14 +95,6 @@ void fillMarket(Exchange& exchange, const Scenario& sc, const MarketFill& fill) 
     own.security = security->code;
     own.price = security->prevPrice;
     if (fill.trades > 0) {
-        // The counterparty: the first user of another firm that has a trading account.
-        const ScUser* other = nullptr;
-        for (const auto& u : sc.users)
-            if (u.firm != user->firm && firstAccount(sc, u.firm)) {
-                other = &u;
-                break;
-            }
-        if (!other) throw std::runtime_error("the market fill's trades need a second firm with a trading account");
         OrderEntry buy = own;
         buy.side = 'B';
         OrderEntry sell = buy;

@@ -592,19 +592,19 @@ std::string controlCommand(Exchange& exchange, const std::string& line) {
     }
     if (command == "stats" && argument.empty()) {
         const ExchangeStats s = exchange.stats();
-        return json{{"changedRows", s.changedRows},
-                    {"actions", s.actions},
-                    {"trades", s.trades},
-                    {"version", s.version},
-                    {"sessions", s.sessions}}
+        return json{{"changedRows", s.changedRows},       {"actions", s.actions}, {"trades", s.trades},
+                    {"usTradeChanges", s.usTradeChanges}, {"version", s.version}, {"sessions", s.sessions}}
             .dump();
     }
-    if (command == "activity") {
+    if (command == "activity" || command == "ustrades") {
         char* end = nullptr;
         const double rate = std::strtod(argument.c_str(), &end);
         if (argument.empty() || *end || !(rate >= 0 && rate <= 1e7))
-            return "error: activity needs a rate from 0 to 10000000";
-        exchange.setActivity(rate);
+            return "error: " + command + " needs a rate from 0 to 10000000";
+        if (command == "activity")
+            exchange.setActivity(rate);
+        else
+            exchange.setUsTradesRate(rate);
         return "ok";
     }
     if (command == "step") {
@@ -617,7 +617,8 @@ std::string controlCommand(Exchange& exchange, const std::string& line) {
         exchange.dropSessions();
         return "ok";
     }
-    return "error: unknown command \"" + shorten(line, 40) + "\"; known: activity N, step N, stats, drop-sessions";
+    return "error: unknown command \"" + shorten(line, 40) +
+           "\"; known: activity N, step N, ustrades N, stats, drop-sessions";
 }
 
 void Server::addFault(const Fault& fault) {

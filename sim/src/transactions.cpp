@@ -839,11 +839,11 @@ std::string Exchange::Impl::txNegdeal(Tx& t, bool repo) {
         // A termination or correction names, by its match reference, an unsettled trade of the
         // same security between the two firms.
         const std::string ref = trim(d.matchRef);
-        bool found = false;
-        for (const auto& u : sc.unsettledTrades)
-            found =
-                found || (std::to_string(u.tradeNo) == ref && u.security == d.security &&
-                          ((u.buyer == d.firm && u.seller == d.cpFirm) || (u.seller == d.firm && u.buyer == d.cpFirm)));
+        const auto no = parseInteger(ref);
+        const ScUsTrade* u = no ? usTrade(*no) : nullptr;
+        const bool found =
+            u && std::to_string(u->tradeNo) == ref && u->security == d.security &&
+            ((u->buyer == d.firm && u->seller == d.cpFirm) || (u->seller == d.firm && u->buyer == d.cpFirm));
         if (!found) t.refuse(M::TradeNotFound, {shorten(ref, 12)});
     }
     d.valueCents = valueCents(sec, d.price, d.quantity);
@@ -887,29 +887,17 @@ std::string Exchange::Impl::txNegdeal(Tx& t, bool repo) {
     const Negdeal& buy = mine.side == 'B' ? mine : theirs;
     const Negdeal& sell = mine.side == 'B' ? theirs : mine;
     ScUsTrade u;
-    int64_t last = 7000000;
-    for (const auto& x : sc.unsettledTrades) last = std::max(last, x.tradeNo);
-    u.tradeNo = last + 1;
+    u.tradeNo = ++lastUsTradeNo;
     u.price = mine.price, u.quantity = mine.quantity;
     u.buyer = buy.firm, u.buyerAccount = buy.account, u.seller = sell.firm, u.sellerAccount = sell.account;
     u.kind = "N", u.board = mine.board, u.security = mine.security, u.status = "P", u.settleCode = mine.settleCode;
     u.buyerRef = buy.brokerRef, u.sellerRef = sell.brokerRef, u.buyerClient = buy.clientCode;
     u.sellerClient = sell.clientCode;
     u.tradeDate = sc.tradeDate, u.settleDate = settleDate(mine.settleCode);
-    sc.unsettledTrades.push_back(u);
-    int64_t n = u.quantity * sec.info->lotSize;
-    for (const Negdeal* x : {&buy, &sell}) {
-        std::string hk = x->account + "|" + sec.info->code;
-        Holding& h = holdings[hk];
-        if (h.account.empty()) h.firm = x->firm, h.account = x->account, h.security = sec.info->code;
-        (x == &buy ? h.usBuy : h.usSell) += n;
-        publishHolding(x->account, sec.info->code);
-    }
+    addUsTrade(std::move(u));
     publishNegdeal(theirs);
     publishNegdeal(mine);
-    refill("USTRADES|" + u.buyer);
-    if (u.seller != u.buyer) refill("USTRADES|" + u.seller);
-    return t.ok(M::DealAccepted, {std::to_string(theirs.no), std::to_string(u.tradeNo)});
+    return t.ok(M::DealAccepted, {std::to_string(theirs.no), std::to_string(lastUsTradeNo)});
 }
 
 std::string Exchange::Impl::txWithdrawNegdeal(Tx& t, bool byNumber) {
@@ -996,10 +984,8 @@ std::string Exchange::Impl::txReport(Tx& t) {
     std::string n = std::to_string(no);
     const std::string& side = t.p.str("BUYSELL");
     if (!side.empty() && side != "B" && side != "S") t.refuse(M::BadValue, {"BUYSELL"});
-    ScUsTrade* u = nullptr;
-    for (auto& x : sc.unsettledTrades)
-        if (x.tradeNo == no && (x.buyer == t.firm.id || x.seller == t.firm.id)) u = &x;
-    if (!u) t.refuse(M::TradeNotFound, {n});
+    const ScUsTrade* u = usTrade(no);
+    if (!u || (u->buyer != t.firm.id && u->seller != t.firm.id)) t.refuse(M::TradeNotFound, {n});
     bool buyer = side.empty() ? u->buyer == t.firm.id : side == "B";
     if ((buyer ? u->buyer : u->seller) != t.firm.id) t.refuse(M::WrongSide, {side, n});
     if (u->status == "M") t.refuse(M::TradeSettled, {n});
@@ -1017,10 +1003,8 @@ std::string Exchange::Impl::txReport(Tx& t) {
             text += " " + say(t.lang, M::ReportMatched, {std::to_string(x.reportNo)});
         }
     sc.reports.push_back(r);
-    for (const std::string& f : {r.from, r.to}) {
-        refill("REPORTS|" + f);
-        refill("USTRADES|" + f);
-    }
+    for (const std::string& f : {r.from, r.to}) refill("REPORTS|" + f);
+    publishUsTrade(*u);
     return answer(msg(M::ReportEntered).code, text);
 }
 
@@ -1053,16 +1037,17 @@ std::string Exchange::Impl::txWithdrawReport(Tx& t) {
     }
     if (t.before) return t.canExecute();
     std::set<std::string> firms;
+    std::set<int64_t> trades;
     for (std::size_t i : hit) {
         sc.reports[i].status = "W";
         sc.reports[i].withdrawTime = now();
         firms.insert(sc.reports[i].from);
         firms.insert(sc.reports[i].to);
+        trades.insert(sc.reports[i].tradeNo);
     }
-    for (const auto& f : firms) {
-        refill("REPORTS|" + f);
-        refill("USTRADES|" + f);
-    }
+    for (const auto& f : firms) refill("REPORTS|" + f);
+    for (int64_t no : trades)
+        if (const ScUsTrade* u = usTrade(no)) publishUsTrade(*u);
     return t.ok(M::ReportsWithdrawn, {std::to_string(hit.size())});
 }
 

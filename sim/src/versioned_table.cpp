@@ -3,6 +3,7 @@
 #include "ravosim/server.h"
 #include "text.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ravo::sim {
@@ -63,9 +64,20 @@ std::string Row::record(const std::vector<int>* subset) const {
     return r;
 }
 
+void VersionedTable::unlink(const Entry& row) {
+    byVersion_[row.slot].row = nullptr;
+    // Emptied slots are dropped once they are half of them, so the walk of an answer stays short.
+    if (++emptySlots_ > 64 && emptySlots_ * 2 > byVersion_.size()) {
+        std::erase_if(byVersion_, [](const Slot& s) { return !s.row; });
+        for (std::size_t i = 0; i < byVersion_.size(); ++i) byVersion_[i].row->second.slot = i;
+        emptySlots_ = 0;
+    }
+}
+
 void VersionedTable::reset(VersionCounter& counter) {
     rows_.clear();
     byVersion_.clear();
+    emptySlots_ = 0;
     version_ = clearedAt_ = counter.next();
 }
 
@@ -73,23 +85,23 @@ bool VersionedTable::upsert(const std::string& key, std::string record, VersionC
     auto it = rows_.find(key);
     if (it != rows_.end()) {
         if (it->second.record == record) return false;
-        byVersion_.erase(it->second.version);
+        unlink(it->second);
         it->second.record = std::move(record);
         it->second.version = version_ = counter.next();
-        byVersion_[version_] = &*it;
+        link(*it);
         if (keyless_) clearedAt_ = version_;
         return true;
     }
     version_ = counter.next();
     auto ins = rows_.emplace(key, Entry{std::move(record), version_});
-    byVersion_[version_] = &*ins.first;
+    link(*ins.first);
     return true;
 }
 
 bool VersionedTable::remove(const std::string& key, VersionCounter& counter) {
     auto it = rows_.find(key);
     if (it == rows_.end()) return false;
-    byVersion_.erase(it->second.version);
+    unlink(it->second);
     rows_.erase(it);
     version_ = clearedAt_ = counter.next();
     return true;
@@ -109,12 +121,17 @@ bool VersionedTable::replaceAll(std::vector<std::pair<std::string, std::string>>
     }
     rows_.clear();
     byVersion_.clear();
+    emptySlots_ = 0;
     clearedAt_ = counter.next();
     version_ = clearedAt_;
     for (auto& [key, record] : rows) {
         version_ = counter.next();
-        auto ins = rows_.insert_or_assign(key, Entry{std::move(record), version_});
-        byVersion_[version_] = &*ins.first;
+        auto ins = rows_.try_emplace(key, Entry{std::move(record), version_});
+        if (!ins.second) {  // a key twice: the last one stands
+            unlink(ins.first->second);
+            ins.first->second = Entry{std::move(record), version_};
+        }
+        link(*ins.first);
     }
     return true;
 }
@@ -131,14 +148,17 @@ void VersionedTable::answer(int32_t since, std::vector<TableRecord>& out) const 
         out.front().clear = true;
         return;
     }
-    for (auto it = byVersion_.upper_bound(since); it != byVersion_.end(); ++it)
-        out.push_back({it->second->second.record, it->first, false});
+    auto it = std::upper_bound(byVersion_.begin(), byVersion_.end(), since,
+                               [](int32_t v, const Slot& s) { return v < s.version; });
+    for (; it != byVersion_.end(); ++it)
+        if (it->row) out.push_back({it->row->second.record, it->version, false});
 }
 
 void VersionedTable::all(std::vector<TableRecord>& out) const {
     out.clear();
     out.reserve(rows_.size());
-    for (const auto& [version, row] : byVersion_) out.push_back({row->second.record, version, false});
+    for (const Slot& s : byVersion_)
+        if (s.row) out.push_back({s.row->second.record, s.version, false});
 }
 
 }  // namespace ravo::sim

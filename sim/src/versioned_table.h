@@ -5,7 +5,6 @@
 #include "metadata.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,10 +80,24 @@ private:
     struct Entry {
         std::string record;
         int32_t version;
+        std::size_t slot = 0;  // its place in byVersion_
     };
+    using Node = std::pair<const std::string, Entry>;
+    // Rows in the order of their versions. A changed row gets a new slot at the end and its old
+    // slot is emptied, not erased, so a change of one row in a big table costs no reshuffle.
+    struct Slot {
+        int32_t version;
+        Node* row;  // null once the row changed again or left
+    };
+    void link(Node& row) {
+        row.second.slot = byVersion_.size();
+        byVersion_.push_back({row.second.version, &row});
+    }
+    void unlink(const Entry& row);
     bool keyless_;
     std::unordered_map<std::string, Entry> rows_;
-    std::map<int32_t, const std::pair<const std::string, Entry>*> byVersion_;  // version -> row
+    std::vector<Slot> byVersion_;  // ascending versions
+    std::size_t emptySlots_ = 0;
     int32_t version_ = 0;
     int32_t clearedAt_ = 0;
 };

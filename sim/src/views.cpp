@@ -581,35 +581,9 @@ void Exchange::Impl::fill(View& v, bool fresh) {
         }
         break;
     case Kind::UsTrades:
-        for (const auto& u : sc.unsettledTrades) {
-            for (char sd : {'B', 'S'}) {
-                const std::string& own = sd == 'B' ? u.buyer : u.seller;
-                if (own != firm) continue;
-                const SecState& s = secs[secIndex.at(u.board + "|" + u.security)];
-                int64_t value = valueCents(s, u.price, u.quantity);
-                Row r(t);
-                r.set("TRADENO", u.tradeNo).set("STATUS", u.status).set("TYPE", u.kind);
-                r.set("CPFIRMID", sd == 'B' ? u.seller : u.buyer).set("TRADEDATE", u.tradeDate.text());
-                r.set("SETTLEDATE", u.settleDate.text()).set("SECBOARD", u.board);
-                r.set("SECCODE", u.security).set("BUYSELL", side(sd)).set("AMOUNT", amount(value));
-                r.set("BALANCE", amount(u.status == "M" ? 0 : value));
-                int64_t reportNo = 0, cpReportNo = 0;
-                for (const auto& rp : sc.reports)
-                    if (rp.tradeNo == u.tradeNo && rp.status != "W")
-                        (rp.from == own ? reportNo : cpReportNo) = rp.reportNo;
-                r.set("REPORTNO", valueIf(reportNo, reportNo)).set("CPREPORTNO", valueIf(cpReportNo, cpReportNo));
-                r.set("PRICE", u.price);
-                r.set("CURRENCYID", s.info->currency).set("QUANTITY", u.quantity).set("VALUE", amount(value));
-                r.set("ACCRUEDINT", amount(accruedCents(s, u.quantity)));
-                r.set("TRDACCID", sd == 'B' ? u.buyerAccount : u.sellerAccount);
-                r.set("CPTRDACCID", sd == 'B' ? u.sellerAccount : u.buyerAccount);
-                // No repo and no order behind it: REPOTRADENO, PRICE2, the REPO fields and ORDERNO stay NULL.
-                r.set("BROKERREF", sd == 'B' ? u.buyerRef : u.sellerRef).set("PRICE1", u.price);
-                r.set("CLIENTCODE", sd == 'B' ? u.buyerClient : u.sellerClient).set("SETTLECODE", u.settleCode);
-                r.set("SETTLETIME", "18:30:00");
-                put(std::to_string(u.tradeNo), r.record());
-            }
-        }
+        for (const auto& u : sc.unsettledTrades)
+            for (char sd : {'B', 'S'})
+                if ((sd == 'B' ? u.buyer : u.seller) == firm) put(std::to_string(u.tradeNo), usTradeRecord(t, u, sd));
         break;
     case Kind::AllTrades:
         for (const auto& tr : trades) put(std::to_string(tr.no), allTradeRecord(t, tr));
@@ -649,9 +623,7 @@ void Exchange::Impl::fill(View& v, bool fresh) {
         for (const auto& rp : sc.reports) {
             bool sent = p.kind == "SENDED";
             if ((sent ? rp.from : rp.to) != firm) continue;
-            const ScUsTrade* u = nullptr;
-            for (const auto& x : sc.unsettledTrades)
-                if (x.tradeNo == rp.tradeNo) u = &x;
+            const ScUsTrade* u = usTrade(rp.tradeNo);
             const SecState& s = secs[secIndex.at(u->board + "|" + u->security)];
             bool fromBuyer = rp.from == u->buyer;
             Row r(t);
@@ -968,6 +940,32 @@ std::string Exchange::Impl::userRecord(const View& v, const ScUser& u) const {
     return r.record();
 }
 
+std::string Exchange::Impl::usTradeRecord(const TableDef& t, const ScUsTrade& u, char sd) const {
+    const std::string& own = sd == 'B' ? u.buyer : u.seller;
+    const SecState& s = secs[secIndex.at(u.board + "|" + u.security)];
+    int64_t value = valueCents(s, u.price, u.quantity);
+    Row r(t);
+    r.set("TRADENO", u.tradeNo).set("STATUS", u.status).set("TYPE", u.kind);
+    r.set("CPFIRMID", sd == 'B' ? u.seller : u.buyer).set("TRADEDATE", u.tradeDate.text());
+    r.set("SETTLEDATE", u.settleDate.text()).set("SECBOARD", u.board);
+    r.set("SECCODE", u.security).set("BUYSELL", side(sd)).set("AMOUNT", amount(value));
+    r.set("BALANCE", amount(u.status == "M" ? 0 : value));
+    int64_t reportNo = 0, cpReportNo = 0;
+    for (const auto& rp : sc.reports)
+        if (rp.tradeNo == u.tradeNo && rp.status != "W") (rp.from == own ? reportNo : cpReportNo) = rp.reportNo;
+    r.set("REPORTNO", valueIf(reportNo, reportNo)).set("CPREPORTNO", valueIf(cpReportNo, cpReportNo));
+    r.set("PRICE", u.price);
+    r.set("CURRENCYID", s.info->currency).set("QUANTITY", u.quantity).set("VALUE", amount(value));
+    r.set("ACCRUEDINT", amount(accruedCents(s, u.quantity)));
+    r.set("TRDACCID", sd == 'B' ? u.buyerAccount : u.sellerAccount);
+    r.set("CPTRDACCID", sd == 'B' ? u.sellerAccount : u.buyerAccount);
+    // No repo and no order behind it: REPOTRADENO, PRICE2, the REPO fields and ORDERNO stay NULL.
+    r.set("BROKERREF", sd == 'B' ? u.buyerRef : u.sellerRef).set("PRICE1", u.price);
+    r.set("CLIENTCODE", sd == 'B' ? u.buyerClient : u.sellerClient).set("SETTLECODE", u.settleCode);
+    r.set("SETTLETIME", "18:30:00");
+    return r.record();
+}
+
 // ---- publishing changes ----
 
 void Exchange::Impl::publishOrder(const Order& o) {
@@ -1120,6 +1118,16 @@ void Exchange::Impl::publishMessage(const Message& m) {
             r.set("MSGTEXT", m.text);
             countChanged(v->data.upsert(std::to_string(m.no), r.record(), versions));
         }
+    }
+}
+
+void Exchange::Impl::publishUsTrade(const ScUsTrade& u) {
+    const std::string key = std::to_string(u.tradeNo);
+    // A firm on both sides sees its sell, as a whole view does.
+    for (char sd : {'B', 'S'}) {
+        auto it = topics.find("USTRADES|" + (sd == 'B' ? u.buyer : u.seller));
+        if (it == topics.end()) continue;
+        for (View* v : it->second) countChanged(v->data.upsert(key, usTradeRecord(*v->kind->def, u, sd), versions));
     }
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 using namespace simtest;
 using nlohmann::json;
 
@@ -10,6 +13,7 @@ namespace {
 
 struct Counts {
     std::size_t securities = 0, orders = 0, cancelled = 0, trades = 0, allTrades = 0, otherOrders = 0, otherTrades = 0;
+    std::size_t usTrades = 0, otherUsTrades = 0;
 };
 
 // What TRADER1 (FIRM01) and TRADER2 (FIRM02) see of a server started with the fill.
@@ -34,6 +38,8 @@ Counts count(const ravo::sim::MarketFill& fill) {
     c.allTrades = records(one, "ALL_TRADES").size();
     c.otherOrders = records(two, "ORDERS").size();
     c.otherTrades = records(two, "TRADES").size();
+    c.usTrades = records(one, "USTRADES").size();
+    c.otherUsTrades = records(two, "USTRADES").size();
     return c;
 }
 
@@ -53,6 +59,7 @@ TEST(SimMarketFill, AddsSecuritiesAndTheFirmsTradesAndOrders) {
     EXPECT_EQ(filled.cancelled, plain.cancelled + 11);
     EXPECT_EQ(filled.otherOrders, plain.otherOrders + 7);  // one sell per trade
     EXPECT_EQ(filled.securities, plain.securities);
+    EXPECT_EQ(filled.usTrades, plain.usTrades);
 
     // New securities come with the start-of-day books of the simulated firms, so only their rows count here.
     ravo::sim::MarketFill securities;
@@ -66,13 +73,60 @@ TEST(SimMarketFill, AddsSecuritiesAndTheFirmsTradesAndOrders) {
     const Counts other = count(theirs);
     EXPECT_EQ(other.otherOrders, plain.otherOrders + 5);
     EXPECT_EQ(other.orders, plain.orders);
+
+    ravo::sim::MarketFill unsettled;
+    unsettled.usTrades = 9;
+    const Counts us = count(unsettled);
+    EXPECT_EQ(us.usTrades, plain.usTrades + 9);
+    EXPECT_EQ(us.otherUsTrades, plain.otherUsTrades + 9);
+    EXPECT_EQ(us.trades, plain.trades);
+}
+
+// The fill's unsettled trades as the firm sees them: new numbers, alternate sides, settling today.
+TEST(SimMarketFill, UnsettledTradesSettleOnTheTradeDate) {
+    struct Case {
+        const char* fillUser;
+        const char* viewer;
+        const char* counterparty;
+    };
+    for (const Case& c : {Case{"", "TRADER1", "FIRM02"}, Case{"TRADER2", "TRADER2", "FIRM01"}}) {
+        SCOPED_TRACE(c.viewer);
+        ravo::sim::ServerOptions o;
+        o.fill.usTrades = 6;
+        o.fill.user = c.fillUser;
+        auto server = startServer(o);
+        Client client(server->rootUrl());
+        const json logon = parse(
+            client.post("login", json{{"userid", c.viewer}, {"password", "demo1"}, {"language", "English"}}).body);
+        const int64_t sid = logon.value("sessionid", int64_t{0});
+        const std::string tradeDate = logon.value("tradedate", "");
+        Schema schema(parse(client.post("metadata", json{{"sessionid", sid}}).body));
+        const json answer = parse(
+            client.post("table", json{{"sessionid", sid}, {"name", "USTRADES"}, {"params", ""}, {"ver", 0}}).body);
+        std::set<std::string> numbers;
+        std::map<std::string, int> sides;
+        for (const auto& r : answer["records"]) {
+            auto row = schema.named("USTRADES", r["r"]);
+            if (std::stoll(row["TRADENO"]) < 7100001) continue;  // the scenario's own
+            numbers.insert(row["TRADENO"]);
+            sides[row["BUYSELL"]]++;
+            EXPECT_EQ(row["TRADEDATE"], tradeDate);
+            EXPECT_EQ(row["SETTLEDATE"], tradeDate);
+            EXPECT_EQ(row["STATUS"], "P");
+            EXPECT_EQ(row["CPFIRMID"], c.counterparty);
+        }
+        EXPECT_EQ(numbers, (std::set<std::string>{"7100001", "7100002", "7100003", "7100004", "7100005", "7100006"}));
+        EXPECT_EQ(sides, (std::map<std::string, int>{{"B", 3}, {"S", 3}}));
+    }
 }
 
 TEST(SimMarketFill, RefusesAUserItCannotTradeFor) {
     for (const char* user : {"NOBODY", "ADMIN1"}) {  // unknown; a firm without trading accounts
-        ravo::sim::ServerOptions o;
-        o.fill.orders = 1;
-        o.fill.user = user;
-        EXPECT_THROW(ravo::sim::Server{o}, std::runtime_error) << user;
+        for (const bool unsettled : {false, true}) {
+            ravo::sim::ServerOptions o;
+            (unsettled ? o.fill.usTrades : o.fill.orders) = 1;
+            o.fill.user = user;
+            EXPECT_THROW(ravo::sim::Server{o}, std::runtime_error) << user;
+        }
     }
 }

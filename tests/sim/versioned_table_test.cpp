@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 using namespace ravo::sim;
 
 namespace {
@@ -106,4 +109,38 @@ TEST(SimVersionedTable, ReplacingWithTheSameRowsMovesNothing) {
     EXPECT_EQ(a.clear, 0);
     EXPECT_EQ(a.records.size(), 2u);
     for (const auto& r : a.records) EXPECT_GT(r.second, v);
+}
+
+// Rows changed over and over, some removed: every answer, from any version held, is what a
+// plain list of the rows and their versions gives, also after the table tidied its order.
+TEST(SimVersionedTable, ManyChangesAnswerLikeAPlainListOfRows) {
+    VersionCounter c;
+    VersionedTable t;
+    t.reset(c);
+    std::map<std::string, std::pair<std::string, int32_t>> model;  // key -> record, version
+    std::vector<int32_t> held{t.version()};
+    int32_t clearedAt = t.version();
+    for (int step = 0; step < 3000; ++step) {
+        const std::string key = "k" + std::to_string(step * 7919 % 40);
+        if (step % 97 == 0 && model.count(key)) {
+            ASSERT_TRUE(t.remove(key, c));
+            model.erase(key);
+            clearedAt = t.version();
+        } else {
+            const std::string record = key + "@" + std::to_string(step);
+            ASSERT_TRUE(t.upsert(key, record, c));
+            model[key] = {record, t.version()};
+        }
+        if (step % 50 == 0) held.push_back(t.version());
+    }
+    ASSERT_EQ(t.size(), model.size());
+    for (int32_t since : held) {
+        std::vector<std::pair<std::string, int32_t>> expected;
+        for (const auto& [key, row] : model)
+            if (since < clearedAt || row.second > since) expected.push_back(row);
+        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        Answer a = ask(t, since);
+        EXPECT_EQ(a.records, expected) << since;
+        EXPECT_EQ(a.clear, since < clearedAt ? 0 : -1) << since;
+    }
 }

@@ -66,11 +66,17 @@ struct OrderEntry {
     int64_t quantity = 0;  // lots
 };
 
+// The two firms of the unsettled trades made for measurements, with their accounts, in one security.
+struct UsTradeParties {
+    std::string firm, account, cpFirm, cpAccount, board, security;
+};
+
 struct ExchangeStats {
     uint64_t changedRows = 0;  // rows that got a new version in any table
     uint64_t actions = 0;      // market changes made
     uint64_t trades = 0;
-    int32_t version = 0;  // the server's last version
+    uint64_t usTradeChanges = 0;  // unsettled trades made or changed by the USTRADES rate
+    int32_t version = 0;          // the server's last version
     std::size_t views = 0, sessions = 0;
 };
 
@@ -127,6 +133,13 @@ public:
     // Forgets every session, as a restart does: each terminal's next request is told NoSession.
     void dropSessions();
     void setActivity(double perSecond);
+    // Unsettled trades of the parties' firm, alternately buying and selling, settling on the trade
+    // date; the parties are also those of the trades the USTRADES rate adds later.
+    void addUsTrades(const UsTradeParties& parties, int count);
+    // USTRADES rows made or changed a second by the background thread: mostly a trade of the
+    // parties moving its settlement date or flipping its status, now and then a new one.
+    void setUsTradesRate(double perSecond);
+    void stepUsTrades(int changes);  // that many of those changes now
     void advanceClock(int seconds);
     int64_t enterOrder(const OrderEntry& order);  // the order number; throws std::invalid_argument
     // A transaction of the session's user ("exec", or with `before` its check alone, "beforeexec"):

@@ -44,6 +44,7 @@ struct MarketFill {
     int securities = 0;  // more securities like the first one that trades in an order book, on that board only
     int trades = 0;      // trades of the user's firm with another firm, in that security
     int orders = 0;      // orders of the user's firm away from the book, immediate-or-cancel
+    int usTrades = 0;    // unsettled trades of the user's firm with that other firm, settling on the trade date
     std::string user;    // empty: the scenario's first user who can log on and has a trading account
 };
 
@@ -90,7 +91,8 @@ private:
 // One line of the program's control channel, run against the market; the answer line.
 //   activity N   market changes per second from now on     -> ok
 //   step N       that many market changes now              -> ok
-//   stats        {"changedRows":..,"actions":..,"trades":..,"version":..,"sessions":..}
+//   ustrades N   USTRADES rows made or changed a second    -> ok
+//   stats        {"changedRows":..,"actions":..,"trades":..,"usTradeChanges":..,"version":..,"sessions":..}
 // Anything else answers "error: " and why.
 std::string controlCommand(Exchange& exchange, const std::string& line);
 
