@@ -63,20 +63,32 @@ void TDesktopNotifier::Notice(const TSignalNotice& notice) {
     call << ProductTitle() << id_ << QString() << notice.Summary << notice.Lines.join(QLatin1Char('\n')) << actions
          << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, quiets = quiets_](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<uint> reply = *w;
         w->deleteLater();
-        if (!reply.isError()) id_ = reply.value();
+        if (reply.isError()) return;
+        // Everything was read while the service was still answering: the news is old already.
+        if (quiets != quiets_) {
+            if (reply.value() != closed_) Close(reply.value());
+        } else {
+            id_ = reply.value();
+        }
     });
 }
 
 void TDesktopNotifier::Quiet() {
+    ++quiets_;
     if (!ready_ || id_ == 0) return;
+    Close(id_);
+    id_ = 0;
+}
+
+void TDesktopNotifier::Close(uint id) {
+    closed_ = id;
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
-    call << id_;
+    call << id;
     bus_.asyncCall(call);
-    id_ = 0;
 }
 
 void TDesktopNotifier::OnActionInvoked(uint id, const QString& action) {

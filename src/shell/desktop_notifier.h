@@ -44,9 +44,13 @@ private slots:
     void OnClosed(uint id, uint reason);
 
 private:
+    void Close(uint id);
+
     QPointer<QWidget> window_;
     QDBusConnection bus_;
     bool ready_ = false;
     bool sound_ = false;  // the service plays the sound named in the hints
     uint id_ = 0;
+    uint closed_ = 0;  // the last notification closed
+    int quiets_ = 0;   // Quiet calls so far: a notification answered after one is closed at once
 };
