@@ -394,10 +394,12 @@ void TfrmMain::OnNotify(int32_t eventId, intptr_t param) {
 
 void TfrmMain::BindSignals() {
     notifier_ = std::make_unique<TDesktopNotifier>(this);
-    TSignalManager& manager = model_->Signals();
-    manager.Notifier = notifier_.get();
+    model_->Signals().Notifier = notifier_.get();
+}
+
+void TfrmMain::EnableUrgentMessages() {
     // Asked from within a count: the viewer opens once that is through.
-    manager.ShowUrgent = [this] { QTimer::singleShot(0, this, &TfrmMain::ShowUrgentMessage); };
+    model_->Signals().ShowUrgent = [this] { QTimer::singleShot(0, this, &TfrmMain::ShowUrgentMessage); };
 }
 
 void TfrmMain::ShowUrgentMessage() {

@@ -52,6 +52,10 @@ public:
     // this; tests and tools leave it off).
     bool AutoLogonAtStart = false;
 
+    // An urgent message opens the message viewer when the options ask for it (the program turns
+    // this on; tests and tools leave it off, so that no viewer opens over their windows).
+    void EnableUrgentMessages();
+
     // Ends the program (the second instance the user did not want); the program sets it.
     std::function<void()> Terminate;
     // Asks for a file to load (save false) or save; empty when the user cancelled. Tests set it.

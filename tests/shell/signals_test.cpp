@@ -24,6 +24,7 @@ protected:
     // asked for), the notices recorded, and everything the demo holds marked read.
     void Start(TfrmMain& window, const char* login, std::initializer_list<std::pair<int, bool>> switches = {}) {
         Wire(window);
+        window.EnableUrgentMessages();
         manager = &window.Model().Signals();
         manager->Notifier = &recorder;
         LogOnWindow(window, login);
