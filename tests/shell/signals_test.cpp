@@ -1,6 +1,7 @@
 // The signals as the user meets them in the main window: the toolbar's button and menu, the
 // notices, the options, and the viewer an urgent message opens, against the exchange simulator.
 
+#include "core/translator.h"
 #include "core/user_profile.h"
 #include "session_fixture.h"
 #include "shell/main_model.h"
@@ -109,12 +110,20 @@ TEST_F(SignalsWindow, AMessageFromAnotherTraderIsNewsUntilItsItemIsTaken) {
     EXPECT_TRUE(messages.Messages.empty()) << messages.Texts().join('\n').toStdString();
 }
 
-TEST_F(SignalsWindow, AnInvestorHasMessagesAlone) {
+TEST_F(SignalsWindow, AnInvestorHasMessagesAloneInTheLanguageChosen) {
     TfrmMain window;
     Start(window, "investor1");
     ASSERT_EQ(Items().size(), 1u) << ItemTexts().join('|').toStdString();
     EXPECT_TRUE(Items()[0]->text().startsWith("Messages:\t"));
     EXPECT_EQ(toolbar->Menu()->actions().size(), 1) << "no separator after the only item";
+
+    Translator->SelectLanguage(QStringLiteral("Russian"));
+    const bool switched = WaitUntil([&] {
+        return Items().size() == 1 && Items()[0]->text().startsWith(QStringLiteral("Сообщения:\t")) &&
+               toolbar->Button()->text() == QStringLiteral("Сигналы");
+    });
+    Translator->SelectLanguage(QStringLiteral("English"));
+    EXPECT_TRUE(switched) << ItemTexts().join('|').toStdString() << " " << toolbar->Button()->text().toStdString();
 }
 
 TEST_F(SignalsWindow, WithDontAllTheCountsMoveButNothingIsNoticedOrBlinks) {
