@@ -66,6 +66,7 @@ int main(int argc, char* argv[]) {
             };
             mainWindow->LogOff = [] { Builder().ExecuteLogout(); };
             mainWindow->AutoLogonAtStart = quitAfterMs < 0;
+            mainWindow->EnableUrgentMessages();
             mainWindow->Terminate = [] { QCoreApplication::exit(0); };
         }
         mainWindow->show();

@@ -13,6 +13,7 @@
 #include "net/sys_time.h"
 #include "net/user.h"
 #include "shell/product_title.h"
+#include "signals/signal_manager.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ TMainModel::TMainModel()
     : title_(ProductTitle()), transactions_(std::make_unique<TTransactions>()),
       valueSets_(ObjectFactory().CreateObject<TValueSetsManager>()) {
     ValueSets = valueSets_.get();
+    signals_ = std::make_unique<TSignalManager>(publisher_);
     finder_ = std::make_unique<TFinder>();  // the last part made
     finder_->OnTextChanged = [this] { Notify(meDataActions); };
     AddAction<TOnUserConnecting>();
@@ -89,7 +91,21 @@ TMainModel::TMainModel()
 TMainModel::~TMainModel() {
     // A window closed without a log-off keeps the sets all the same.
     EndValueSets();
+    EndSignals();
     if (ValueSets == valueSets_.get()) ValueSets = nullptr;
+}
+
+void TMainModel::StartSignals() {
+    if (state_ != msWorking || !UserProfile || signals_->Active()) return;
+    Guarded(QStringLiteral("MainModel.StartSignals error"), [&] { signals_->Start(UserProfile->Signals()); });
+}
+
+void TMainModel::EndSignals() {
+    if (!signals_->Active()) return;
+    Guarded(QStringLiteral("MainModel.EndSignals error"), [&] {
+        signals_->SaveSeen();
+        signals_->StopSignals();
+    });
 }
 
 void TMainModel::StartValueSets() {
@@ -160,6 +176,11 @@ bool TMainModel::ActionExecute(TDAction* action) {
             status_.SetText(StateText(state_));
             status_.EndUpdate();
         }
+        if (As<TOnApplyUserProfile>(action) && signals_->Active() && UserProfile)
+            Guarded(QStringLiteral("MainModel.ApplySignals error"),
+                    [&] { signals_->ApplyOptions(UserProfile->Signals()); });
+        // The signals' captions are read in the new language.
+        if (As<TOnSelectLanguage>(action)) Notify(meSignalsToolbar);
     } else if (As<TOnBeginingWork>(action)) {
         SetState(msWorking);
     } else if (auto* init = As<TOnInitialization>(action)) {
@@ -210,12 +231,14 @@ void TMainModel::SetState(uint8_t state) {
     case msConnecting: ShowState(YellowColour, StateText(state), true); break;
     case msDisconnecting:
         EndValueSets();
+        EndSignals();
         title_ = ProductTitle();
         Notify(meTitleChanged);
         ShowState(YellowColour, StateText(state), true);
         break;
     case msLoggedOut:
         EndValueSets();
+        EndSignals();
         title_ = ProductTitle();
         Notify(meTitleChanged);
         ShowState(RedOrangeColour, StateText(state), true);

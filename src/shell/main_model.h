@@ -16,6 +16,7 @@
 class TTransactions;
 class TFinder;
 class TValueSetsManager;
+class TSignalManager;
 
 class TMainModel;
 
@@ -105,6 +106,11 @@ public:
     // shown by `show` and, when it says OK, saved and read back here.
     bool EditValueSets(const std::function<bool(TValueSetsManager& copy)>& show);
 
+    // The signals: made with the model, counting from StartSignals (just after work begins) to
+    // the log-off; they report to the model's publisher (meSignalsToolbar, meSignal, meMessage).
+    TSignalManager& Signals() { return *signals_; }
+    void StartSignals();
+
     TDPublisher& Publisher() { return publisher_; }
     void Notify(int32_t eventId, intptr_t param = 0) override { publisher_.Notify(eventId, param); }
     // The session ended by the server: the status line says why, on one line.
@@ -117,6 +123,8 @@ private:
 
     void StartValueSets();
     void EndValueSets();
+    // Keeps what the user has seen and stops counting.
+    void EndSignals();
 
     TDPublisher publisher_;
     TMainStatus status_{*this};
@@ -127,4 +135,5 @@ private:
     std::unique_ptr<TFinder> finder_;
     std::unique_ptr<TValueSetsManager> valueSets_;
     bool valueSetsStarted_ = false;
+    std::unique_ptr<TSignalManager> signals_;
 };

@@ -10,6 +10,7 @@
 #include "shell/main_menu_items.h"
 #include "shell/main_model.h"
 #include "shell/shared_keys.h"
+#include "shell/signals_toolbar.h"
 #include "tables/trd_table.h"
 #include "views/images/image_lists.h"
 #include "views/lookups/lookup_dialog.h"
@@ -75,6 +76,9 @@ void TfrmMain::BuildToolbars() {
     DressAction(*sheetsToolbar_->BackAction(), ActionImageIndex("BackSheet"));
     addToolBar(Qt::BottomToolBarArea, sheetsToolbar_);
     desktop_->RegisterToolbar(sheetsToolbar_);
+    signalsToolbar_ = new TSignalsToolbar(model_->Signals(), this);
+    addToolBar(Qt::BottomToolBarArea, signalsToolbar_);
+    desktop_->RegisterToolbar(signalsToolbar_);
 
     // Every key belongs to one command of the window; Delete and its like run the one that the
     // selected window offers.

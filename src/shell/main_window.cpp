@@ -13,6 +13,7 @@
 #include "net/profile.h"
 #include "net/user.h"
 #include "shell/about_dialog.h"
+#include "shell/desktop_notifier.h"
 #include "shell/finder_toolbar.h"
 #include "shell/first_loads.h"
 #include "shell/help_provider.h"
@@ -23,9 +24,12 @@
 #include "shell/profit_calculator_actions.h"
 #include "shell/server_info_dialog.h"
 #include "shell/setup_dialog.h"
+#include "shell/signals_toolbar.h"
 #include "shell/splash_form.h"
 #include "shell/transaction_dialogs.h"
 #include "shell/value_sets_dialog.h"
+#include "shell/view_message_dialog.h"
+#include "signals/signal_manager.h"
 #include "tables/trd_table.h"
 #include "views/forms/basic_form.h"
 #include "views/forms/dialog_positions.h"
@@ -116,6 +120,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     context_->SetActionList(actions_->List());
     context_->RebuildRights(false, TContextRights());
     BindPlainActions();
+    BindSignals();
 
     for (int32_t event : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 14, 12, 13})
         subscriptions_.Subscribe(&model_->Publisher(), event);
@@ -131,6 +136,8 @@ TfrmMain::TfrmMain(QWidget* parent)
 
 TfrmMain::~TfrmMain() {
     subscriptions_ = TFormSubscriptions(this);  // no more model events while the parts go
+    model_->Signals().Notifier = nullptr;
+    model_->Signals().ShowUrgent = nullptr;
     sheets_->CloseAll();
     list_->Clear();
 }
@@ -305,17 +312,19 @@ void TfrmMain::BeginWork() {
     model_->SetState(TMainModel::msWorking);
     WatchFirstLoads(*model_, this);
     UpdateState();
-    // Once the sheets show, their windows read afresh.
+    // Once the sheets show, their windows read afresh and the signals start counting.
     QTimer::singleShot(300, this, [this] {
-        if (working_)
-            if (TSheetItem* sheet = list_->Active())
-                for (int i = 0; i < sheet->Windows().Count(); ++i) sheets_->RefreshWindow(sheet->Windows().At(i));
+        if (!working_) return;
+        if (TSheetItem* sheet = list_->Active())
+            for (int i = 0; i < sheet->Windows().Count(); ++i) sheets_->RefreshWindow(sheet->Windows().At(i));
+        model_->StartSignals();
     });
 }
 
 void TfrmMain::EndWork() {
     if (!working_) return;
     working_ = false;
+    if (urgentViewer_) urgentViewer_->close();
     Guarded(QStringLiteral("MainWindow.EndWork error"), [&] {
         KeepPlace();
         if (AppFolders) TUserLayout(*list_, *desktop_, *dialogs_).SaveFile(LayoutFile(TAppFolders::fUserRoaming));
@@ -354,7 +363,7 @@ void TfrmMain::SessionEnded(const QString& reason) {
     });
 }
 
-void TfrmMain::OnNotify(int32_t eventId, intptr_t) {
+void TfrmMain::OnNotify(int32_t eventId, intptr_t param) {
     switch (eventId) {
     case TMainModel::meStateChanged: {
         const uint8_t state = model_->State();
@@ -373,11 +382,30 @@ void TfrmMain::OnNotify(int32_t eventId, intptr_t) {
     case TMainModel::meViewChanged: UpdateFullScreen(); break;
     case TMainModel::meTitleChanged: setWindowTitle(model_->Title()); break;
     case TMainModel::meToolbarImages: ApplyToolbarImages(); break;
+    case TMainModel::meSignalsToolbar: signalsToolbar_->Rebuild(); break;
+    case TMainModel::meSignal: signalsToolbar_->ShowStatus(); break;
+    case TMainModel::meMessage: signalsToolbar_->UpdateItem(reinterpret_cast<const TDBBaseSignal*>(param)); break;
     case TMainModel::meSheetSelected:
         if (QAction* back = Action("BackSheet")) back->setEnabled(working_ && list_->CanGoBack());
         break;
     default: break;
     }
+}
+
+void TfrmMain::BindSignals() {
+    notifier_ = std::make_unique<TDesktopNotifier>(this);
+    model_->Signals().Notifier = notifier_.get();
+}
+
+void TfrmMain::EnableUrgentMessages() {
+    // Asked from within a count: the viewer opens once that is through.
+    model_->Signals().ShowUrgent = [this] { QTimer::singleShot(0, this, &TfrmMain::ShowUrgentMessage); };
+}
+
+void TfrmMain::ShowUrgentMessage() {
+    // A signal never waits on the user: the viewer opens beside the work, one at a time.
+    if (!working_ || closing_ || urgentViewer_) return;
+    urgentViewer_ = ShowViewMessageDialog(this);
 }
 
 void TfrmMain::UpdateState() {

@@ -10,6 +10,7 @@
 #include "views/forms/form_support.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 
 #include <functional>
@@ -32,6 +33,8 @@ class TRavoMdiPager;
 class TSheetList;
 class TSheets;
 class TSheetsToolbar;
+class TSignalsToolbar;
+class TDesktopNotifier;
 
 class TShellTransactionDialogs;
 class THelpProvider;
@@ -48,6 +51,10 @@ public:
     // The log-on opens by itself after the start when the profile asks for it (the program sets
     // this; tests and tools leave it off).
     bool AutoLogonAtStart = false;
+
+    // An urgent message opens the message viewer when the options ask for it (the program turns
+    // this on; tests and tools leave it off, so that no viewer opens over their windows).
+    void EnableUrgentMessages();
 
     // Ends the program (the second instance the user did not want); the program sets it.
     std::function<void()> Terminate;
@@ -87,6 +94,9 @@ public:
     TMainContext& Context() const { return *context_; }
     TDesktop& Desktop() const { return *desktop_; }
     TDialogs& Dialogs() const { return *dialogs_; }
+    TSignalsToolbar* SignalsToolbar() const { return signalsToolbar_; }
+    // The message viewer an urgent message opened; null when it is closed.
+    QWidget* UrgentViewer() const { return urgentViewer_; }
     QAction* Action(const char* name) const;
 
 protected:
@@ -123,6 +133,9 @@ private:
     void FillMenu(QMenu* menu, const std::vector<const char*>& items);
     // The toolbars' picture size and button style as the desktop's large-icons flag says.
     void ApplyToolbarImages();
+    // The signals' toolbar, their notices and the viewer an urgent message opens.
+    void BindSignals();
+    void ShowUrgentMessage();
 
     std::unique_ptr<TMainModel> model_;
     TFormSubscriptions subscriptions_{this};
@@ -138,6 +151,9 @@ private:
     QStackedWidget* centre_ = nullptr;
     TRavoMdiPager* pager_ = nullptr;
     TSheetsToolbar* sheetsToolbar_ = nullptr;
+    TSignalsToolbar* signalsToolbar_ = nullptr;
+    std::unique_ptr<TDesktopNotifier> notifier_;
+    QPointer<QWidget> urgentViewer_;
     QLabel* statusText_ = nullptr;
     QLabel* statusPanel_ = nullptr;
     QLabel* timePanel_ = nullptr;

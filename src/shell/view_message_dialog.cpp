@@ -2,7 +2,9 @@
 
 #include "core/translator.h"
 #include "shell/dialog_runs.h"
+#include "shell/main_window.h"
 #include "shell/send_message_dialog.h"
+#include "signals/signal_manager.h"
 #include "tables/param_set.h"
 #include "trading/view_message.h"
 
@@ -158,11 +160,27 @@ void TdlgViewMessage::ShowModel() {
     back_->setEnabled(m.CanBack());
     next_->setEnabled(m.CanNext());
     reply_->setEnabled(m.CanReply());
+    // A message read here is no news for the signals any more.
+    if (message && message->Ver != seen_ && SignalManager) {
+        seen_ = message->Ver;
+        SignalManager->MarkSeen(QStringLiteral("BCMessages"), message->Ver);
+    }
 }
 
 void TdlgViewMessage::Reply() {
     if (!model_->CanReply()) return;
     OpenSendMessageDialog(this, model_->Current()->FromUser);
+}
+
+TdlgViewMessage* ShowViewMessageDialog(QWidget* parent, qint64 ver) {
+    auto* dialog = new TdlgViewMessage(ver, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    PlaceDialog(*dialog, parent);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, parent] {
+        if (auto* main = dynamic_cast<TfrmMain*>(parent)) dialog->SavePosition(main->Dialogs());
+    });
+    dialog->show();
+    return dialog;
 }
 
 bool ExecuteViewMessageDialog(QWidget* parent, TBaseParamSet* set, int) {

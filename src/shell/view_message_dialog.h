@@ -39,6 +39,7 @@ public:
 
 private:
     void ShowModel();
+    qint64 seen_ = 0;  // the message last told to the signals as seen
 
     std::unique_ptr<TViewMessage> model_;
     QLabel *urgency_, *fromLabel_, *from_, *toLabel_, *to_, *timeLabel_, *time_;
@@ -47,5 +48,8 @@ private:
     QPushButton *back_, *next_, *reply_, *close_;
 };
 
+// Opened beside the work (not modal), on the message of that VER as the constructor takes it;
+// closing deletes it.
+TdlgViewMessage* ShowViewMessageDialog(QWidget* parent, qint64 ver = 0);
 // The opener the action table uses: on the set's VER.
 bool ExecuteViewMessageDialog(QWidget* parent, TBaseParamSet* set, int dialogMode);

@@ -13,6 +13,7 @@
 #include "net/profile.h"
 #include "net/select_boards_model.h"
 #include "net/user.h"
+#include "ravosim/exchange.h"
 #include "tables/trd_table.h"
 
 #include <QCoreApplication>
@@ -75,6 +76,35 @@ void TLogonTest::StartServer(int requested) {
     server = std::make_unique<ravo::sim::Server>(options);
     server->start();
     port = server->port();
+}
+
+std::string TLogonTest::ExecAs(const std::string& login, const std::string& tran,
+                               const std::map<std::string, std::string>& values, const std::string& boards) {
+    ravo::sim::Exchange& exchange = server->exchange();
+    const TJson session = TJson::parse(exchange.login(login, "demo1", "EN", "127.0.0.1"));
+    const int64_t sid = session.at("sessionid").get<int64_t>();
+    if (!boards.empty()) exchange.selectBoards(sid, boards);
+    // CHAR padded with blanks to its width (in characters), numbers with zeros in front.
+    const TJson description = TJson::parse(MetadataText.empty() ? ravo::sim::builtinMetadataText() : MetadataText);
+    std::string text;
+    for (const auto& t : description.at("transactions")) {
+        if (t.at("name").get<std::string>() != tran) continue;
+        for (const auto& p : t.at("params")) {
+            const std::string name = p[0], type = p[1];
+            const std::size_t size = p[2];
+            const auto it = values.find(name);
+            const std::string v = it == values.end() ? std::string() : it->second;
+            std::size_t chars = 0;
+            for (unsigned char c : v) chars += (c & 0xC0) != 0x80;
+            if (type == "CHAR" || v.empty())
+                text += v + std::string(size > chars ? size - chars : 0, ' ');
+            else
+                text += std::string(size > v.size() ? size - v.size() : 0, '0') + v;
+        }
+    }
+    const std::string answer = exchange.exec(sid, tran, text, "", false);
+    exchange.logout(sid);
+    return answer;
 }
 
 bool TLogonTest::LogOn() { return Builder().ExecuteLoginDlg() && User->IsLogged() && TradeData != nullptr; }

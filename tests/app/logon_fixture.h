@@ -13,7 +13,9 @@
 #include <QMap>
 #include <QVariant>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -69,6 +71,11 @@ protected:
     void ExpectWholeCacheEqualsServer();
     // The server's rows of a table: record version to field values by field number ("null" kept).
     QMap<qint64, QMap<int, QString>> ServerRows(const QString& name, const QString& params);
+    // A transaction as another user of the scenario, straight through the simulator: logged on
+    // with the demo password, the boards taken, the parameters laid out as the terminal sends
+    // them, logged off. The simulator's answer ({"result","code"}, code 0 when done).
+    std::string ExecAs(const std::string& login, const std::string& tran,
+                       const std::map<std::string, std::string>& values, const std::string& boards = "");
 
     TTempHome home;
     TMessageRecorder messages;
