@@ -101,7 +101,6 @@ const std::array<TTranClassRec, TTransactions::Count> kTable = {{
 }};
 
 ITransactionDialogs* gDialogs = nullptr;
-std::weak_ptr<TTranStrConsts> gTexts;
 
 QString DialogName(TTranDialog dialog) {
     auto text = [](const char* key, const char* english) {
@@ -292,11 +291,6 @@ void SetTransactionDialogs(ITransactionDialogs* dialogs) { gDialogs = dialogs; }
 const TTranClassRec& TTransactions::Entry(int index) { return kTable.at(static_cast<size_t>(index - 1)); }
 
 TTransactions::TTransactions() {
-    texts_ = gTexts.lock();
-    if (!texts_) {
-        texts_ = std::make_shared<TTranStrConsts>();
-        gTexts = texts_;
-    }
     // Static data only: any instance may install it, and it stays valid after that instance.
     TTransDetailsParamSet::MakeParamSet = &TTransactions::MakeParamSet;
 }
@@ -377,7 +371,7 @@ void TTransactions::Dialog(TTranDialog dialog, TBaseParamSet* set, int dialogMod
 void TTransactions::YesNo(TBaseParamSet* set, const QString& action, const QString& numberField) {
     if (!set) return;
     const QString number = numberField.isEmpty() ? QString() : set->Text(numberField);
-    if (Confirm(texts_->Question(action, number))) ExecuteParamSet(*set);
+    if (Confirm(Texts().Question(action, number))) ExecuteParamSet(*set);
 }
 
 bool TTransactions::WithdrawByNumber(TParamSetKind kind, TBaseParamSet& from, const QString& numberField) {
@@ -389,16 +383,19 @@ bool TTransactions::WithdrawByNumber(TParamSetKind kind, TBaseParamSet& from, co
     return ExecuteParamSet(*withdrawal) == erSucceeded;
 }
 
+TTranStrConsts TTransactions::Texts() { return TTranStrConsts(); }
+
 void TTransactions::Report(TBaseParamSet& set) {
+    const TTranStrConsts texts = Texts();
     const QString tradeNo = set.Text(QStringLiteral("TRADENO"));
     if (set.FindField(QStringLiteral("CPREPORTNO")) && set.AsInteger(QStringLiteral("CPREPORTNO")) > 0) {
-        if (!Confirm(Format(TTranStrConsts::Warning(texts_->CpReportWarning), {tradeNo}))) return;
+        if (!Confirm(Format(TTranStrConsts::Warning(texts.CpReportWarning), {tradeNo}))) return;
     }
-    if (!Confirm(texts_->Question(texts_->ConfirmRavoReport, tradeNo))) return;
+    if (!Confirm(texts.Question(texts.ConfirmRavoReport, tradeNo))) return;
     if (Profile && Profile->CheckUsTradeDates() && set.FindField(QStringLiteral("SETTLEDATE"))) {
         const QDate settle = set.AsDateTime(QStringLiteral("SETTLEDATE")).date();
         const qint64 days = settle.isValid() ? QDate::currentDate().daysTo(settle) : 0;
-        if (days >= 1 && !Confirm(TTranStrConsts::Warning(texts_->NotUrgentWarning))) return;
+        if (days >= 1 && !Confirm(TTranStrConsts::Warning(texts.NotUrgentWarning))) return;
     }
     ExecuteParamSet(set);
 }
@@ -406,7 +403,8 @@ void TTransactions::Report(TBaseParamSet& set) {
 void TTransactions::Execute(const QString& name, TBaseParamSet* set, bool repoRow) {
     const TTranClassRec* entry = FindTranClassRec(name);
     if (!entry) return;
-    const TTranStrConsts& t = *texts_;
+    // Read now: the language may have changed since the last action.
+    const TTranStrConsts t = Texts();
     switch (entry->TranProc) {
     case P::None: Log(QStringLiteral("Transactions.Execute: TranProc is nil"), llWarning); return;
     case P::Nothing: return;

@@ -119,7 +119,8 @@ public:
     // Whether the user's role has an action that sends that server transaction.
     static bool TransactionAllowed(const QString& tranName);
 
-    const TTranStrConsts& Texts() const { return *texts_; }
+    // The confirmations' texts in the interface's language as it is now.
+    static TTranStrConsts Texts();
 
 private:
     void Dialog(TTranDialog dialog, TBaseParamSet* set, int dialogMode);
@@ -128,8 +129,6 @@ private:
     // Withdraws the row's order, quote or deal first; true when that was done.
     bool WithdrawByNumber(TParamSetKind kind, TBaseParamSet& from, const QString& numberField);
     void Report(TBaseParamSet& set);
-
-    std::shared_ptr<TTranStrConsts> texts_;
 };
 
 // Once a day per language: tells the server the language of its messages.

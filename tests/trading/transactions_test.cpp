@@ -220,6 +220,25 @@ TEST_F(Transactions, ASignedOrderTradesThroughTheRoadAndTheLogSurvivesARestart) 
     EXPECT_EQ(window->GetRecordCount(), logged);
 }
 
+// The questions follow the interface's language as it is when they are asked.
+TEST_F(Transactions, TheWithdrawalsQuestionIsInTheLanguageChosenSinceTheStart) {
+    TTransactions actions;  // made before the switch, as the main window's are
+    auto withdrawal = NewParamSet(TParamSetKind::WdOrderByNumber);
+    withdrawal->Init();
+    Set(*withdrawal, "ORDERNO", QVariant::fromValue<qint64>(1000007));
+    messages.Answer = TMessageAnswer::No;
+    const QString before = Translator->Languages().Name();
+    for (const auto& [language, verb] : {std::pair{"Ukrainian", "зняти заявку"}, {"Russian", "снять заявку"}}) {
+        Translator->SelectLanguage(QString::fromLatin1(language));
+        messages.Messages.clear();
+        actions.Execute("WdOrders", withdrawal.get());
+        ASSERT_EQ(messages.Messages.size(), 1u) << language;
+        EXPECT_TRUE(messages.Messages[0].Text.contains(QString::fromUtf8(verb)))
+            << messages.Messages[0].Text.toStdString();
+    }
+    Translator->SelectLanguage(before);
+}
+
 TEST_F(Transactions, SigningThatCannotStartEndsTheLogOn) {
     LogOff();
     SignWith(QString());
